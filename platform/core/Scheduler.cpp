@@ -1,0 +1,99 @@
+#include "platform/core/Scheduler.h"
+
+#include <algorithm>
+
+namespace platform {
+
+namespace {
+// Frame times are sums of doubles; a due time that equals "now" up to rounding
+// counts as reached, so a 1.0 s timer on a 1/60 s step fires on frame 60.
+constexpr double kTimeEpsilon = 1e-9;
+} // namespace
+
+Scheduler::TimerId Scheduler::Start(double delay, std::optional<double> period,
+                                    std::function<void()> action) {
+    Timer timer;
+    timer.id = ++nextId_;
+    timer.first = clock_.Time() + std::max(0.0, delay);
+    if (period) {
+        timer.period = std::max(0.0, *period);
+    }
+    timer.startedFrame = clock_.FrameCount();
+    timer.action = std::move(action);
+    timers_.push_back(std::move(timer));
+    return nextId_;
+}
+
+Disposable Scheduler::StartHeld(double delay, std::optional<double> period,
+                                std::function<void()> action) {
+    TimerId id = Start(delay, period, std::move(action));
+    return Disposable([this, id] { Cancel(id); });
+}
+
+Scheduler::Timer* Scheduler::Find(TimerId id) {
+    // Ids grow with the index, so a binary search finds a timer quickly.
+    auto it = std::lower_bound(timers_.begin(), timers_.end(), id,
+                               [](const Timer& t, TimerId value) { return t.id < value; });
+    return it != timers_.end() && it->id == id ? &*it : nullptr;
+}
+
+void Scheduler::Cancel(TimerId id) {
+    if (Timer* timer = Find(id)) {
+        timer->active = false;
+        if (!ticking_) {
+            // The action may own captured state; release it now, not at the next tick.
+            timer->action = nullptr;
+        }
+    }
+}
+
+bool Scheduler::IsActive(TimerId id) const {
+    auto* self = const_cast<Scheduler*>(this);
+    const Timer* timer = self->Find(id);
+    return timer && timer->active;
+}
+
+std::size_t Scheduler::ActiveCount() const {
+    return static_cast<std::size_t>(
+        std::count_if(timers_.begin(), timers_.end(), [](const Timer& t) { return t.active; }));
+}
+
+void Scheduler::Tick() {
+    const double now = clock_.Time();
+    const std::int64_t frame = clock_.FrameCount();
+
+    struct Due {
+        double due;
+        TimerId id;
+    };
+    std::vector<Due> due;
+    for (const Timer& t : timers_) {
+        if (t.active && t.startedFrame < frame && t.Due() <= now + kTimeEpsilon) {
+            due.push_back({t.Due(), t.id});
+        }
+    }
+    std::sort(due.begin(), due.end(), [](const Due& a, const Due& b) {
+        return a.due != b.due ? a.due < b.due : a.id < b.id;
+    });
+
+    ticking_ = true;
+    for (const Due& d : due) {
+        Timer* timer = Find(d.id);
+        if (!timer || !timer->active) {
+            continue;
+        }
+        // Copy the action: it may start timers, which can move the vector.
+        auto action = timer->action;
+        if (timer->period) {
+            ++timer->firings;
+        } else {
+            timer->active = false;
+        }
+        action();
+    }
+    ticking_ = false;
+
+    std::erase_if(timers_, [](const Timer& t) { return !t.active; });
+}
+
+} // namespace platform
