@@ -16,7 +16,7 @@ WaitUntil NextFrame() { return WaitUntil{[] { return true; }}; }
 WaitUntil RoutineRunner::WaitSeconds(double seconds) const {
     const FrameClock* clock = &clock_;
     double until = clock_.Time() + seconds;
-    return WaitUntil{[clock, until] { return clock->Time() + 1e-9 >= until; }};
+    return WaitUntil{[clock, until] { return clock->Time() + 1e-6 >= until; }};
 }
 
 RoutineRunner::~RoutineRunner() {

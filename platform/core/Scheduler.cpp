@@ -7,7 +7,7 @@ namespace platform {
 namespace {
 // Frame times are sums of doubles; a due time that equals "now" up to rounding
 // counts as reached, so a 1.0 s timer on a 1/60 s step fires on frame 60.
-constexpr double kTimeEpsilon = 1e-9;
+constexpr double kTimeEpsilon = 1e-6;
 } // namespace
 
 Scheduler::TimerId Scheduler::Start(double delay, std::optional<double> period,
@@ -28,6 +28,30 @@ Disposable Scheduler::StartHeld(double delay, std::optional<double> period,
                                 std::function<void()> action) {
     TimerId id = Start(delay, period, std::move(action));
     return Disposable([this, id] { Cancel(id); });
+}
+
+Disposable Scheduler::StartPaced(double interval, std::function<bool(std::int64_t n)> onFiring) {
+    struct State {
+        TimerId current = 0;
+        std::int64_t n = 0;
+        std::function<bool(std::int64_t)> onFiring;
+    };
+    auto state = std::make_shared<State>();
+    state->onFiring = std::move(onFiring);
+    std::weak_ptr<State> weak = state;
+    state->current = Start(0.0, std::nullopt, [this, weak, interval] {
+        auto s = weak.lock();
+        if (!s || !s->onFiring(s->n++)) {
+            return;
+        }
+        s->current = Start(interval, interval, [this, weak] {
+            auto s2 = weak.lock();
+            if (s2 && !s2->onFiring(s2->n++)) {
+                Cancel(s2->current);
+            }
+        });
+    });
+    return Disposable([this, state] { Cancel(state->current); });
 }
 
 Scheduler::Timer* Scheduler::Find(TimerId id) {

@@ -38,6 +38,12 @@ public:
     // Fires the timers due now. Called once a frame by the App.
     void Tick();
 
+    // A paced series: the first firing (n = 0) comes in the next frame, then one
+    // every `interval` seconds counted from that first firing (every frame for
+    // an interval of 0), for as long as `onFiring` returns true. The handle
+    // stops it; it must not outlive the scheduler.
+    Disposable StartPaced(double interval, std::function<bool(std::int64_t n)> onFiring);
+
 private:
     struct Timer {
         TimerId id = 0;

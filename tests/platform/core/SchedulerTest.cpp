@@ -102,3 +102,33 @@ TEST(Scheduler, HeldTimerIsCancelledByItsHandle) {
 
 } // namespace
 } // namespace platform
+
+namespace platform {
+namespace {
+
+TEST(Scheduler, PacedSeriesStartsNextFrameThenCountsFromItsFirstFiring) {
+    Harness h;
+    h.Run(1);
+    std::vector<std::string> seen;
+    Disposable series = h.scheduler.StartPaced(0.2, [&](std::int64_t n) {
+        seen.push_back(std::to_string(h.clock.FrameCount()) + ":" + std::to_string(n));
+        return n < 2;
+    });
+    h.Run(10);
+    // First firing in frame 2 (t = 0.2), then t = 0.4 and 0.6: frames 4 and 6.
+    EXPECT_EQ(seen, (std::vector<std::string>{"2:0", "4:1", "6:2"}));
+    EXPECT_EQ(h.scheduler.ActiveCount(), 0u);
+}
+
+TEST(Scheduler, PacedSeriesWithIntervalZeroFiresEveryFrameUntilDisposed) {
+    Harness h;
+    int firings = 0;
+    Disposable series = h.scheduler.StartPaced(0.0, [&](std::int64_t) { return ++firings < 100; });
+    h.Run(3);
+    series.Dispose();
+    h.Run(3);
+    EXPECT_EQ(firings, 3);
+}
+
+} // namespace
+} // namespace platform

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "platform/core/Math.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// What the player did this frame, as the frame loop sees it: every pointer
+// (the mouse and each finger) with its screen position in pixels, the keys,
+// and the text typed. The window or the script fills it at the start of a
+// frame; components read it during the frame.
+class Input {
+public:
+    enum class Phase { Began, Moved, Stationary, Ended, Canceled };
+    // The mouse is pointer kMouse; fingers have their own ids.
+    static constexpr std::int64_t kMouse = -1;
+
+    struct Pointer {
+        std::int64_t id = kMouse;
+        Vec2 position;   // screen pixels, y down
+        Phase phase = Phase::Stationary;
+        bool down = false;  // pressed (a finger is always down while it exists)
+        bool isMouse() const { return id == kMouse; }
+    };
+
+    // Pointers seen this frame: fingers in the order they came down, then the mouse.
+    const std::vector<Pointer>& Pointers() const { return pointers_; }
+    // The fingers only, in platform touch order.
+    std::vector<Pointer> Touches() const;
+    // True if the primary mouse button went down this frame.
+    bool MouseButtonDown() const { return mouseDownThisFrame_; }
+    bool MouseButtonHeld() const { return mouseHeld_; }
+    Vec2 MousePosition() const { return mousePosition_; }
+    bool MouseSeen() const { return mouseSeen_; }
+
+    // Keys by name ("Escape", "F11", "Return", "Backspace", "Left", ...).
+    bool KeyHeld(const std::string& key) const;
+    bool KeyPressed(const std::string& key) const;
+    // UTF-8 text typed this frame, and the IME composition in progress.
+    const std::string& TextTyped() const { return text_; }
+    const std::string& Composition() const { return composition_; }
+
+    // --- Writers, used by the window and the script player ---
+
+    // Drops per-frame flags; pointers that ended last frame are removed.
+    void BeginFrame();
+    void FingerDown(std::int64_t id, Vec2 position);
+    void FingerMove(std::int64_t id, Vec2 position);
+    void FingerUp(std::int64_t id, Vec2 position);
+    void MouseMove(Vec2 position);
+    void MouseDown(Vec2 position);
+    void MouseUp(Vec2 position);
+    void KeyDown(const std::string& key);
+    void KeyUp(const std::string& key);
+    void Text(const std::string& utf8) { text_ += utf8; }
+    void SetComposition(const std::string& utf8) { composition_ = utf8; }
+
+private:
+    Pointer* FindPointer(std::int64_t id);
+    Pointer& MousePointer();
+
+    std::vector<Pointer> pointers_;
+    std::vector<std::string> held_;
+    std::vector<std::string> pressed_;
+    std::string text_;
+    std::string composition_;
+    Vec2 mousePosition_;
+    bool mouseDownThisFrame_ = false;
+    bool mouseHeld_ = false;
+    bool mouseSeen_ = false;
+};
+
+} // namespace platform
