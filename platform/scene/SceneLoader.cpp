@@ -1,0 +1,292 @@
+#include "platform/scene/SceneLoader.h"
+
+#include "platform/scene/Engine.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace platform {
+
+nlohmann::json ReadJsonFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        throw SceneDataError(path + ": cannot be read");
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    try {
+        return nlohmann::json::parse(text.str());
+    } catch (const nlohmann::json::parse_error& e) {
+        throw SceneDataError(path + ": not valid JSON: " + e.what());
+    }
+}
+
+namespace {
+
+bool IsPlainName(const std::string& name) {
+    if (name.empty() || name == "." || name == "..") {
+        return false;
+    }
+    for (char c : name) {
+        bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+                  c == '-' || c == ' ' || c == '.';
+        if (!ok) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// One component waiting for its fields, with what a message needs.
+struct PendingComponent {
+    Component* component;
+    GameObject* object;
+    const nlohmann::json* node;
+    std::string typeName;
+};
+
+// Builds object trees from descriptions in two passes: objects and
+// components first, then the fields, so references may point anywhere.
+class Builder final : public FieldContext {
+public:
+    Builder(Engine& engine, std::string file, const Scene* scene) : engine_(engine), file_(std::move(file)), scene_(scene) {}
+
+    std::unique_ptr<GameObject> BuildObject(const nlohmann::json& node, const std::string& parentPath) {
+        if (!node.is_object()) {
+            Fail(parentPath, "an object must be a JSON object, got " + node.dump());
+        }
+        std::string name;
+        if (!node.contains("name") || !node["name"].is_string() || node["name"].get<std::string>().empty()) {
+            Fail(parentPath, "an object needs a non-empty \"name\"");
+        }
+        name = node["name"].get<std::string>();
+        const std::string path = parentPath.empty() ? name : parentPath + "/" + name;
+        auto object = std::make_unique<GameObject>(engine_, name);
+        nodes_[path] = &node;
+        try {
+            for (const auto& [key, value] : node.items()) {
+                if (key == "name" || key == "components" || key == "children") {
+                    continue;
+                } else if (key == "active") {
+                    object->SetActive(detail::JsonBool(value));
+                } else if (key == "position") {
+                    object->transform.localPosition = detail::JsonVec3(value);
+                } else if (key == "scale") {
+                    object->transform.localScale = detail::JsonVec3(value);
+                } else if (key == "rotation") {
+                    object->transform.localEulerAngles = detail::JsonVec3(value);
+                } else {
+                    throw FieldError("unknown key \"" + key + "\"");
+                }
+            }
+        } catch (const FieldError& e) {
+            Fail(path, e.what());
+        }
+        if (node.contains("components")) {
+            const auto& list = node["components"];
+            if (!list.is_array()) {
+                Fail(path, "\"components\" must be a list");
+            }
+            for (const auto& c : list) {
+                if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
+                    Fail(path, "a component needs a \"type\"");
+                }
+                std::string type = c["type"].get<std::string>();
+                const ComponentType* info = engine_.registry.Find(type);
+                if (!info) {
+                    Fail(path, "unknown component type \"" + type + "\"");
+                }
+                Component* component = object->Attach(info->create(), type);
+                pending_.push_back({component, object.get(), &c, type});
+            }
+        }
+        if (node.contains("children")) {
+            const auto& list = node["children"];
+            if (!list.is_array()) {
+                Fail(path, "\"children\" must be a list");
+            }
+            for (const auto& child : list) {
+                object->AdoptChild(BuildObject(child, path));
+            }
+        }
+        return object;
+    }
+
+    // Second pass: every field of every component built.
+    void AssignFields() {
+        for (const PendingComponent& p : pending_) {
+            current_ = p.object;
+            const ComponentType* info = engine_.registry.Find(p.typeName);
+            for (const auto& [key, value] : p.node->items()) {
+                if (key == "type") {
+                    continue;
+                }
+                const FieldInfo* field = info->FindField(key);
+                if (!field) {
+                    Fail(p.object->Path(), "component " + p.typeName + ": unknown field \"" + key + "\"");
+                }
+                try {
+                    field->assign(*p.component, value, *this);
+                } catch (const FieldError& e) {
+                    Fail(p.object->Path(), "component " + p.typeName + ": field \"" + key + "\": " + e.what());
+                } catch (const std::exception& e) {
+                    Fail(p.object->Path(), "component " + p.typeName + ": field \"" + key + "\": " + e.what());
+                }
+            }
+        }
+    }
+
+    void SetRoots(const std::vector<GameObject*>& roots) { roots_ = roots; }
+
+    GameObject& ResolveObject(const std::string& ref) override {
+        GameObject* found = nullptr;
+        if (ref.rfind("@", 0) == 0) {
+            std::string path = ref.substr(1);
+            found = FindRootPath(path);
+            if (!found && scene_) {
+                found = scene_->FindPath(path);
+            }
+        } else if (ref == "." || ref.rfind("./", 0) == 0 || ref.rfind("../", 0) == 0 || ref == "..") {
+            found = Walk(current_, ref);
+        } else {
+            throw FieldError("a reference starts with \"@\" or \"./\", got \"" + ref + "\"");
+        }
+        if (!found) {
+            throw FieldError("no object \"" + ref + "\"");
+        }
+        return *found;
+    }
+
+    Template ResolveTemplate(const std::string& ref) override {
+        if (ref.rfind("templates/", 0) == 0) {
+            return engine_.loader.LoadTemplateFile(ref.substr(10));
+        }
+        if (ref.rfind("@", 0) != 0) {
+            throw FieldError("a template is \"@Path\" or \"templates/NAME\", got \"" + ref + "\"");
+        }
+        auto it = nodes_.find(ref.substr(1));
+        if (it == nodes_.end()) {
+            throw FieldError("no object \"" + ref + "\" in this file to copy");
+        }
+        return Template{std::make_shared<const nlohmann::json>(*it->second), file_ + ":" + ref.substr(1)};
+    }
+
+    const MethodInfo* FindMethod(GameObject& target, const std::string& method, Component*& owner) override {
+        for (const auto& c : target.Components()) {
+            if (const ComponentType* type = engine_.registry.Find(c->TypeName())) {
+                if (const MethodInfo* m = type->FindMethod(method)) {
+                    owner = c.get();
+                    return m;
+                }
+            }
+        }
+        return nullptr;
+    }
+
+    std::string TypeNameOf(const std::type_info& type) override {
+        std::string name = engine_.registry.NameOf(type);
+        return name.empty() ? type.name() : name;
+    }
+
+    [[noreturn]] void Fail(const std::string& objectPath, const std::string& message) const {
+        throw SceneDataError(file_ + ": " + (objectPath.empty() ? "(top)" : objectPath) + ": " + message);
+    }
+
+private:
+    GameObject* FindRootPath(const std::string& path) {
+        auto slash = path.find('/');
+        std::string first = path.substr(0, slash);
+        for (GameObject* r : roots_) {
+            if (r->Name() == first) {
+                return slash == std::string::npos ? r : Walk(r, "./" + path.substr(slash + 1));
+            }
+        }
+        return nullptr;
+    }
+
+    static GameObject* Walk(GameObject* from, const std::string& ref) {
+        GameObject* at = from;
+        std::stringstream parts(ref);
+        std::string part;
+        while (at && std::getline(parts, part, '/')) {
+            if (part == "." || part.empty()) {
+                continue;
+            }
+            at = part == ".." ? at->Parent() : at->Child(part);
+        }
+        return at;
+    }
+
+    Engine& engine_;
+    std::string file_;
+    const Scene* scene_;
+    std::vector<GameObject*> roots_;
+    std::map<std::string, const nlohmann::json*> nodes_;
+    std::vector<PendingComponent> pending_;
+    GameObject* current_ = nullptr;
+};
+
+} // namespace
+
+SceneLoader::SceneLoader(Engine& engine, std::string dataDir) : engine_(engine), dataDir_(std::move(dataDir)) {}
+
+std::unique_ptr<Scene> SceneLoader::LoadScene(const std::string& name) {
+    if (!IsPlainName(name)) {
+        throw SceneDataError("scene name \"" + name + "\" is not a plain name");
+    }
+    const std::string file = dataDir_ + "/" + name + ".json";
+    return BuildScene(name, ReadJsonFile(file), file);
+}
+
+std::unique_ptr<Scene> SceneLoader::BuildScene(const std::string& name, const nlohmann::json& doc,
+                                               const std::string& file) {
+    auto scene = std::make_unique<Scene>(name);
+    Builder builder(engine_, file, nullptr);
+    if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array()) {
+        builder.Fail("", "a scene file is {\"objects\": [...]}");
+    }
+    for (const auto& [key, _] : doc.items()) {
+        if (key != "objects") {
+            builder.Fail("", "unknown key \"" + key + "\"");
+        }
+    }
+    std::vector<std::unique_ptr<GameObject>> roots;
+    std::vector<GameObject*> raw;
+    for (const auto& node : doc["objects"]) {
+        roots.push_back(builder.BuildObject(node, ""));
+        raw.push_back(roots.back().get());
+    }
+    builder.SetRoots(raw);
+    builder.AssignFields();
+    for (auto& r : roots) {
+        scene->AddRoot(std::move(r));
+    }
+    return scene;
+}
+
+std::unique_ptr<GameObject> SceneLoader::BuildTemplate(const Template& tmpl, const Scene* scene) {
+    if (!tmpl.IsSet()) {
+        throw SceneDataError("a template was used before it was set");
+    }
+    Builder builder(engine_, tmpl.origin, scene);
+    auto object = builder.BuildObject(*tmpl.node, "");
+    builder.SetRoots({object.get()});
+    builder.AssignFields();
+    return object;
+}
+
+Template SceneLoader::LoadTemplateFile(const std::string& name) {
+    if (!IsPlainName(name)) {
+        throw FieldError("template name \"" + name + "\" is not a plain name");
+    }
+    const std::string file = dataDir_ + "/templates/" + name + ".json";
+    nlohmann::json doc;
+    try {
+        doc = ReadJsonFile(file);
+    } catch (const SceneDataError& e) {
+        throw FieldError(e.what());
+    }
+    return Template{std::make_shared<const nlohmann::json>(std::move(doc)), file};
+}
+
+} // namespace platform

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "platform/scene/Scene.h"
+#include "platform/scene/Template.h"
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace platform {
+
+class Engine;
+
+// A scene file that cannot be loaded: the message names the file, the object
+// path and the field.
+struct SceneDataError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Builds scenes and templates from scene data (scenes-data/NAME.json). Every
+// type, field, method and reference is checked; any fault fails the whole
+// build with one SceneDataError, and nothing of it reaches a scene. Built
+// objects are not yet woken: the SceneManager wakes them once installed.
+//
+// File format:
+//   {"objects": [ {"name": "Tile 0", "active": true,
+//                  "position": [x, y, z], "scale": [x, y, z], "rotation": [x, y, z],
+//                  "components": [ {"type": "Tile", "field": value, ...} ],
+//                  "children": [ ... ]} ]}
+// References are "@A/B" (from the scene root) or "./A" and "." (from the object
+// that carries the component); templates are "@A/B" or "templates/NAME".
+class SceneLoader {
+public:
+    SceneLoader(Engine& engine, std::string dataDir);
+
+    // Builds scene `name` from DATADIR/NAME.json.
+    std::unique_ptr<Scene> LoadScene(const std::string& name);
+    // Builds a scene from an already parsed document; `file` names it in messages.
+    std::unique_ptr<Scene> BuildScene(const std::string& name, const nlohmann::json& doc, const std::string& file);
+    // Builds one object tree from a template. Absolute references resolve
+    // against `scene` (may be null).
+    std::unique_ptr<GameObject> BuildTemplate(const Template& tmpl, const Scene* scene);
+    // Reads DATADIR/templates/NAME.json.
+    Template LoadTemplateFile(const std::string& name);
+
+    const std::string& DataDir() const { return dataDir_; }
+
+private:
+    Engine& engine_;
+    std::string dataDir_;
+};
+
+// Reads a whole JSON file; throws SceneDataError naming the file on failure.
+nlohmann::json ReadJsonFile(const std::string& path);
+
+} // namespace platform

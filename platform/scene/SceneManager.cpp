@@ -1,0 +1,246 @@
+#include "platform/scene/SceneManager.h"
+
+#include "platform/scene/Engine.h"
+
+#include <algorithm>
+
+namespace platform {
+
+SceneManager::SceneManager(Engine& engine) : engine_(engine) {}
+
+SceneManager::~SceneManager() {
+    // End the current scene's objects before the lasting ones they may use.
+    if (current_) {
+        DestroyScene(*current_);
+        current_.reset();
+    }
+    DestroyScene(lasting_);
+}
+
+void SceneManager::LoadScene(std::string name) { pendingLoad_ = std::move(name); }
+
+void SceneManager::LoadSceneNow(const std::string& name) {
+    std::unique_ptr<Scene> scene = engine_.loader.LoadScene(name);
+    if (current_) {
+        DestroyScene(*current_);
+    }
+    InstallScene(std::move(scene));
+}
+
+void SceneManager::InstallScene(std::unique_ptr<Scene> scene) {
+    current_ = std::move(scene);
+    engine_.trace.Write("scene", {{"name", current_->Name()}});
+    // Wake in file order; a root moved to the lasting scene during its Awake
+    // is still woken with the rest (indices, since Awake may move roots).
+    std::vector<GameObject*> roots;
+    for (const auto& r : current_->Roots()) {
+        roots.push_back(r.get());
+    }
+    for (GameObject* r : roots) {
+        r->WakeComponents();
+    }
+}
+
+bool SceneManager::InScene(const GameObject& object) const {
+    const GameObject* root = &object;
+    while (root->parent_) {
+        root = root->parent_;
+    }
+    return root->scene_ == current_.get() ? current_ != nullptr : root->scene_ == &lasting_;
+}
+
+void SceneManager::Woke(Component& component) { order_.push_back(&component); }
+
+void SceneManager::MoveToLasting(GameObject& object) {
+    GameObject* root = &object;
+    while (root->parent_) {
+        root = root->parent_;
+    }
+    if (root->scene_ == &lasting_ || !root->scene_) {
+        return;
+    }
+    lasting_.AddRoot(root->scene_->ReleaseRoot(root));
+}
+
+GameObject& SceneManager::CreateObject(std::string name, GameObject* parent) {
+    auto object = std::make_unique<GameObject>(engine_, std::move(name));
+    if (parent) {
+        return parent->AdoptChild(std::move(object));
+    }
+    if (!current_) {
+        current_ = std::make_unique<Scene>("Untitled");
+    }
+    return *current_->AddRoot(std::move(object));
+}
+
+GameObject& SceneManager::Instantiate(const Template& tmpl, GameObject* parent) {
+    std::unique_ptr<GameObject> object = engine_.loader.BuildTemplate(tmpl, current_.get());
+    GameObject* raw = object.get();
+    if (parent) {
+        parent->AdoptChild(std::move(object));
+    } else {
+        if (!current_) {
+            current_ = std::make_unique<Scene>("Untitled");
+        }
+        current_->AddRoot(std::move(object));
+    }
+    if (raw->ActiveInHierarchy() && InScene(*raw)) {
+        raw->WakeComponents();
+    }
+    return *raw;
+}
+
+void SceneManager::Destroy(GameObject& object) {
+    if (object.destroyed_) {
+        return;
+    }
+    object.MarkDestroyed();
+    pendingDestroy_.push_back(&object);
+}
+
+void SceneManager::ForEachActive(const std::function<bool(GameObject&)>& visit) const {
+    std::function<bool(GameObject&)> walk = [&](GameObject& o) {
+        if (!o.ActiveSelf() || o.IsDestroyed()) {
+            return true;
+        }
+        if (!visit(o)) {
+            return false;
+        }
+        for (const auto& c : o.Children()) {
+            if (!walk(*c)) {
+                return false;
+            }
+        }
+        return true;
+    };
+    for (const Scene* scene : {static_cast<const Scene*>(&lasting_), static_cast<const Scene*>(current_.get())}) {
+        if (!scene) {
+            continue;
+        }
+        for (const auto& r : scene->Roots()) {
+            if (!walk(*r)) {
+                return;
+            }
+        }
+    }
+}
+
+void SceneManager::ForEachObject(const std::function<void(GameObject&)>& visit) const {
+    std::function<void(GameObject&)> walk = [&](GameObject& o) {
+        visit(o);
+        for (const auto& c : o.Children()) {
+            walk(*c);
+        }
+    };
+    for (const Scene* scene : {static_cast<const Scene*>(&lasting_), static_cast<const Scene*>(current_.get())}) {
+        if (scene) {
+            for (const auto& r : scene->Roots()) {
+                walk(*r);
+            }
+        }
+    }
+}
+
+GameObject* SceneManager::Find(std::string_view name) const {
+    GameObject* found = nullptr;
+    ForEachActive([&](GameObject& o) {
+        if (o.Name() == name) {
+            found = &o;
+        }
+        return found == nullptr;
+    });
+    return found;
+}
+
+void SceneManager::UpdateComponents() {
+    // Components woken during this phase wait for the next frame.
+    const std::size_t count = order_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Component* c = order_[i];
+        if (c && !c->started_ && c->IsActiveAndEnabled()) {
+            c->started_ = true;
+            c->Start();
+        }
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        Component* c = order_[i];
+        if (c && c->started_ && c->IsActiveAndEnabled()) {
+            c->Update();
+        }
+    }
+}
+
+void SceneManager::Teardown(GameObject& object) {
+    object.MarkDestroyed();
+    object.Teardown();
+    // Forget its components so the update order holds no dangling pointers.
+    std::function<void(GameObject&)> forget = [&](GameObject& o) {
+        for (const auto& c : o.Components()) {
+            auto it = std::find(order_.begin(), order_.end(), c.get());
+            if (it != order_.end()) {
+                *it = nullptr;
+                orderHasHoles_ = true;
+            }
+        }
+        for (const auto& child : o.Children()) {
+            forget(*child);
+        }
+    };
+    forget(object);
+}
+
+void SceneManager::DestroyScene(Scene& scene) {
+    for (const auto& r : scene.Roots()) {
+        Teardown(*r);
+    }
+    scene.roots_.clear();
+    std::erase(order_, nullptr);
+    orderHasHoles_ = false;
+}
+
+void SceneManager::FinishFrame() {
+    // Destroys may request more destroys (OnDestroy); run until none are left.
+    while (!pendingDestroy_.empty()) {
+        auto pending = std::move(pendingDestroy_);
+        pendingDestroy_.clear();
+        for (GameObject* object : pending) {
+            // Skip objects whose ancestor is also pending: it takes them along.
+            bool ancestorPending = false;
+            for (GameObject* p = object->parent_; p; p = p->parent_) {
+                if (std::find(pending.begin(), pending.end(), p) != pending.end()) {
+                    ancestorPending = true;
+                }
+            }
+            if (ancestorPending) {
+                continue;
+            }
+            Teardown(*object);
+            if (object->parent_) {
+                auto& siblings = object->parent_->children_;
+                std::erase_if(siblings, [object](const auto& c) { return c.get() == object; });
+            } else if (object->scene_) {
+                object->scene_->ReleaseRoot(object).reset();
+            }
+        }
+    }
+    if (orderHasHoles_) {
+        std::erase(order_, nullptr);
+        orderHasHoles_ = false;
+    }
+
+    if (pendingLoad_) {
+        std::string name = std::move(*pendingLoad_);
+        pendingLoad_.reset();
+        try {
+            LoadSceneNow(name);
+            lastError_.reset();
+        } catch (const std::exception& e) {
+            lastError_ = e.what();
+            if (onLoadError) {
+                onLoadError(e.what());
+            }
+        }
+    }
+}
+
+} // namespace platform

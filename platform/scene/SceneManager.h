@@ -1,0 +1,94 @@
+#pragma once
+
+#include "platform/scene/Scene.h"
+#include "platform/scene/Template.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class Engine;
+
+// Owns the loaded scenes: the current one and the lasting one that holds the
+// objects marked to survive loads. Loads are requests carried out at the end
+// of the frame, as are destroys; the tree is never changed while it is walked.
+class SceneManager {
+public:
+    explicit SceneManager(Engine& engine);
+    SceneManager(const SceneManager&) = delete;
+    SceneManager& operator=(const SceneManager&) = delete;
+    ~SceneManager();
+
+    // Requests scene `name` (scenes-data/NAME.json) to replace the current one
+    // at the end of this frame. A later request in the same frame wins.
+    void LoadScene(std::string name);
+    // Loads a scene at once; throws SceneDataError and keeps the current scene
+    // if the file is bad.
+    void LoadSceneNow(const std::string& name);
+    const std::optional<std::string>& PendingLoad() const { return pendingLoad_; }
+    // The current scene, or null before the first load.
+    Scene* Current() const { return current_.get(); }
+    Scene& Lasting() { return lasting_; }
+    // Called when a requested load fails; without it the error is kept in LastError().
+    std::function<void(const std::string& message)> onLoadError;
+    const std::optional<std::string>& LastError() const { return lastError_; }
+
+    // A new empty object at the root of the current scene, or under `parent`.
+    GameObject& CreateObject(std::string name, GameObject* parent = nullptr);
+    // Builds a copy of a template under `parent` (null: the scene root).
+    GameObject& Instantiate(const Template& tmpl, GameObject* parent = nullptr);
+    // Requests the object and its children to be destroyed at the end of the frame.
+    void Destroy(GameObject& object);
+
+    // The first active object with that name, in the lasting scene then the current one.
+    GameObject* Find(std::string_view name) const;
+    // The first active component of type T in the loaded scenes.
+    template <class T>
+    T* FindObjectOfType() const {
+        T* found = nullptr;
+        ForEachActive([&found](GameObject& object) {
+            if (!found) {
+                if (T* t = object.GetComponent<T>()) {
+                    found = t;
+                }
+            }
+            return found == nullptr;
+        });
+        return found;
+    }
+    // Visits active objects depth first until `visit` returns false.
+    void ForEachActive(const std::function<bool(GameObject&)>& visit) const;
+    // Visits every object, active or not, depth first, roots in order.
+    void ForEachObject(const std::function<void(GameObject&)>& visit) const;
+
+    // Frame phase: Start() of components not yet started, then Update() of every
+    // active component in the order they woke.
+    void UpdateComponents();
+    // Frame phase: destroys requested this frame, then a requested load.
+    void FinishFrame();
+
+    // --- Used by GameObject ---
+    void Woke(Component& component);
+    void MoveToLasting(GameObject& object);
+    bool InScene(const GameObject& object) const;
+
+private:
+    void Teardown(GameObject& object);
+    void DestroyScene(Scene& scene);
+    void InstallScene(std::unique_ptr<Scene> scene);
+
+    Engine& engine_;
+    std::unique_ptr<Scene> current_;
+    Scene lasting_{"DontDestroyOnLoad"};
+    std::optional<std::string> pendingLoad_;
+    std::optional<std::string> lastError_;
+    std::vector<Component*> order_;
+    std::vector<GameObject*> pendingDestroy_;
+    bool orderHasHoles_ = false;
+};
+
+} // namespace platform

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/core/Math.h"
+
+namespace platform {
+
+class GameObject;
+
+// Where an object stands: local position, scale and rotation (Euler degrees)
+// relative to its parent. World values compose up the parent chain; only the
+// rotation about z turns the plane the game is drawn in.
+class Transform {
+public:
+    explicit Transform(GameObject& owner) : owner_(owner) {}
+
+    Vec3 localPosition;
+    Vec3 localScale{1.0f, 1.0f, 1.0f};
+    Vec3 localEulerAngles;
+
+    GameObject& Owner() const { return owner_; }
+    // Position in scene coordinates.
+    Vec3 Position() const;
+    // Moves the object so that its scene position becomes `world`.
+    void SetPosition(Vec3 world);
+    // Scale on each axis in scene coordinates (the product of the chain).
+    Vec3 LossyScale() const;
+    // Rotation about z in degrees, in scene coordinates.
+    float WorldRotationZ() const;
+    // Maps a point from this object's coordinates to scene coordinates.
+    Vec3 TransformPoint(Vec3 local) const;
+    // Maps a scene point into this object's coordinates.
+    Vec3 InverseTransformPoint(Vec3 world) const;
+
+private:
+    GameObject& owner_;
+};
+
+} // namespace platform

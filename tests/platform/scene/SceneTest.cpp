@@ -1,0 +1,275 @@
+#include "platform/scene/Engine.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace platform {
+namespace {
+
+std::vector<std::string>* gLog = nullptr;
+
+// Records its lifecycle calls as "name:Call".
+class Probe : public Component {
+public:
+    void Awake() override { Note("Awake"); }
+    void Start() override { Note("Start"); }
+    void Update() override { Note("Update"); }
+    void OnDestroy() override { Note("OnDestroy"); }
+    void Note(const std::string& what) {
+        if (gLog) {
+            gLog->push_back(Object().Name() + ":" + what);
+        }
+    }
+
+    int count = 0;
+    float speed = 0.0f;
+    bool flag = false;
+    std::string label;
+    Vec3 offset;
+    Color tint;
+    GameObject* other = nullptr;
+    Probe* peer = nullptr;
+    std::vector<GameObject*> parts;
+    Template prefab;
+    std::vector<Binding> onPoke;
+    std::string lastArg;
+
+    void Poke() { lastArg = "poked"; }
+    void PokeWith(const std::string& arg) { lastArg = arg; }
+};
+
+class Marker : public Component {};
+
+// A fresh engine reading scene files from a temporary folder.
+class SceneFixture : public ::testing::Test {
+protected:
+    SceneFixture() : dir_(std::filesystem::temp_directory_path() / ("tileback-scene-" + std::to_string(::getpid()))) {
+        std::filesystem::create_directories(dir_ / "templates");
+        engine_ = std::make_unique<Engine>(7, dir_.string());
+        engine_->registry.Register<Probe>("Probe")
+            .Field("count", &Probe::count)
+            .Field("speed", &Probe::speed)
+            .Field("flag", &Probe::flag)
+            .Field("label", &Probe::label)
+            .Field("offset", &Probe::offset)
+            .Field("tint", &Probe::tint)
+            .Field("other", &Probe::other)
+            .Field("peer", &Probe::peer)
+            .Field("parts", &Probe::parts)
+            .Field("prefab", &Probe::prefab)
+            .Field("onPoke", &Probe::onPoke)
+            .Method("Poke", &Probe::Poke)
+            .Method("PokeWith", &Probe::PokeWith);
+        engine_->registry.Register<Marker>("Marker");
+        gLog = &log_;
+    }
+    ~SceneFixture() override {
+        engine_.reset();
+        gLog = nullptr;
+        std::filesystem::remove_all(dir_);
+    }
+
+    void Write(const std::string& relative, const std::string& text) {
+        std::ofstream(dir_ / relative) << text;
+    }
+    void Frame() {
+        engine_->clock.Advance(1.0 / 60);
+        engine_->StepLogic();
+    }
+    Engine& E() { return *engine_; }
+
+    std::filesystem::path dir_;
+    std::unique_ptr<Engine> engine_;
+    std::vector<std::string> log_;
+};
+
+const char* kTwoObjects = R"({"objects": [
+  {"name": "A", "components": [{"type": "Probe", "count": 3, "other": "@B", "peer": "@B"}],
+   "children": [{"name": "Child", "components": [{"type": "Marker"}]}]},
+  {"name": "B", "position": [1, 2, 3], "components": [{"type": "Probe", "label": "b"}]}
+]})";
+
+TEST_F(SceneFixture, LifecycleRunsAwakeThenStartThenUpdateThenOnDestroy) {
+    Write("One.json", kTwoObjects);
+    E().scenes.LoadSceneNow("One");
+    EXPECT_EQ(log_, (std::vector<std::string>{"A:Awake", "B:Awake"}));
+    log_.clear();
+    Frame();
+    EXPECT_EQ(log_, (std::vector<std::string>{"A:Start", "B:Start", "A:Update", "B:Update"}));
+    log_.clear();
+    E().scenes.Destroy(*E().scenes.Find("A"));
+    EXPECT_NE(E().scenes.Current()->FindPath("A"), nullptr) << "destroy waits for the end of the frame";
+    Frame();
+    // A doomed object no longer updates; it is torn down at the end of the frame.
+    EXPECT_EQ(log_, (std::vector<std::string>{"B:Update", "A:OnDestroy"}));
+    EXPECT_EQ(E().scenes.Current()->FindPath("A"), nullptr);
+}
+
+TEST_F(SceneFixture, FieldsAndReferencesAreAssignedBeforeAwake) {
+    Write("One.json", kTwoObjects);
+    E().scenes.LoadSceneNow("One");
+    auto* a = E().scenes.Find("A")->GetComponent<Probe>();
+    auto* b = E().scenes.Find("B")->GetComponent<Probe>();
+    EXPECT_EQ(a->count, 3);
+    EXPECT_EQ(a->other, &b->Object());
+    EXPECT_EQ(a->peer, b);
+    EXPECT_EQ(b->label, "b");
+    EXPECT_EQ(b->GetTransform().localPosition, (Vec3{1, 2, 3}));
+    EXPECT_NE(E().scenes.FindObjectOfType<Marker>(), nullptr);
+}
+
+TEST_F(SceneFixture, LoadHappensAtTheEndOfTheFrameAndLastingObjectsSurvive) {
+    Write("One.json", kTwoObjects);
+    Write("Two.json", R"({"objects": [{"name": "C"}]})");
+    E().scenes.LoadSceneNow("One");
+    E().scenes.Find("B")->DontDestroyOnLoad();
+    E().scenes.LoadScene("Two");
+    EXPECT_EQ(E().scenes.Current()->Name(), "One");
+    Frame();
+    EXPECT_EQ(E().scenes.Current()->Name(), "Two");
+    EXPECT_EQ(E().scenes.Find("A"), nullptr);
+    EXPECT_NE(E().scenes.Find("B"), nullptr);
+    EXPECT_NE(E().scenes.Find("C"), nullptr);
+}
+
+TEST_F(SceneFixture, BadSceneDataFailsWithFileObjectAndFieldAndKeepsTheCurrentScene) {
+    struct Case {
+        const char* doc;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {R"({"objects": [{"name": "X", "components": [{"type": "Nope"}]}]})", "X: unknown component type \"Nope\""},
+        {R"({"objects": [{"name": "X", "components": [{"type": "Probe", "cnt": 1}]}]})",
+         "X: component Probe: unknown field \"cnt\""},
+        {R"({"objects": [{"name": "X", "components": [{"type": "Probe", "count": "3"}]}]})",
+         "X: component Probe: field \"count\": expected a whole number"},
+        {R"({"objects": [{"name": "X", "children": [{"name": "Y", "components": [{"type": "Probe", "other": "@Z"}]}]}]})",
+         "X/Y: component Probe: field \"other\": no object \"@Z\""},
+        {R"({"objects": [{"name": "X", "components": [{"type": "Probe", "peer": "@X/Y"}], "children": [{"name": "Y"}]}]})",
+         "X: component Probe: field \"peer\": object \"X/Y\" has no Probe component"},
+        {R"({"objects": [{"name": "X", "components": [{"type": "Probe", "onPoke": {"target": "@X", "method": "Kick"}}]}]})",
+         "X: component Probe: field \"onPoke\": no component of \"X\" has a method \"Kick\""},
+        {R"({"objects": [{"name": "X", "components": [{"type": "Probe", "tint": [1, 0]}]}]})",
+         "X: component Probe: field \"tint\": expected [r, g, b, a]"},
+        {R"({"objects": [{"name": "X", "colour": 1}]})", "X: unknown key \"colour\""},
+        {R"({"objects": [{"name": "X",)", "not valid JSON"},
+    };
+    Write("Good.json", kTwoObjects);
+    E().scenes.LoadSceneNow("Good");
+    for (const Case& c : cases) {
+        Write("Bad.json", c.doc);
+        log_.clear();
+        try {
+            E().scenes.LoadSceneNow("Bad");
+            ADD_FAILURE() << "loaded: " << c.doc;
+        } catch (const SceneDataError& e) {
+            std::string message = e.what();
+            EXPECT_NE(message.find("Bad.json"), std::string::npos) << message;
+            EXPECT_NE(message.find(c.expected), std::string::npos) << message;
+        }
+        EXPECT_TRUE(log_.empty()) << "a bad scene must not wake anything";
+        EXPECT_EQ(E().scenes.Current()->Name(), "Good");
+        EXPECT_NE(E().scenes.Find("A"), nullptr);
+    }
+}
+
+TEST_F(SceneFixture, ARequestedLoadOfABadSceneReportsAndKeepsPlaying) {
+    Write("Good.json", kTwoObjects);
+    E().scenes.LoadSceneNow("Good");
+    std::string reported;
+    E().scenes.onLoadError = [&](const std::string& m) { reported = m; };
+    E().scenes.LoadScene("Missing");
+    Frame();
+    EXPECT_NE(reported.find("Missing.json: cannot be read"), std::string::npos) << reported;
+    EXPECT_EQ(E().scenes.Current()->Name(), "Good");
+    EXPECT_THROW(E().scenes.LoadSceneNow("../etc/passwd"), SceneDataError);
+}
+
+TEST_F(SceneFixture, TemplatesAreCopiedWithTheirOwnReferences) {
+    Write("templates/Spark.json", R"({"name": "Spark", "components": [{"type": "Probe", "parts": ["./Dot", "./Dot/Tip"], "other": "."}],
+        "children": [{"name": "Dot", "children": [{"name": "Tip"}]}]})");
+    Write("One.json", R"({"objects": [
+      {"name": "Spawner", "components": [{"type": "Probe", "prefab": "templates/Spark"}]},
+      {"name": "Hidden", "active": false, "components": [{"type": "Probe", "other": "@Spawner"}]},
+      {"name": "User", "components": [{"type": "Probe", "prefab": "@Hidden"}]}
+    ]})");
+    E().scenes.LoadSceneNow("One");
+    auto* spawner = E().scenes.Find("Spawner");
+    auto& copy = E().scenes.Instantiate(spawner->GetComponent<Probe>()->prefab, spawner);
+    auto& copy2 = E().scenes.Instantiate(spawner->GetComponent<Probe>()->prefab, spawner);
+    auto* probe = copy.GetComponent<Probe>();
+    ASSERT_EQ(probe->parts.size(), 2u);
+    EXPECT_EQ(probe->parts[0], copy.Child("Dot"));
+    EXPECT_EQ(probe->parts[1], copy.Child("Dot")->Child("Tip"));
+    EXPECT_EQ(probe->other, &copy);
+    EXPECT_NE(copy2.GetComponent<Probe>()->parts[0], probe->parts[0]);
+    EXPECT_EQ(copy.Parent(), spawner);
+
+    auto& fromScene = E().scenes.Instantiate(E().scenes.Find("User")->GetComponent<Probe>()->prefab);
+    EXPECT_EQ(fromScene.GetComponent<Probe>()->other, spawner);
+}
+
+TEST_F(SceneFixture, InactiveObjectsWakeWhenFirstShown) {
+    Write("One.json", R"({"objects": [{"name": "H", "active": false, "components": [{"type": "Probe"}]}]})");
+    E().scenes.LoadSceneNow("One");
+    Frame();
+    EXPECT_TRUE(log_.empty());
+    GameObject* h = E().scenes.Current()->FindPath("H");
+    EXPECT_EQ(E().scenes.Find("H"), nullptr) << "Find sees active objects only";
+    h->SetActive(true);
+    Frame();
+    EXPECT_EQ(log_, (std::vector<std::string>{"H:Awake", "H:Start", "H:Update"}));
+}
+
+TEST_F(SceneFixture, BindingsCallTheTargetMethodWithTheBoundArgument) {
+    Write("One.json", R"({"objects": [
+      {"name": "UI", "components": [{"type": "Marker"}, {"type": "Probe"}]},
+      {"name": "Button", "components": [{"type": "Probe",
+         "onPoke": [{"target": "@UI", "method": "PokeWith", "arg": "3"}, {"target": "@UI", "method": "Poke"}]}]}
+    ]})");
+    E().scenes.LoadSceneNow("One");
+    auto* button = E().scenes.Find("Button")->GetComponent<Probe>();
+    auto* ui = E().scenes.Find("UI")->GetComponent<Probe>();
+    button->onPoke[0].Invoke();
+    EXPECT_EQ(ui->lastArg, "3");
+    button->onPoke[1].Invoke();
+    EXPECT_EQ(ui->lastArg, "poked");
+}
+
+TEST_F(SceneFixture, WeakReferencesReadNullAndBoundWorkEndsWithTheObject) {
+    Write("One.json", kTwoObjects);
+    E().scenes.LoadSceneNow("One");
+    auto* b = E().scenes.Find("B")->GetComponent<Probe>();
+    Ref<Probe> ref = GameObject::MakeRef(b);
+    int fired = 0;
+    E().scheduler.StartHeld(0.0, 0.0, [&] { ++fired; }).AddTo(b->Object());
+    Frame();
+    EXPECT_EQ(fired, 1);
+    E().scenes.Destroy(b->Object());
+    Frame();
+    Frame();
+    EXPECT_EQ(fired, 2) << "the timer fired in the frame of the destroy request, then ended with the object";
+    EXPECT_EQ(ref.Get(), nullptr);
+}
+
+TEST_F(SceneFixture, TransformsComposeDownTheHierarchy) {
+    auto& parent = E().scenes.CreateObject("P");
+    parent.transform.localPosition = {10, 0, 0};
+    parent.transform.localScale = {2, 2, 2};
+    parent.transform.localEulerAngles = {0, 0, 90};
+    auto& child = E().scenes.CreateObject("C", &parent);
+    child.transform.localPosition = {1, 0, 0};
+    Vec3 world = child.transform.Position();
+    EXPECT_NEAR(world.x, 10.0f, 1e-5f);
+    EXPECT_NEAR(world.y, 2.0f, 1e-5f);
+    child.transform.SetPosition({10, -4, 0});
+    EXPECT_NEAR(child.transform.localPosition.x, -2.0f, 1e-5f);
+    EXPECT_NEAR(child.transform.localPosition.y, 0.0f, 1e-5f);
+}
+
+} // namespace
+} // namespace platform
