@@ -1,0 +1,18 @@
+#pragma once
+
+#include "app/AppHooks.h"
+#include "app/Options.h"
+
+namespace tileback {
+
+// The game's side of the App: its component types, the --set values put into
+// the scene-shared store, the --time-limit applied to every game, and the
+// --autoplay player fed once a frame.
+AppHooks MakeGameHooks(const Options& options);
+
+// Checks a --set value the game reads as a setting: "Chain" must be a chain
+// length from 3 to 20 and "BackNum" a back number from 1 to 10, as decimal
+// digits. Returns the complaint, or an empty string when it is fine.
+std::string CheckSetting(const std::string& key, const std::string& value);
+
+} // namespace tileback

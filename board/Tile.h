@@ -1,0 +1,65 @@
+#pragma once
+
+#include "platform/core/Math.h"
+#include "platform/rx/Subject.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/ComponentRegistry.h"
+#include "platform/tween/Tween.h"
+
+namespace platform {
+class SpriteRenderer;
+class LineRenderer;
+} // namespace platform
+
+namespace tileback {
+
+// One square of a board. It reports when a pointer comes over it, draws a
+// short line from itself toward another tile, and plays the colour and scale
+// effects by which patterns are shown and touches answered. It decides nothing
+// about the game; the pattern tracers drive it.
+class Tile : public platform::Component {
+public:
+    static void Register(platform::ComponentRegistry& registry);
+
+    Tile();
+
+    int TileId() const { return tileId; }
+    void SetTileId(int id) { tileId = id; }
+
+    // Sets the line's far point 80% of the way from the tile's centre toward
+    // `targetPosition` (scene coordinates).
+    void DrawLine(platform::Vec3 targetPosition);
+
+    // Green fading to the resting colour over 1 s, then the line is erased.
+    void EmitMarkEffect();
+    // Cyan fading to the resting colour over 0.6 s alongside any running effect.
+    void EmitHintEffect();
+    // White to cyan with a bounce of scale; the tile stays cyan with its line.
+    void EmitCorrectTouchEffect();
+    // Erases the line, flashes bright red-white and shrinks from 1.3 to 1.
+    void EmitIncorrectTouchEffect();
+    // Cyan fading to the resting colour over 0.4 s, then the line is erased.
+    void EmitPatternCorrectEffect();
+
+    void Awake() override;
+    void OnPointerEnter(long long pointerId) override;
+
+    // Emits the tile's id each time a pointer comes over it.
+    platform::rx::Subject<int> onTouchEnter;
+    int tileId = 0;
+    platform::SpriteRenderer* spriteRenderer = nullptr;
+    platform::LineRenderer* lineRenderer = nullptr;
+    platform::Color defaultColor{0.2f, 0.2f, 0.2f, 1.0f};
+
+    static constexpr float kLineWidth = 0.13f;
+
+private:
+    void UpdateColor(platform::Color color);
+    void UpdateScale(float scale);
+    void EraseLine();
+    void CompleteEffect();
+    void StopTweens();
+    platform::tween::Tween ColorTween(platform::Color from, platform::Color to, float duration, bool completes);
+};
+
+} // namespace tileback

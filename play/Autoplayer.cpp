@@ -1,0 +1,139 @@
+#include "play/Autoplayer.h"
+
+#include "board/Tile.h"
+#include "platform/scene/Engine.h"
+#include "play/GameController.h"
+#include "play/PatternTracer.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace tileback {
+
+namespace {
+constexpr int kColumns = 4;
+constexpr int kRows = 5;
+// A quick but human pace from tile to tile, and the pause of a lifted finger.
+constexpr double kSlideStep = 0.12;
+constexpr double kLiftPause = 0.1;
+
+bool Neighbours(int a, int b) {
+    if (a < 0 || b < 0) {
+        return false;
+    }
+    const int d = std::abs(a - b);
+    return (d == 1 && a / kColumns == b / kColumns) || d == kColumns;
+}
+} // namespace
+
+Autoplayer::Autoplayer(float skill, WorldToScreen worldToScreen, Push push)
+    : skill_(std::clamp(skill, 0.0f, 1.0f)), worldToScreen_(std::move(worldToScreen)), push_(std::move(push)) {}
+
+namespace {
+platform::InputEvent FingerEvent(platform::InputEvent::Kind kind, platform::Vec2 position) {
+    platform::InputEvent e;
+    e.kind = kind;
+    e.pointer = Autoplayer::kFingerId;
+    e.position = position;
+    return e;
+}
+} // namespace
+
+bool Autoplayer::Chance(platform::Engine& engine, float p) const { return engine.random.Value() < p; }
+
+bool Autoplayer::Locate(platform::Engine& engine) {
+    if (!tracer_) {
+        tracer_ = platform::GameObject::MakeRef(engine.scenes.FindObjectOfType<PatternTracer>());
+        controller_ = platform::GameObject::MakeRef(engine.scenes.FindObjectOfType<GameController>());
+    }
+    return tracer_ && controller_;
+}
+
+platform::Vec2 Autoplayer::TileScreen(int tile) const {
+    return worldToScreen_(tracer_->tiles[static_cast<std::size_t>(tile)]->GetTransform().Position());
+}
+
+void Autoplayer::Press(platform::Engine&, int tile) {
+    push_(FingerEvent(platform::InputEvent::Kind::PointerDown, TileScreen(tile)));
+    fingerDown_ = true;
+    currentTile_ = tile;
+}
+
+void Autoplayer::Slide(platform::Engine&, int tile) {
+    push_(FingerEvent(platform::InputEvent::Kind::PointerMove, TileScreen(tile)));
+    currentTile_ = tile;
+}
+
+void Autoplayer::Lift(platform::Engine&) {
+    if (fingerDown_) {
+        push_(FingerEvent(platform::InputEvent::Kind::PointerUp,
+                          currentTile_ >= 0 && tracer_ ? TileScreen(currentTile_) : platform::Vec2{}));
+    }
+    fingerDown_ = false;
+    currentTile_ = -1;
+}
+
+void Autoplayer::Feed(platform::Engine& engine) {
+    const double now = engine.clock.Time();
+    if (now + 1e-9 < nextAction_) {
+        return;
+    }
+    if (!Locate(engine) || controller_->gameState != GameState::Play) {
+        if (fingerDown_) {
+            Lift(engine);
+        }
+        return;
+    }
+    PatternTracer& tracer = *tracer_.Get();
+    const int expected = tracer.ExpectedTile();
+    if (expected < 0 || tracer.tiles.size() != static_cast<std::size_t>(kColumns * kRows)) {
+        return;
+    }
+    const std::size_t traced = static_cast<std::size_t>(tracer.Chain()) - tracer.patternQueue.front().size();
+    const float clumsiness = 1.0f - skill_;
+
+    if (traced == 0) {
+        // A new pattern: lift first, maybe hesitate, then press on its first tile.
+        if (fingerDown_) {
+            Lift(engine);
+            nextAction_ = now + kLiftPause;
+            return;
+        }
+        if (!hesitated_ && Chance(engine, clumsiness * 0.4f)) {
+            // Long enough for the hint of the pattern to show.
+            hesitated_ = true;
+            nextAction_ = now + 2.2 + 1.5 * static_cast<double>(engine.random.Value());
+            return;
+        }
+        hesitated_ = false;
+        Press(engine, expected);
+        nextAction_ = now + kSlideStep;
+        return;
+    }
+
+    if (fingerDown_ && Neighbours(currentTile_, expected)) {
+        if (Chance(engine, clumsiness * 0.25f)) {
+            // Slip onto a wrong neighbour of the current tile, then carry on from there.
+            int candidates[4] = {currentTile_ - kColumns, currentTile_ + 1, currentTile_ + kColumns, currentTile_ - 1};
+            int pick = candidates[engine.random.Range(0, 4)];
+            if (pick != expected && pick >= 0 && pick < kColumns * kRows && Neighbours(currentTile_, pick)) {
+                Slide(engine, pick);
+                nextAction_ = now + kSlideStep;
+                return;
+            }
+        }
+        Slide(engine, expected);
+        nextAction_ = now + kSlideStep * (1.0 + clumsiness);
+        return;
+    }
+    // Off the path: lift and press again on the expected tile.
+    if (fingerDown_) {
+        Lift(engine);
+        nextAction_ = now + kLiftPause;
+        return;
+    }
+    Press(engine, expected);
+    nextAction_ = now + kSlideStep;
+}
+
+} // namespace tileback

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "platform/scene/Component.h"
+#include "platform/scene/ComponentRegistry.h"
+
+#include <string>
+
+namespace tileback {
+
+// Fills the text of its object, when the scene loads, from `format` with
+// "{N}" replaced by the back number and "{L}" by the chain length of the
+// game (the stored settings, or 2 and 4).
+class GameInfoText : public platform::Component {
+public:
+    static void Register(platform::ComponentRegistry& registry);
+
+    void Awake() override;
+
+    std::string format = "{N}-BACK  ·  {L} TILES";
+};
+
+} // namespace tileback

@@ -1,0 +1,296 @@
+#include "play/PatternTracer.h"
+
+#include "board/Tile.h"
+#include "platform/rx/Rx.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/GameObject.h"
+#include "play/GameController.h"
+#include "play/ScoreManager.h"
+#include "records/Storage.h"
+
+#include <algorithm>
+#include <string>
+
+namespace tileback {
+
+namespace {
+constexpr int kColumns = 4;
+constexpr int kRows = 5;
+constexpr double kShowTime = 0.4;
+constexpr double kOpeningSpacing = 1.3;
+constexpr double kHintWait = 2.0;
+
+const char* EffectName(TileEffect effect) {
+    switch (effect) {
+    case TileEffect::Mark:
+        return "Mark";
+    case TileEffect::Hint:
+        return "Hint";
+    case TileEffect::CorrectTouch:
+        return "CorrectTouch";
+    case TileEffect::IncorrectTouch:
+        return "IncorrectTouch";
+    case TileEffect::PatternCorrect:
+        return "PatternCorrect";
+    }
+    return "?";
+}
+} // namespace
+
+void PatternTracer::Register(platform::ComponentRegistry& registry) {
+    registry.Register<PatternTracer>("PatternTracer")
+        .Field("scoreManager", &PatternTracer::scoreManager)
+        .Field("gameController", &PatternTracer::gameController);
+}
+
+void PatternTracer::Awake() {
+    platform::Engine& engine = GetEngine();
+    if (!scoreManager || !gameController) {
+        throw platform::SceneDataError(Object().Path() + ": PatternTracer needs scoreManager and gameController set in the scene");
+    }
+    chain_ = StoredInt(engine, "Chain", 4);
+    backNum_ = StoredInt(engine, "BackNum", 2);
+    patternGenerator = std::make_unique<PatternGenerator>(kColumns, kRows, engine.random);
+    patternGenerator->SetChainLength(chain_);
+
+    patternCache.clear();
+    patternQueue.clear();
+    for (int i = 0; i < backNum_; ++i) {
+        std::vector<int> ignore;
+        for (const auto& list : patternCache) {
+            ignore.insert(ignore.end(), list.begin(), list.end());
+        }
+        Enqueue(patternGenerator->Generate(ignore));
+    }
+
+    tiles.assign(kColumns * kRows, nullptr);
+    for (int i = 0; i < kColumns * kRows; ++i) {
+        const std::string name = "Tile " + std::to_string(i);
+        platform::GameObject* object = engine.scenes.Find(name);
+        Tile* tile = object ? object->GetComponent<Tile>() : nullptr;
+        if (!tile) {
+            throw platform::SceneDataError("PatternTracer needs an active object \"" + name + "\" with a Tile");
+        }
+        tile->SetTileId(i);
+        tiles[i] = tile;
+    }
+    AttachJudging();
+}
+
+void PatternTracer::OnDestroy() {
+    hintLoop_.Dispose();
+    hintStopper_.Dispose();
+    lineWindows_.Dispose();
+    lineConnection_.Dispose();
+}
+
+void PatternTracer::Enqueue(Pattern pattern) {
+    patternCache.push_back(TraceOrder(pattern));
+    patternQueue.push_back(std::move(pattern));
+    if (GetEngine().trace.Enabled()) {
+        GetEngine().trace.Write("pattern", {{"tiles", patternCache.back()}});
+    }
+}
+
+void PatternTracer::Emit(Tile& tile, TileEffect effect) {
+    if (GetEngine().trace.Enabled()) {
+        GetEngine().trace.Write("effect", {{"tile", tile.TileId()}, {"effect", EffectName(effect)}});
+    }
+    switch (effect) {
+    case TileEffect::Mark:
+        tile.EmitMarkEffect();
+        break;
+    case TileEffect::Hint:
+        tile.EmitHintEffect();
+        break;
+    case TileEffect::CorrectTouch:
+        tile.EmitCorrectTouchEffect();
+        break;
+    case TileEffect::IncorrectTouch:
+        tile.EmitIncorrectTouchEffect();
+        break;
+    case TileEffect::PatternCorrect:
+        tile.EmitPatternCorrectEffect();
+        break;
+    }
+}
+
+void PatternTracer::DrawLine(int from, int to) {
+    if (GetEngine().trace.Enabled()) {
+        GetEngine().trace.Write("line", {{"tile", from}, {"to", to}});
+    }
+    tiles[from]->DrawLine(tiles[to]->GetTransform().Position());
+}
+
+void PatternTracer::StartTrace(double time, const Pattern& pattern, bool drawLine, TileEffect effect) {
+    // The divisor is the chain length, not the ids given: a hint of the last
+    // k tiles keeps the pace of a full showing.
+    const double interval = time / static_cast<double>(chain_);
+    std::vector<int> ids = TraceOrder(pattern);
+    GetEngine()
+        .scheduler.StartPaced(interval,
+                              [this, ids = std::move(ids), drawLine, effect](std::int64_t n) {
+                                  const auto i = static_cast<std::size_t>(n);
+                                  if (i >= ids.size()) {
+                                      return false;
+                                  }
+                                  Emit(*tiles[ids[i]], effect);
+                                  if (drawLine && i > 0) {
+                                      DrawLine(ids[i], ids[i - 1]);
+                                  }
+                                  return i + 1 < ids.size();
+                              })
+        .AddTo(Object());
+}
+
+void PatternTracer::StartPriorNRun() {
+    std::vector<Pattern> patterns(patternQueue.begin(), patternQueue.end());
+    GetEngine()
+        .scheduler.StartPaced(kOpeningSpacing,
+                              [this, patterns = std::move(patterns)](std::int64_t n) {
+                                  const auto i = static_cast<std::size_t>(n);
+                                  if (i < patterns.size()) {
+                                      StartTrace(kShowTime, patterns[i], true, TileEffect::Mark);
+                                      return true;
+                                  }
+                                  PriorNRunEnded.Raise();
+                                  return false;
+                              })
+        .AddTo(Object());
+}
+
+int PatternTracer::ExpectedTile() const {
+    if (patternQueue.empty() || patternQueue.front().empty()) {
+        return -1;
+    }
+    return patternQueue.front().back();
+}
+
+bool PatternTracer::IsExpected(int id) const { return id >= 0 && id == ExpectedTile(); }
+
+platform::rx::Observable<int> PatternTracer::TouchStream() {
+    std::vector<platform::rx::Observable<int>> sources;
+    sources.reserve(tiles.size());
+    for (Tile* tile : tiles) {
+        sources.push_back(tile->onTouchEnter.AsObservable());
+    }
+    GameController* controller = gameController;
+    return platform::rx::Merge(std::move(sources))
+        .Where([controller](const int&) { return controller->gameState == GameState::Play; })
+        .DistinctUntilChanged();
+}
+
+platform::rx::Observable<int> PatternTracer::CorrectTouchChain() {
+    return TouchStream()
+        .Where([this](const int& id) { return IsExpected(id); })
+        .Do([this](const int& id) {
+            Emit(*tiles[id], TileEffect::CorrectTouch);
+            scoreManager->CorrectTouch();
+        });
+}
+
+void PatternTracer::AttachJudging() {
+    platform::Engine& engine = GetEngine();
+    if (engine.trace.Enabled()) {
+        // Heard before any judging: each tile's own subscribers come first.
+        for (Tile* tile : tiles) {
+            tile->onTouchEnter.Subscribe([&engine](const int& id) { engine.trace.Write("enter", {{"tile", id}}); })
+                .AddTo(Object());
+        }
+    }
+
+    // C1: two seconds without an accepted touch start a hint loop.
+    TouchStream().Throttle(engine.scheduler, kHintWait).Repeat().Subscribe([this](const int&) { StartHintLoop(); })
+        .AddTo(Object());
+
+    // C2: a touch outside the traced tiles and the expected one costs 1 %.
+    TouchStream().Subscribe([this](const int& id) { OnWrongTouch(id); }).AddTo(Object());
+
+    // C3: L correct touches complete the front pattern.
+    CorrectTouchChain().Subscribe([this](const int& id) { OnCompletion(id); }).AddTo(Object());
+
+    // C4: each correct touch after the first of a pattern draws its line back;
+    // the window stream restarts after L − 2 windows, so no window spans two patterns.
+    auto shared = CorrectTouchChain().Publish();
+    const int windows = std::max(1, chain_ - 2);
+    lineWindows_ = shared.Buffer(2, 1)
+                       .Where([](const std::vector<int>& w) { return w.size() == 2; })
+                       .Take(windows)
+                       .Repeat()
+                       .Subscribe([this](const std::vector<int>& w) { DrawLine(w[1], w[0]); });
+    lineConnection_ = shared.Connect();
+
+    // C5: the expected tile moves on; the first tile of a pattern brings a new one.
+    CorrectTouchChain().Subscribe([this](const int& id) { OnAdvance(id); }).AddTo(Object());
+}
+
+void PatternTracer::StartHintLoop() {
+    platform::Engine& engine = GetEngine();
+    hintLoop_ = engine.scheduler.StartPaced(kHintWait, [this](std::int64_t) {
+        if (!patternQueue.empty()) {
+            StartTrace(kShowTime, patternQueue.front(), false, TileEffect::Hint);
+        }
+        return true;
+    });
+    // The loop's own instance of the touch stream, attached after C5 with no
+    // previous id: any accepted touch ends it.
+    hintStopper_ = TouchStream().Take(1).Subscribe([this](const int&) { hintLoop_.Dispose(); });
+}
+
+void PatternTracer::OnWrongTouch(int id) {
+    if (patternCache.empty() || patternQueue.empty()) {
+        return;
+    }
+    const std::vector<int>& front = patternCache.front();
+    const std::size_t traced = static_cast<std::size_t>(chain_) - patternQueue.front().size();
+    const std::size_t count = std::min(front.size(), traced + 1);
+    if (std::find(front.begin(), front.begin() + static_cast<std::ptrdiff_t>(count), id) !=
+        front.begin() + static_cast<std::ptrdiff_t>(count)) {
+        return;
+    }
+    scoreManager->IncorrectTouch();
+    Emit(*tiles[id], TileEffect::IncorrectTouch);
+}
+
+void PatternTracer::OnCompletion(int id) {
+    group_.push_back(id);
+    if (group_.size() < static_cast<std::size_t>(chain_)) {
+        return;
+    }
+    std::vector<int> ids = std::move(group_);
+    group_.clear();
+    scoreManager->CorrectPattern();
+    patternQueue.pop_front();
+    patternCache.pop_front();
+    StartTrace(0.0, Pattern(ids.begin(), ids.end()), true, TileEffect::PatternCorrect);
+
+    // A pattern may begin on the tile that closed the one before it (when the
+    // generator had to give up part of its ignore list). The closing touch then
+    // also counts as the next pattern's first for the line and advance steps
+    // after this one, so it counts here too: the new group starts with it and
+    // it earns this step's share of a first touch. Groups stay aligned with
+    // patterns and the stack never runs empty under a touch.
+    if (IsExpected(id)) {
+        Emit(*tiles[id], TileEffect::CorrectTouch);
+        scoreManager->CorrectTouch();
+        group_.push_back(id);
+    }
+}
+
+void PatternTracer::OnAdvance(int) {
+    if (patternQueue.empty() || patternQueue.front().empty()) {
+        return;
+    }
+    patternQueue.front().pop_back();
+    if (patternQueue.front().size() != static_cast<std::size_t>(chain_ - 1)) {
+        return;
+    }
+    std::vector<int> ignore = patternCache.front();
+    ignore.insert(ignore.end(), patternCache.back().begin(), patternCache.back().end());
+    Pattern next = patternGenerator->Generate(ignore);
+    Pattern shown = next;
+    Enqueue(std::move(next));
+    StartTrace(kShowTime, shown, true, TileEffect::Mark);
+}
+
+} // namespace tileback

@@ -1,0 +1,39 @@
+#include "play/TimeKeeper.h"
+
+#include "platform/scene/Engine.h"
+#include "platform/scene/GameObject.h"
+#include "platform/ui/Slider.h"
+
+namespace tileback {
+
+void TimeKeeper::Register(platform::ComponentRegistry& registry) {
+    registry.Register<TimeKeeper>("TimeKeeper").Field("timeLimit", &TimeKeeper::timeLimit).Field("slider", &TimeKeeper::slider);
+}
+
+void TimeKeeper::StartCountdown() {
+    auto listeners = TimeUp.Snapshot();
+    counting_ = true;
+    elapsed_ = 0.0f;
+    // The timer, not the elapsed sum, decides the end of the game.
+    GetEngine()
+        .scheduler.StartHeld(timeLimit, std::nullopt,
+                             [this, listeners] {
+                                 counting_ = false;
+                                 for (const auto& listener : listeners) {
+                                     listener();
+                                 }
+                             })
+        .AddTo(Object());
+}
+
+void TimeKeeper::Update() {
+    if (!counting_) {
+        return;
+    }
+    elapsed_ += GetEngine().clock.DeltaTime();
+    if (slider && timeLimit > 0.0f) {
+        slider->SetValue((timeLimit - elapsed_) / timeLimit);
+    }
+}
+
+} // namespace tileback

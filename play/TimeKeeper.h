@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/core/Disposable.h"
+#include "platform/core/Event.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/ComponentRegistry.h"
+
+namespace platform {
+class Slider;
+}
+
+namespace tileback {
+
+// Limits the length of a game. Once StartCountdown is called the time bar
+// shows the share of time left, and when the time limit has passed TimeUp is
+// raised, once, to the listeners present when the countdown started.
+class TimeKeeper : public platform::Component {
+public:
+    static void Register(platform::ComponentRegistry& registry);
+
+    // Starts the countdown of `timeLimit` seconds of game time.
+    void StartCountdown();
+    void Update() override;
+
+    platform::Event TimeUp;
+    float timeLimit = 60.0f;
+    platform::Slider* slider = nullptr;
+
+private:
+    bool counting_ = false;
+    float elapsed_ = 0.0f;
+};
+
+} // namespace tileback

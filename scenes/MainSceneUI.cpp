@@ -1,0 +1,29 @@
+#include "scenes/MainSceneUI.h"
+
+#include "platform/scene/Engine.h"
+#include "scenes/FadeManager.h"
+
+namespace tileback {
+
+void MainSceneUI::Register(platform::ComponentRegistry& registry) {
+    registry.Register<MainSceneUI>("MainSceneUI")
+        .Field("fadeManager", &MainSceneUI::fadeManager)
+        .Method("OnClickReturnButton", &MainSceneUI::OnClickReturnButton);
+}
+
+void MainSceneUI::OnClickReturnButton() {
+    if (!fadeManager) {
+        return;
+    }
+    platform::Engine& engine = GetEngine();
+    fadeManager->FadeOut(0.3f, platform::tween::Ease::InQuart, [&engine] { engine.scenes.LoadScene("Title"); });
+}
+
+void MainSceneUI::Update() {
+    // Escape (or a phone's back key) works like the return button.
+    if (GetEngine().input.KeyPressed("Escape")) {
+        OnClickReturnButton();
+    }
+}
+
+} // namespace tileback

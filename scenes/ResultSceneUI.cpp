@@ -1,0 +1,48 @@
+#include "scenes/ResultSceneUI.h"
+
+#include "platform/scene/Engine.h"
+#include "platform/ui/Text.h"
+#include "records/Storage.h"
+#include "scenes/FadeManager.h"
+
+namespace tileback {
+
+void ResultSceneUI::Register(platform::ComponentRegistry& registry) {
+    registry.Register<ResultSceneUI>("ResultSceneUI")
+        .Field("fadeManager", &ResultSceneUI::fadeManager)
+        .Field("scoreText", &ResultSceneUI::scoreText)
+        .Field("bestText", &ResultSceneUI::bestText)
+        .Method("OnClickReturnButton", &ResultSceneUI::OnClickReturnButton);
+}
+
+void ResultSceneUI::Awake() {
+    platform::Engine& engine = GetEngine();
+    const std::string score = Storage::Get(engine, "Score").value_or("0");
+    if (scoreText) {
+        scoreText->text = "Score: " + score;
+    }
+    if (bestText) {
+        bestText->text = std::to_string(StoredInt(engine, "BackNum", 2)) + "-back  ·  " +
+                         std::to_string(StoredInt(engine, "Chain", 4)) + " tiles";
+    }
+    if (fadeManager) {
+        fadeManager->FadeIn(0.4f, platform::tween::Ease::InQuad);
+    }
+}
+
+void ResultSceneUI::Update() {
+    if (GetEngine().input.KeyPressed("Escape")) {
+        OnClickReturnButton();
+    }
+}
+
+void ResultSceneUI::OnClickReturnButton() {
+    platform::Engine& engine = GetEngine();
+    if (fadeManager) {
+        fadeManager->FadeOut(0.4f, platform::tween::Ease::InQuad, [&engine] { engine.scenes.LoadScene("Title"); });
+    } else {
+        engine.scenes.LoadScene("Title");
+    }
+}
+
+} // namespace tileback

@@ -1,0 +1,65 @@
+#include "scenes/TitleSceneUI.h"
+
+#include "platform/scene/Engine.h"
+#include "platform/ui/Image.h"
+#include "records/Storage.h"
+#include "scenes/FadeManager.h"
+
+namespace tileback {
+
+namespace {
+const platform::Color kChosen{0.18f, 0.62f, 0.95f, 1.0f};
+const platform::Color kIdle{0.16f, 0.18f, 0.25f, 1.0f};
+} // namespace
+
+void TitleSceneUI::Register(platform::ComponentRegistry& registry) {
+    registry.Register<TitleSceneUI>("TitleSceneUI")
+        .Field("fadeManager", &TitleSceneUI::fadeManager)
+        .Method("OnClickChainButton", &TitleSceneUI::OnClickChainButton)
+        .Method("OnClickNumButton", &TitleSceneUI::OnClickNumButton);
+}
+
+void TitleSceneUI::Awake() {
+    if (fadeManager) {
+        fadeManager->FadeIn(0.4f, platform::tween::Ease::InQuart);
+    }
+    MarkChoices();
+}
+
+void TitleSceneUI::MarkChoices() {
+    const int chain = StoredInt(GetEngine(), "Chain", 4);
+    for (int c = 4; c <= 6; ++c) {
+        if (auto* button = GetEngine().scenes.Find("Chain" + std::to_string(c))) {
+            if (auto* image = button->GetComponent<platform::Image>()) {
+                image->color = c == chain ? kChosen : kIdle;
+            }
+        }
+    }
+}
+
+void TitleSceneUI::OnClickChainButton(const std::string& chain) {
+    if (leaving_) {
+        return;
+    }
+    Storage::Set(GetEngine(), "Chain", chain);
+    MarkChoices();
+}
+
+void TitleSceneUI::OnClickNumButton(const std::string& n) {
+    if (leaving_) {
+        return;
+    }
+    leaving_ = true;
+    if (!Storage::Contains(GetEngine(), "Chain")) {
+        Storage::Set(GetEngine(), "Chain", "4");
+    }
+    Storage::Set(GetEngine(), "BackNum", n);
+    platform::Engine& engine = GetEngine();
+    if (fadeManager) {
+        fadeManager->FadeOut(0.5f, platform::tween::Ease::InQuad, [&engine] { engine.scenes.LoadScene("Main"); });
+    } else {
+        engine.scenes.LoadScene("Main");
+    }
+}
+
+} // namespace tileback
