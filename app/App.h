@@ -1,0 +1,101 @@
+#pragma once
+
+#include "app/AppHooks.h"
+#include "app/Options.h"
+#include "app/Script.h"
+#include "platform/input/InputQueue.h"
+#include "platform/input/PointerDispatch.h"
+#include "platform/render/Picture.h"
+#include "platform/scene/Engine.h"
+#include "platform/ui/UiEventSystem.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace platform {
+class Renderer;
+}
+
+namespace tileback {
+
+// The App cannot start or go on: the message is one line for stderr, the code
+// the process's exit status (2 for bad input: scene data, scripts, paths;
+// 1 for a missing display or font).
+struct AppError : std::runtime_error {
+    AppError(int code, const std::string& message) : std::runtime_error(message), exitCode(code) {}
+    int exitCode;
+};
+
+// One running game: the Engine, the renderer (none when a headless run draws
+// nothing), the UI event system and the world pointer dispatch, driven one
+// frame at a time by RunFrame() in the order of the frame loop: clock; input
+// (window events or the script's events due now, UI events, world
+// pointer-enter); network poll; the engine's logic; drawing. Tests make one
+// in-process with a script; main() makes one from the command line.
+class App {
+public:
+    // Sets everything up but loads no scene yet; throws AppError.
+    App(Options options, AppHooks hooks = {});
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+    ~App();
+
+    platform::Engine& GetEngine() { return *engine_; }
+    const Options& GetOptions() const { return options_; }
+    // The renderer, or null when this run draws nothing.
+    platform::Renderer* GetRenderer() { return renderer_.get(); }
+    platform::UiEventSystem& Ui() { return *ui_; }
+    platform::PointerDispatch& Pointers() { return *pointers_; }
+    const std::string& ScenesDir() const { return scenesDir_; }
+
+    // Plays a script from the current game time on (replacing any other).
+    void PlayScript(Script script);
+    // Queues one input event for the next frame, as the window would.
+    void Push(platform::InputEvent event) { queue_.Push(std::move(event)); }
+
+    // Runs the beforeFirstScene hook and loads the first scene; throws AppError.
+    void Start();
+    // One frame. Start() must have run.
+    void RunFrame();
+    // Runs frames until a limit is reached or Quit(); returns the exit code.
+    // Headless runs without --seconds or --frames end once their screenshots
+    // are taken and their script has played, if they have either.
+    int Run();
+    // Ends Run() after the current frame with that exit code.
+    void Quit(int exitCode = 0);
+    bool QuitRequested() const { return quit_.has_value(); }
+
+    // Draws the current state and reads it back (needs a renderer).
+    platform::Picture Screenshot();
+
+private:
+    void GatherWindowEvents();
+    void FeedScript();
+    void Draw();
+    bool LimitReached() const;
+    std::int64_t FingerId(std::int64_t sdlFinger, bool lift);
+
+    Options options_;
+    AppHooks hooks_;
+    std::string scenesDir_;
+    std::unique_ptr<platform::Engine> engine_;
+    std::unique_ptr<platform::Renderer> renderer_;
+    std::unique_ptr<platform::UiEventSystem> ui_;
+    std::unique_ptr<platform::PointerDispatch> pointers_;
+    platform::InputQueue queue_;
+    Script script_;
+    std::size_t scriptNext_ = 0;
+    double scriptStart_ = 0.0;
+    std::vector<bool> screenshotsTaken_;
+    std::map<std::int64_t, std::int64_t> fingers_;
+    std::optional<int> quit_;
+    bool started_ = false;
+    bool textInputOn_ = false;
+    std::uint64_t lastCounter_ = 0;
+};
+
+} // namespace tileback

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <functional>
+
+namespace platform {
+class Engine;
+}
+
+namespace tileback {
+
+class App;
+
+// Where the game plugs into the App: its component types, what it does with
+// the command line before the first scene (--set, --autoplay, --time-limit,
+// --trace of its events), the network poll of each frame, and anything to do
+// after each frame. Empty hooks do nothing.
+struct AppHooks {
+    // Registers the game's component types (after the engine's own).
+    std::function<void(platform::Engine&)> registerComponents;
+    // Runs once, just before the first scene loads.
+    std::function<void(App&)> beforeFirstScene;
+    // Frame phase 3: poll the network and deliver finished requests.
+    std::function<void(App&)> pollNetwork;
+    // Runs at the end of every frame.
+    std::function<void(App&)> afterFrame;
+};
+
+} // namespace tileback

@@ -1,0 +1,149 @@
+#include "app/Script.h"
+
+#include "platform/core/Input.h"
+
+#include <charconv>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace tileback {
+
+namespace {
+
+using Kind = platform::InputEvent::Kind;
+
+bool ParseDouble(const std::string& s, double& out) {
+    const char* end = s.data() + s.size();
+    auto [ptr, ec] = std::from_chars(s.data(), end, out);
+    return !s.empty() && ec == std::errc() && ptr == end;
+}
+
+} // namespace
+
+Script ParseScript(const std::string& text, const std::string& origin) {
+    Script script;
+    std::istringstream in(text);
+    std::string line;
+    int number = 0;
+    double last = 0.0;
+    std::map<std::int64_t, platform::Vec2> where;
+    while (std::getline(in, line)) {
+        ++number;
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        auto fail = [&](const std::string& what) {
+            throw ScriptError(origin + ":" + std::to_string(number) + ": " + what);
+        };
+        std::istringstream words(line);
+        std::string timeText;
+        if (!(words >> timeText) || timeText[0] == '#') {
+            continue;
+        }
+        double time = 0.0;
+        if (!ParseDouble(timeText, time) || time < 0.0) {
+            fail("expected a time in seconds first, got \"" + timeText + "\"");
+        }
+        if (time < last) {
+            fail("time " + timeText + " is before the line above");
+        }
+        last = time;
+        std::string verb;
+        if (!(words >> verb)) {
+            fail("expected an event after the time (down, move, up, key, keydown, keyup, text, compose)");
+        }
+        // The rest of the line after one space, for texts and key names.
+        auto rest = [&]() {
+            std::string r;
+            std::getline(words, r);
+            if (!r.empty() && r.front() == ' ') {
+                r.erase(0, 1);
+            }
+            return r;
+        };
+        ScriptEvent ev;
+        ev.time = time;
+        ev.line = number;
+        if (verb == "down" || verb == "move" || verb == "up") {
+            std::string who;
+            if (!(words >> who)) {
+                fail(verb + ": expected a finger number or \"mouse\"");
+            }
+            std::int64_t id = platform::Input::kMouse;
+            if (who != "mouse") {
+                double f = 0.0;
+                if (!ParseDouble(who, f) || f < 0.0 || f != static_cast<double>(static_cast<std::int64_t>(f))) {
+                    fail(verb + ": expected a finger number (0 or more) or \"mouse\", got \"" + who + "\"");
+                }
+                id = static_cast<std::int64_t>(f);
+            }
+            std::string xs;
+            std::string ys;
+            const bool hasX = static_cast<bool>(words >> xs);
+            const bool hasY = hasX && static_cast<bool>(words >> ys);
+            std::string extra;
+            if (words >> extra) {
+                fail(verb + ": unexpected \"" + extra + "\" after the position");
+            }
+            platform::Vec2 pos;
+            if (hasX) {
+                double x = 0.0;
+                double y = 0.0;
+                if (!hasY || !ParseDouble(xs, x) || !ParseDouble(ys, y)) {
+                    fail(verb + ": expected pixel coordinates X Y, got \"" + xs + (hasY ? " " + ys : "") + "\"");
+                }
+                pos = {static_cast<float>(x), static_cast<float>(y)};
+            } else if (verb == "up" && where.count(id)) {
+                pos = where[id];
+            } else {
+                fail(verb + ": expected pixel coordinates X Y");
+            }
+            where[id] = pos;
+            ev.event.kind = verb == "down" ? Kind::PointerDown : verb == "move" ? Kind::PointerMove : Kind::PointerUp;
+            ev.event.pointer = id;
+            ev.event.position = pos;
+            script.events.push_back(ev);
+        } else if (verb == "key" || verb == "keydown" || verb == "keyup") {
+            const std::string name = rest();
+            if (name.empty()) {
+                fail(verb + ": expected a key name (Escape, Return, Backspace, F11, A, ...)");
+            }
+            ev.event.text = name;
+            ev.event.kind = verb == "keyup" ? Kind::KeyUp : Kind::KeyDown;
+            script.events.push_back(ev);
+            if (verb == "key") {
+                // Released next frame: the input queue keeps a press and its
+                // release in different frames.
+                ev.event.kind = Kind::KeyUp;
+                script.events.push_back(ev);
+            }
+        } else if (verb == "text") {
+            ev.event.kind = Kind::Text;
+            ev.event.text = rest();
+            if (ev.event.text.empty()) {
+                fail("text: expected the text typed");
+            }
+            script.events.push_back(ev);
+        } else if (verb == "compose") {
+            ev.event.kind = Kind::Composition;
+            ev.event.text = rest();
+            script.events.push_back(ev);
+        } else {
+            fail("unknown event \"" + verb + "\" (down, move, up, key, keydown, keyup, text, compose)");
+        }
+    }
+    return script;
+}
+
+Script LoadScript(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        throw ScriptError(path + ": cannot be read");
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    return ParseScript(text.str(), path);
+}
+
+} // namespace tileback

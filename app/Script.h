@@ -1,0 +1,42 @@
+#pragma once
+
+#include "platform/input/InputEvent.h"
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace tileback {
+
+// One scripted event and the game time it is due.
+struct ScriptEvent {
+    double time = 0.0;
+    platform::InputEvent event;
+    int line = 0;
+};
+
+// Timed input for headless runs and tests, read from a small text format
+// (README, "Scripted input"): one event a line, "TIME VERB ARGS", times in
+// game seconds and never going back, '#' starting a comment.
+//     0.50 down 1 270 480     finger 1 (or "mouse") presses at pixel (270, 480)
+//     0.55 move 1 300 480
+//     0.60 up 1               lifts where it is (or "up 1 X Y")
+//     1.00 key Escape         press, released in the next frame
+//     1.00 keydown Left / keyup Left
+//     1.20 text 名前          text typed (an IME result)
+//     1.10 compose なま       the IME composition in progress ("compose" alone ends it)
+struct Script {
+    std::vector<ScriptEvent> events;
+};
+
+// A malformed script: "FILE:LINE: what is wrong".
+struct ScriptError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Reads a script; `origin` names it in messages. Throws ScriptError.
+Script ParseScript(const std::string& text, const std::string& origin = "script");
+// Reads a script file; throws ScriptError if it cannot be read or is malformed.
+Script LoadScript(const std::string& path);
+
+} // namespace tileback

@@ -1,0 +1,14 @@
+#include "platform/input/BoxCollider2D.h"
+
+#include "platform/scene/GameObject.h"
+
+#include <cmath>
+
+namespace platform {
+
+bool BoxCollider2D::ContainsWorldPoint(Vec2 world) const {
+    const Vec3 local = Object().transform.InverseTransformPoint({world.x, world.y, Object().transform.Position().z});
+    return std::abs(local.x - offset.x) <= size.x * 0.5f && std::abs(local.y - offset.y) <= size.y * 0.5f;
+}
+
+} // namespace platform

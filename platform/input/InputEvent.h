@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/core/Math.h"
+
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+// One thing the player did, as the window or a script reports it, before it
+// is applied to the frame's Input. Pointer ids are Input::kMouse for the mouse
+// and small non-negative numbers for fingers.
+struct InputEvent {
+    enum class Kind { PointerDown, PointerMove, PointerUp, KeyDown, KeyUp, Text, Composition };
+
+    Kind kind = Kind::PointerMove;
+    std::int64_t pointer = 0;
+    // Screen pixels, y down.
+    Vec2 position;
+    // Key name for key events; UTF-8 text for text and composition.
+    std::string text;
+};
+
+} // namespace platform

@@ -1,0 +1,96 @@
+#include "platform/input/PointerDispatch.h"
+
+#include "platform/input/BoxCollider2D.h"
+#include "platform/scene/Engine.h"
+
+#include <algorithm>
+
+namespace platform {
+
+PointerDispatch::PointerDispatch(Engine& engine) : engine_(engine) {}
+
+PointerDispatch::Tracked& PointerDispatch::Track(std::int64_t id) {
+    for (Tracked& t : tracked_) {
+        if (t.id == id) {
+            return t;
+        }
+    }
+    tracked_.push_back(Tracked{id, nullptr, {}, false});
+    return tracked_.back();
+}
+
+GameObject* PointerDispatch::HitObject(Vec2 world) const {
+    GameObject* best = nullptr;
+    float bestZ = 0.0f;
+    engine_.scenes.ForEachActive([&](GameObject& object) {
+        for (const auto& c : object.Components()) {
+            auto* box = dynamic_cast<BoxCollider2D*>(c.get());
+            if (box && box->IsActiveAndEnabled() && box->ContainsWorldPoint(world)) {
+                const float z = object.transform.Position().z;
+                if (!best || z <= bestZ) {
+                    best = &object;
+                    bestZ = z;
+                }
+                break;
+            }
+        }
+        return true;
+    });
+    return best;
+}
+
+GameObject* PointerDispatch::Current(std::int64_t pointerId) const {
+    for (const Tracked& t : tracked_) {
+        if (t.id == pointerId) {
+            return t.alive.expired() ? nullptr : t.object;
+        }
+    }
+    return nullptr;
+}
+
+void PointerDispatch::Dispatch() {
+    for (Tracked& t : tracked_) {
+        t.seen = false;
+    }
+    // Work on a copy: an enter handler may change the input it reads.
+    const std::vector<Input::Pointer> pointers = engine_.input.Pointers();
+    for (const Input::Pointer& p : pointers) {
+        const bool ended = p.phase == Input::Phase::Ended || p.phase == Input::Phase::Canceled;
+        const bool counts = p.isMouse() ? engine_.input.MouseSeen() : (p.down && !ended);
+        if (!counts) {
+            continue;
+        }
+        Tracked& tracked = Track(p.id);
+        tracked.seen = true;
+        GameObject* hit = nullptr;
+        if (!(blocked_ && blocked_(p)) && screenToWorld_) {
+            if (std::optional<Vec2> world = screenToWorld_(p.position)) {
+                hit = HitObject(*world);
+            }
+        }
+        GameObject* previous = tracked.alive.expired() ? nullptr : tracked.object;
+        if (hit == previous) {
+            continue;
+        }
+        tracked.object = hit;
+        tracked.alive = hit ? hit->AliveToken() : std::weak_ptr<const bool>();
+        if (!hit) {
+            continue;
+        }
+        std::weak_ptr<const bool> alive = hit->AliveToken();
+        std::vector<Component*> components;
+        for (const auto& c : hit->Components()) {
+            components.push_back(c.get());
+        }
+        for (Component* c : components) {
+            if (alive.expired() || hit->IsDestroyed()) {
+                break;
+            }
+            c->OnPointerEnter(static_cast<long long>(p.id));
+        }
+    }
+    // Lifted fingers forget their object, so the next press enters afresh.
+    std::erase_if(tracked_, [](const Tracked& t) { return !t.seen; });
+}
+
+} // namespace platform

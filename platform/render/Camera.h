@@ -1,0 +1,30 @@
+#pragma once
+
+#include "platform/core/Math.h"
+#include "platform/scene/Component.h"
+
+namespace platform {
+
+class Engine;
+
+// The orthographic camera the world is seen through: centred on its object's
+// position, `size` scene units from the centre to the top of the screen, y up,
+// looking towards +z (larger z is farther). The screen is cleared to
+// `background` before drawing.
+class Camera : public Component {
+public:
+    float size = 5.0f;
+    Color background{0.07f, 0.08f, 0.11f, 1.0f};
+
+    // Screen pixels per scene unit on a screen of that size.
+    float PixelsPerUnit(Vec2 screen) const;
+    // A scene point to a screen pixel (y down).
+    Vec2 WorldToScreen(Vec3 world, Vec2 screen) const;
+    // A screen pixel to a scene point on the plane z = 0.
+    Vec2 ScreenToWorld(Vec2 pixel, Vec2 screen) const;
+};
+
+// The first active camera of the loaded scenes, or null.
+Camera* MainCamera(Engine& engine);
+
+} // namespace platform

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/core/Math.h"
+#include "platform/scene/Component.h"
+
+#include <array>
+#include <vector>
+
+namespace platform {
+
+// A straight line in the world from positions[0] to positions[1], given in
+// its object's own coordinates and carried by its world transform; drawn as
+// a quad startWidth wide at the start and endWidth at the end (scene units),
+// in `color`, the line's own material colour. Sorted with the sprites by its
+// world z and `order`.
+class LineRenderer : public Component {
+public:
+    std::array<Vec3, 2> positions{};
+    float startWidth = 0.1f;
+    float endWidth = 0.1f;
+    Color color{1.0f, 1.0f, 1.0f, 1.0f};
+    int order = 0;
+
+    void SetPositions(const std::vector<Vec3>& points);
+    void SetPosition(int index, Vec3 point) { positions.at(static_cast<std::size_t>(index)) = point; }
+};
+
+} // namespace platform

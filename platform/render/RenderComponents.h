@@ -1,0 +1,10 @@
+#pragma once
+
+namespace platform {
+
+class ComponentRegistry;
+
+// Registers the world drawing components (Camera, SpriteRenderer, LineRenderer) for scene data.
+void RegisterRenderComponents(ComponentRegistry& registry);
+
+} // namespace platform

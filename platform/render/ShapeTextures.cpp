@@ -1,0 +1,70 @@
+#include "platform/render/ShapeTextures.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform {
+
+namespace {
+
+// Coverage of the shape at a point of the unit square [0, 1]², y down.
+float Inside(Shape shape, float x, float y) {
+    switch (shape) {
+    case Shape::Square:
+        return 1.0f;
+    case Shape::Rounded: {
+        const float r = kRoundedCorner;
+        const float cx = std::clamp(x, r, 1.0f - r);
+        const float cy = std::clamp(y, r, 1.0f - r);
+        return std::hypot(x - cx, y - cy) <= r ? 1.0f : 0.0f;
+    }
+    case Shape::Circle:
+        return std::hypot(x - 0.5f, y - 0.5f) <= 0.5f ? 1.0f : 0.0f;
+    case Shape::Ring: {
+        const float d = std::hypot(x - 0.5f, y - 0.5f);
+        return d <= 0.5f && d >= 0.40f ? 1.0f : 0.0f;
+    }
+    case Shape::Arrow: {
+        // Pointing right (+x): a shaft and a triangular head.
+        const float u = x;
+        const float v = y - 0.5f;
+        if (u >= 0.08f && u <= 0.55f && std::abs(v) <= 0.12f) {
+            return 1.0f;
+        }
+        if (u >= 0.5f && u <= 0.95f) {
+            const float half = 0.40f * (0.95f - u) / 0.45f;
+            return std::abs(v) <= half ? 1.0f : 0.0f;
+        }
+        return 0.0f;
+    }
+    }
+    return 0.0f;
+}
+
+} // namespace
+
+ShapePicture MakeShapePicture(Shape shape, int size) {
+    ShapePicture out;
+    out.size = size;
+    out.rgba.assign(static_cast<std::size_t>(size) * static_cast<std::size_t>(size) * 4u, 255);
+    constexpr int kSamples = 4;
+    const float step = 1.0f / static_cast<float>(size);
+    for (int py = 0; py < size; ++py) {
+        for (int px = 0; px < size; ++px) {
+            float cover = 0.0f;
+            for (int sy = 0; sy < kSamples; ++sy) {
+                for (int sx = 0; sx < kSamples; ++sx) {
+                    const float x = (static_cast<float>(px) + (static_cast<float>(sx) + 0.5f) / kSamples) * step;
+                    const float y = (static_cast<float>(py) + (static_cast<float>(sy) + 0.5f) / kSamples) * step;
+                    cover += Inside(shape, x, y);
+                }
+            }
+            cover /= static_cast<float>(kSamples * kSamples);
+            const std::size_t i = (static_cast<std::size_t>(py) * static_cast<std::size_t>(size) + static_cast<std::size_t>(px)) * 4u;
+            out.rgba[i + 3] = static_cast<std::uint8_t>(std::lround(cover * 255.0f));
+        }
+    }
+    return out;
+}
+
+} // namespace platform

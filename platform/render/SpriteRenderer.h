@@ -1,0 +1,25 @@
+#pragma once
+
+#include "platform/core/Math.h"
+#include "platform/scene/Component.h"
+#include "platform/ui/Shape.h"
+
+#include <string>
+
+namespace platform {
+
+// A coloured shape in the world, `size` local units wide and high, centred
+// on its object and turned, scaled and placed by its world transform. World
+// drawing goes far to near (world z descending), then by `order` ascending,
+// then in hierarchy order. A tile is a tinted rounded square.
+class SpriteRenderer : public Component {
+public:
+    Color color{1.0f, 1.0f, 1.0f, 1.0f};
+    Shape shape = Shape::Square;
+    Vec2 size{1.0f, 1.0f};
+    int order = 0;
+
+    void SetShapeName(const std::string& name);
+};
+
+} // namespace platform

@@ -1,0 +1,160 @@
+#include "platform/render/TextCache.h"
+
+#include "platform/render/RenderError.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+
+namespace platform {
+
+namespace {
+
+constexpr const char* kFamily = "Noto Sans CJK JP";
+
+bool Match(int weight, std::string& file, int& index) {
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(kFamily));
+    FcPatternAddInteger(pattern, FC_WEIGHT, weight);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    bool ok = false;
+    if (match) {
+        FcChar8* family = nullptr;
+        FcChar8* path = nullptr;
+        int i = 0;
+        // fontconfig always answers with some font: only the family asked for will do.
+        if (FcPatternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch &&
+            std::string(reinterpret_cast<const char*>(family)) == kFamily &&
+            FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch) {
+            FcPatternGetInteger(match, FC_INDEX, 0, &i);
+            file = reinterpret_cast<const char*>(path);
+            index = i;
+            ok = true;
+        }
+        FcPatternDestroy(match);
+    }
+    FcPatternDestroy(pattern);
+    return ok;
+}
+
+} // namespace
+
+FontFiles FindFonts() {
+    FontFiles files;
+    if (!FcInit() || !Match(FC_WEIGHT_REGULAR, files.regular, files.regularIndex)) {
+        throw RenderError(std::string("font family \"") + kFamily +
+                          "\" not found by fontconfig (install the Debian package fonts-noto-cjk)");
+    }
+    if (!Match(FC_WEIGHT_BOLD, files.bold, files.boldIndex)) {
+        files.bold = files.regular;
+        files.boldIndex = files.regularIndex;
+    }
+    return files;
+}
+
+TextCache::TextCache(SDL_Renderer* renderer, FontFiles files) : renderer_(renderer), files_(std::move(files)) {
+    if (!TTF_WasInit() && TTF_Init() != 0) {
+        throw RenderError(std::string("SDL_ttf cannot start: ") + TTF_GetError());
+    }
+    // Open the regular face now, so a broken font file shows at start-up.
+    Font(32, false);
+}
+
+TextCache::~TextCache() {
+    for (auto& [key, entry] : entries_) {
+        SDL_DestroyTexture(entry.texture);
+    }
+    for (auto& [key, font] : fonts_) {
+        TTF_CloseFont(font);
+    }
+}
+
+TTF_Font* TextCache::Font(int pixelSize, bool bold) {
+    const auto key = std::make_pair(pixelSize, bold);
+    if (auto it = fonts_.find(key); it != fonts_.end()) {
+        return it->second;
+    }
+    const std::string& file = bold ? files_.bold : files_.regular;
+    const int index = bold ? files_.boldIndex : files_.regularIndex;
+    TTF_Font* font = TTF_OpenFontIndex(file.c_str(), pixelSize, index);
+    if (!font) {
+        throw RenderError("cannot open font " + file + ": " + TTF_GetError() +
+                          " (reinstall the Debian package fonts-noto-cjk)");
+    }
+    TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
+    fonts_[key] = font;
+    return font;
+}
+
+const TextCache::Entry* TextCache::Get(const std::string& text, int pixelSize, bool bold, int wrapWidth, float alignX) {
+    if (text.empty() || pixelSize <= 0) {
+        return nullptr;
+    }
+    const int align = alignX < 0.25f ? 0 : alignX > 0.75f ? 2 : 1;
+    Key key{text, pixelSize, bold, std::max(0, wrapWidth), align};
+    if (auto it = entries_.find(key); it != entries_.end()) {
+        it->second.lastUsed = frame_;
+        return &it->second;
+    }
+    TTF_Font* font = Font(pixelSize, bold);
+    TTF_SetFontWrappedAlign(font, align == 0 ? TTF_WRAPPED_ALIGN_LEFT
+                                  : align == 2 ? TTF_WRAPPED_ALIGN_RIGHT
+                                               : TTF_WRAPPED_ALIGN_CENTER);
+    const SDL_Color white{255, 255, 255, 255};
+    SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), white, static_cast<Uint32>(std::max(0, wrapWidth)));
+    if (!surface) {
+        return nullptr;
+    }
+    Entry entry;
+    entry.texture = SDL_CreateTextureFromSurface(renderer_, surface);
+    entry.width = surface->w;
+    entry.height = surface->h;
+    entry.lastUsed = frame_;
+    SDL_FreeSurface(surface);
+    if (!entry.texture) {
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
+    return &entries_.emplace(std::move(key), entry).first->second;
+}
+
+int TextCache::LastLineWidth(const std::string& text, int pixelSize, bool bold) {
+    if (pixelSize <= 0) {
+        return 0;
+    }
+    const std::size_t nl = text.rfind('\n');
+    const std::string line = nl == std::string::npos ? text : text.substr(nl + 1);
+    int w = 0;
+    int h = 0;
+    if (line.empty() || TTF_SizeUTF8(Font(pixelSize, bold), line.c_str(), &w, &h) != 0) {
+        return 0;
+    }
+    return w;
+}
+
+int TextCache::LineHeight(int pixelSize, bool bold) {
+    return pixelSize > 0 ? TTF_FontHeight(Font(pixelSize, bold)) : 0;
+}
+
+void TextCache::EndFrame() {
+    ++frame_;
+    // Texts animated through many strings (a counting score) must not pile up.
+    constexpr std::int64_t kKeepFrames = 120;
+    if (entries_.size() > 256) {
+        for (auto it = entries_.begin(); it != entries_.end();) {
+            if (frame_ - it->second.lastUsed > kKeepFrames) {
+                SDL_DestroyTexture(it->second.texture);
+                it = entries_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+}
+
+} // namespace platform

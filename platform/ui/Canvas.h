@@ -1,0 +1,51 @@
+#pragma once
+
+#include "platform/core/Math.h"
+#include "platform/scene/Component.h"
+
+#include <vector>
+
+namespace platform {
+
+class Engine;
+
+// The root of a screen-space UI layer. Its objects are laid out in canvas
+// units (y up) on a reference resolution of 1080 × 1920, scaled to the screen
+// by "expand": the scale is the largest at which the whole reference
+// rectangle fits (min(width / 1080, height / 1920)), and the canvas rectangle
+// then covers the whole screen, so it is at least 1080 × 1920 units and wider
+// or taller on other shapes of window. Stretched children (a fade mask) thus
+// cover the whole screen, and fixed ones keep their size.
+//
+// The canvas object's own transform maps canvas units to screen pixels: its
+// origin is the screen centre and its scale (s, -s, 1). World positions of
+// canvas objects are therefore screen pixels, y down, the same pixels the
+// Input reports: transform.SetPosition({px, py, 0}) puts a child at that pixel.
+// The layout owns the canvas object's transform.
+class Canvas : public Component {
+public:
+    Vec2 referenceResolution{1080.0f, 1920.0f};
+    // Canvases draw in ascending order, then in hierarchy order.
+    int sortingOrder = 0;
+
+    // Pixels per canvas unit, as last laid out.
+    float ScaleFactor() const { return scale_; }
+    // The canvas rectangle in canvas units.
+    Vec2 Size() const { return size_; }
+
+    // Fits the canvas to a screen of that many pixels and lays out its tree.
+    void Layout(Vec2 screenSize);
+
+private:
+    float scale_ = 1.0f;
+    Vec2 size_{1080.0f, 1920.0f};
+};
+
+// The active canvases at the roots of the loaded scenes, in drawing order.
+std::vector<Canvas*> CanvasesInDrawOrder(Engine& engine);
+// Lays out every active canvas for the engine's screen size.
+void LayoutCanvases(Engine& engine);
+// The canvas an object is drawn on (its root's), or null for a world object.
+Canvas* CanvasOf(const class GameObject& object);
+
+} // namespace platform

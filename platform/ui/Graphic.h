@@ -1,0 +1,26 @@
+#pragma once
+
+#include "platform/core/Math.h"
+#include "platform/scene/Component.h"
+
+namespace platform {
+
+// What UI images and texts share: a colour with alpha (channels above 1 are
+// clamped when drawn) and whether the element catches pointers. A widget
+// (a button) may tint it; the tint multiplies the colour when drawn and
+// leaves `color` as the game set it.
+class Graphic : public Component {
+public:
+    Color color{1.0f, 1.0f, 1.0f, 1.0f};
+    // Pointers over a raycast target are taken by the UI and hit no world object.
+    bool raycastTarget = true;
+
+    // The multiplier a widget puts on the colour; opaque white unless tinted.
+    Color tint{1.0f, 1.0f, 1.0f, 1.0f};
+    // The colour to draw: color × tint, channel by channel.
+    Color DrawColor() const {
+        return {color.r * tint.r, color.g * tint.g, color.b * tint.b, color.a * tint.a};
+    }
+};
+
+} // namespace platform

@@ -1,0 +1,220 @@
+#include "platform/ui/UiEventSystem.h"
+
+#include "platform/scene/Engine.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/InputField.h"
+#include "platform/ui/PointerHandler.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/Text.h"
+
+#include <cmath>
+
+namespace platform {
+
+namespace {
+
+// A press that moves this many pixels becomes a drag when the widget under
+// it does not drag itself.
+constexpr float kDragThreshold = 12.0f;
+
+Graphic* RaycastObject(GameObject& object, Vec2 pixel) {
+    if (!object.ActiveSelf()) {
+        return nullptr;
+    }
+    auto* rect = object.GetComponent<RectTransform>();
+    // A scroll view hides, and so does not hit, what lies outside it.
+    if (object.GetComponent<ScrollView>() && rect && !rect->ContainsScreenPoint(pixel)) {
+        return nullptr;
+    }
+    const auto& children = object.Children();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        if (Graphic* hit = RaycastObject(**it, pixel)) {
+            return hit;
+        }
+    }
+    if (!rect) {
+        return nullptr;
+    }
+    for (const auto& c : object.Components()) {
+        auto* g = dynamic_cast<Graphic*>(c.get());
+        if (g && g->raycastTarget && g->color.a > 0.0f && rect->ContainsScreenPoint(pixel)) {
+            return g;
+        }
+    }
+    return nullptr;
+}
+
+// The nearest component from `object` upwards whose handler wants this.
+Component* FindHandler(GameObject* object, bool drag) {
+    for (GameObject* o = object; o; o = o->Parent()) {
+        for (const auto& c : o->Components()) {
+            auto* h = dynamic_cast<PointerHandler*>(c.get());
+            if (h && c->IsActiveAndEnabled() && (drag ? h->WantsDrag() : h->WantsPress())) {
+                return c.get();
+            }
+        }
+    }
+    return nullptr;
+}
+
+PointerHandler* HandlerOf(const Ref<Component>& ref) { return dynamic_cast<PointerHandler*>(ref.Get()); }
+
+bool IsWithin(GameObject* object, const Component* target) {
+    for (GameObject* o = object; o; o = o->Parent()) {
+        if (o == &target->Object()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+UiEventSystem::UiEventSystem(Engine& engine) : engine_(engine) {}
+
+Graphic* UiEventSystem::Raycast(Vec2 pixel) const {
+    const std::vector<Canvas*> canvases = CanvasesInDrawOrder(engine_);
+    for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
+        if (Graphic* hit = RaycastObject((*it)->Object(), pixel)) {
+            return hit;
+        }
+    }
+    return nullptr;
+}
+
+bool UiEventSystem::Holds(std::int64_t pointerId) const {
+    for (const PointerState& s : states_) {
+        if (s.id == pointerId) {
+            return s.holds;
+        }
+    }
+    return false;
+}
+
+UiEventSystem::PointerState& UiEventSystem::StateOf(std::int64_t id) {
+    for (PointerState& s : states_) {
+        if (s.id == id) {
+            return s;
+        }
+    }
+    states_.push_back(PointerState{});
+    states_.back().id = id;
+    return states_.back();
+}
+
+void UiEventSystem::Process() {
+    LayoutCanvases(engine_);
+    for (PointerState& s : states_) {
+        s.seen = false;
+    }
+    const std::vector<Input::Pointer> pointers = engine_.input.Pointers();
+    for (const Input::Pointer& p : pointers) {
+        HandlePointer(p);
+    }
+    // A finger gone without an Ended event (a scene load dropped it) lets go.
+    std::erase_if(states_, [](const PointerState& s) { return !s.seen; });
+    HandleKeyboard();
+}
+
+void UiEventSystem::HandlePointer(const Input::Pointer& pointer) {
+    PointerState& s = StateOf(pointer.id);
+    s.seen = true;
+    const bool ended = pointer.phase == Input::Phase::Ended || pointer.phase == Input::Phase::Canceled;
+    const bool down = pointer.down && !ended;
+    PointerEventData e;
+    e.pointerId = pointer.id;
+    e.position = pointer.position;
+    e.pressPosition = s.pressPosition;
+    e.delta = s.down ? pointer.position - s.lastPosition : Vec2{};
+
+    Graphic* hit = Raycast(pointer.position);
+    GameObject* hitObject = hit ? &hit->Object() : nullptr;
+
+    if (down && !s.down) {
+        s.pressPosition = pointer.position;
+        e.pressPosition = pointer.position;
+        Component* press = FindHandler(hitObject, false);
+        Component* drag = FindHandler(hitObject, true);
+        InputField* focused = focused_.Get();
+        if (focused && press != focused) {
+            focused_ = {};
+            focused->DeactivateInputField();
+        }
+        s.press = GameObject::MakeRef(press);
+        s.drag = GameObject::MakeRef(drag);
+        s.dragging = false;
+        if (PointerHandler* h = HandlerOf(s.press)) {
+            h->OnPointerDown(e);
+        }
+    } else if (down && s.down && (e.delta.x != 0.0f || e.delta.y != 0.0f)) {
+        if (!s.dragging && s.drag.Get()) {
+            const Vec2 moved = pointer.position - s.pressPosition;
+            const bool sameWidget = s.drag.Get() == s.press.Get();
+            if (sameWidget || std::hypot(moved.x, moved.y) >= kDragThreshold) {
+                s.dragging = true;
+                if (!sameWidget) {
+                    if (PointerHandler* h = HandlerOf(s.press)) {
+                        h->OnPressCancelled();
+                    }
+                    s.press = {};
+                }
+                if (PointerHandler* h = HandlerOf(s.drag)) {
+                    h->OnBeginDrag(e);
+                }
+            }
+        }
+        if (s.dragging) {
+            if (PointerHandler* h = HandlerOf(s.drag)) {
+                h->OnDrag(e);
+            }
+        }
+    } else if (!down && s.down) {
+        if (s.dragging) {
+            if (PointerHandler* h = HandlerOf(s.drag)) {
+                h->OnEndDrag(e);
+            }
+        }
+        if (PointerHandler* h = HandlerOf(s.press)) {
+            Component* target = s.press.Get();
+            h->OnPointerUp(e);
+            if (hitObject && IsWithin(hitObject, target) && s.press.Get()) {
+                h->OnPointerClick(e);
+                if (auto* field = dynamic_cast<InputField*>(target); field && field->IsFocused()) {
+                    focused_ = GameObject::MakeRef(field);
+                }
+            }
+        }
+        s.press = {};
+        s.drag = {};
+        s.dragging = false;
+    }
+    s.down = down;
+    s.lastPosition = pointer.position;
+    s.holds = hit != nullptr || (down && s.dragging);
+}
+
+void UiEventSystem::HandleKeyboard() {
+    InputField* field = focused_.Get();
+    if (!field) {
+        return;
+    }
+    if (!field->IsFocused() || !field->IsActiveAndEnabled()) {
+        focused_ = {};
+        return;
+    }
+    const Input& input = engine_.input;
+    if (input.KeyPressed("Backspace")) {
+        field->Backspace();
+    }
+    field->Type(input.TextTyped());
+    field->SetComposition(input.Composition());
+    if (input.KeyPressed("Return") || input.KeyPressed("Keypad Enter")) {
+        focused_ = {};
+        field->DeactivateInputField();
+    }
+}
+
+} // namespace platform
