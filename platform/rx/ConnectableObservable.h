@@ -1,0 +1,116 @@
+#pragma once
+
+#include "platform/core/Disposable.h"
+#include "platform/rx/Multicast.h"
+#include "platform/rx/Observable.h"
+#include "platform/rx/OperatorSink.h"
+#include "platform/rx/Sink.h"
+
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <utility>
+
+namespace platform::rx {
+
+// A stream that shares one subscription to its source among all its
+// subscribers. Subscribing only joins the audience; Connect subscribes to the
+// source, and until then nobody hears anything. RefCount connects for the
+// first subscriber and disconnects when the last one leaves, so the source
+// runs once however many listen.
+//
+// The audience is one for the connectable's whole life: once the source has
+// ended, later subscribers get the end at once and connecting does nothing.
+// After a disconnect, connecting again subscribes to the source anew.
+template <class T>
+class ConnectableObservable : public Observable<T> {
+public:
+    // Shares `source`; nothing is subscribed until Connect.
+    explicit ConnectableObservable(Observable<T> source)
+        : ConnectableObservable(std::make_shared<State>(std::move(source))) {}
+
+    // Subscribes to the source if not yet connected; disposing the handle
+    // disconnects. Connecting while connected returns a handle on the same connection.
+    Disposable Connect() const { return Connect(state_); }
+    // A stream that connects with its first subscriber and disconnects when none is left.
+    Observable<T> RefCount() const {
+        return Observable<T>::Create([state = state_](Observer<T> down) {
+            Disposable membership = state->hub->Add(down);
+            if (down.IsStopped()) {
+                return membership; // the source has ended; nothing to connect
+            }
+            if (++state->subscribers == 1) {
+                state->refConnection = Connect(state);
+            }
+            return detail::Join(std::move(membership), Disposable([state] {
+                                    if (--state->subscribers == 0) {
+                                        state->refConnection.Dispose();
+                                    }
+                                }));
+        });
+    }
+
+private:
+    struct State {
+        explicit State(Observable<T> from)
+            : source(std::move(from)), hub(std::make_shared<detail::Multicast<T>>()) {}
+
+        Observable<T> source;
+        std::shared_ptr<detail::Multicast<T>> hub;
+        Disposable connection;
+        std::uint64_t generation = 0; // counts connections, so a stale handle cannot end a newer one
+        bool connected = false;
+        int subscribers = 0;
+        Disposable refConnection;
+    };
+
+    // Hands the source's notifications to the audience.
+    class HubSink final : public Sink<T> {
+    public:
+        explicit HubSink(std::shared_ptr<detail::Multicast<T>> hub) : hub_(std::move(hub)) {}
+
+    private:
+        void HandleNext(const T& value) override { hub_->Next(value); }
+        void HandleError(std::exception_ptr error) override { hub_->Error(std::move(error)); }
+        void HandleCompleted() override { hub_->Completed(); }
+
+        std::shared_ptr<detail::Multicast<T>> hub_;
+    };
+
+    explicit ConnectableObservable(std::shared_ptr<State> state)
+        : Observable<T>(Observable<T>::Create([hub = state->hub](Observer<T> observer) {
+              return hub->Add(std::move(observer));
+          })),
+          state_(std::move(state)) {}
+
+    static Disposable Connect(const std::shared_ptr<State>& state) {
+        if (state->hub->IsTerminated()) {
+            return Disposable();
+        }
+        if (!state->connected) {
+            state->connected = true;
+            ++state->generation;
+            state->connection = state->source.Subscribe(Observer<T>(std::make_shared<HubSink>(state->hub)));
+        }
+        return Disposable([state, generation = state->generation] {
+            if (state->connected && state->generation == generation) {
+                state->connected = false;
+                state->connection.Dispose();
+            }
+        });
+    }
+
+    std::shared_ptr<State> state_;
+};
+
+template <class T>
+ConnectableObservable<T> Observable<T>::Publish() const {
+    return ConnectableObservable<T>(*this);
+}
+
+template <class T>
+Observable<T> Observable<T>::Share() const {
+    return Publish().RefCount();
+}
+
+} // namespace platform::rx

@@ -1,0 +1,125 @@
+#include "Marbles.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace platform::rx {
+namespace {
+
+using testing::Marbles;
+
+// A chain is a recipe: each subscriber runs its own copy of every step.
+TEST(Observable, EachSubscriberRunsItsOwnSideEffects) {
+    Subject<int> subject;
+    int count = 0;
+    Observable<int> chain = subject.AsObservable().Where([](int v) { return v > 0; }).Do([&count](int) { ++count; });
+    Disposable a = chain.Subscribe([](int) {});
+    Disposable b = chain.Subscribe([](int) {});
+    subject.OnNext(1);
+    subject.OnNext(-1);
+    subject.OnNext(2);
+    EXPECT_EQ(count, 4);
+}
+
+TEST(Observable, EachSubscriberKeepsItsOwnOperatorState) {
+    Subject<std::string> subject;
+    Observable<std::string> distinct = subject.AsObservable().DistinctUntilChanged();
+    Observable<std::vector<std::string>> pairs = subject.AsObservable().Buffer(2);
+    std::string first;
+    std::string second;
+    std::string buffered;
+    Disposable a = distinct.Subscribe([&](const std::string& v) { first += v; });
+    Disposable p = pairs.Subscribe([&](const std::vector<std::string>& v) { buffered += testing::Show(v); });
+    subject.OnNext("x");
+    Disposable b = distinct.Subscribe([&](const std::string& v) { second += v; });
+    Disposable q = pairs.Subscribe([&](const std::vector<std::string>& v) { buffered += testing::Show(v); });
+    subject.OnNext("x");
+    subject.OnNext("y");
+    EXPECT_EQ(first, "xy");
+    EXPECT_EQ(second, "xy"); // its first item passes though the other subscriber had seen it
+    EXPECT_EQ(buffered, "[x,x][x,y]");
+}
+
+TEST(Observable, DisposalIsSilentAndRepeatable) {
+    Marbles m;
+    std::string log;
+    Observable<std::string> stream = m.Hot("a-b-|").Throttle(m.scheduler, 5.0);
+    Disposable subscription = m.Record(stream, log);
+    m.Step();
+    subscription.Dispose();
+    subscription.Dispose();
+    for (int i = 0; i < 8; ++i) {
+        m.Step();
+    }
+    EXPECT_EQ(log, "");
+    EXPECT_EQ(m.Subscriptions(0), "0-1");
+    EXPECT_EQ(m.scheduler.ActiveCount(), 0u);
+}
+
+TEST(Observable, EndingReleasesTheRecipesResources) {
+    int released = 0;
+    auto stream = Observable<int>::Create([&released](Observer<int> observer) {
+        observer.OnNext(1);
+        observer.OnCompleted();
+        return Disposable([&released] { ++released; });
+    });
+    std::string log;
+    Disposable subscription = stream.Subscribe([&](int v) { log += std::to_string(v); }, {}, [&] { log += "|"; });
+    EXPECT_EQ(log, "1|");
+    EXPECT_EQ(released, 1);
+    subscription.Dispose();
+    EXPECT_EQ(released, 1);
+}
+
+TEST(Observable, NotificationsAfterTheEndAreIgnored) {
+    auto stream = Observable<int>::Create([](Observer<int> observer) {
+        observer.OnNext(1);
+        observer.OnCompleted();
+        observer.OnNext(2);
+        observer.OnError(std::make_exception_ptr(std::runtime_error("late")));
+        observer.OnCompleted();
+        return Disposable();
+    });
+    std::string log;
+    Disposable subscription = stream.Subscribe([&](int v) { log += std::to_string(v); },
+                                               [&](std::exception_ptr) { log += "#"; }, [&] { log += "|"; });
+    EXPECT_EQ(log, "1|");
+}
+
+TEST(Observable, ErrorsTravelToOnErrorAndAreDroppedWithoutOne) {
+    auto throwingRecipe = Observable<int>::Create([](Observer<int>) -> Disposable { throw std::runtime_error("recipe"); });
+    auto throwingSelector = FromVector({1, 2}).Select([](int v) -> int {
+        if (v == 2) {
+            throw std::runtime_error("selector");
+        }
+        return v;
+    });
+    for (const auto& [name, stream, expected] : std::vector<std::tuple<std::string, Observable<int>, std::string>>{
+             {"recipe", throwingRecipe, "recipe"},
+             {"selector", throwingSelector, "selector"},
+             {"Throw", Throw<int>(std::make_exception_ptr(std::runtime_error("thrown"))), "thrown"},
+         }) {
+        std::string message;
+        Disposable handled = stream.Subscribe([](int) {}, [&message](std::exception_ptr error) {
+            try {
+                std::rethrow_exception(error);
+            } catch (const std::runtime_error& e) {
+                message = e.what();
+            }
+        });
+        EXPECT_EQ(message, expected) << name;
+        EXPECT_NO_THROW({ Disposable dropped = stream.Subscribe([](int) {}); }) << name;
+    }
+}
+
+TEST(Observable, DefaultConstructedNeverEmits) {
+    std::string log;
+    Disposable subscription = Observable<int>().Subscribe([&](int) { log += "v"; }, {}, [&] { log += "|"; });
+    EXPECT_EQ(log, "");
+}
+
+} // namespace
+} // namespace platform::rx
