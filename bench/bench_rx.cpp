@@ -37,7 +37,8 @@ void BM_SharedChainFiveConsumers(benchmark::State& state) {
     Subject<int> subject;
     std::int64_t received = 0;
     std::vector<Disposable> consumers;
-    auto chain = subject.AsObservable().Where([](int v) { return v >= 0; }).DistinctUntilChanged().Share();
+    auto chain =
+        subject.AsObservable().Where([](int v) { return v >= 0; }).DistinctUntilChanged().Share();
     for (int i = 0; i < 5; ++i) {
         consumers.push_back(chain.Subscribe([&received](int v) { received += v; }));
     }

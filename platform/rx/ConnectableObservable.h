@@ -22,8 +22,7 @@ namespace platform::rx {
 // The audience is one for the connectable's whole life: once the source has
 // ended, later subscribers get the end at once and connecting does nothing.
 // After a disconnect, connecting again subscribes to the source anew.
-template <class T>
-class ConnectableObservable : public Observable<T> {
+template <class T> class ConnectableObservable : public Observable<T> {
 public:
     // Shares `source`; nothing is subscribed until Connect.
     explicit ConnectableObservable(Observable<T> source)
@@ -58,7 +57,8 @@ private:
         Observable<T> source;
         std::shared_ptr<detail::Multicast<T>> hub;
         Disposable connection;
-        std::uint64_t generation = 0; // counts connections, so a stale handle cannot end a newer one
+        std::uint64_t generation =
+            0; // counts connections, so a stale handle cannot end a newer one
         bool connected = false;
         int subscribers = 0;
         Disposable refConnection;
@@ -78,9 +78,8 @@ private:
     };
 
     explicit ConnectableObservable(std::shared_ptr<State> state)
-        : Observable<T>(Observable<T>::Create([hub = state->hub](Observer<T> observer) {
-              return hub->Add(std::move(observer));
-          })),
+        : Observable<T>(Observable<T>::Create(
+              [hub = state->hub](Observer<T> observer) { return hub->Add(std::move(observer)); })),
           state_(std::move(state)) {}
 
     static Disposable Connect(const std::shared_ptr<State>& state) {
@@ -90,7 +89,8 @@ private:
         if (!state->connected) {
             state->connected = true;
             ++state->generation;
-            state->connection = state->source.Subscribe(Observer<T>(std::make_shared<HubSink>(state->hub)));
+            state->connection =
+                state->source.Subscribe(Observer<T>(std::make_shared<HubSink>(state->hub)));
         }
         return Disposable([state, generation = state->generation] {
             if (state->connected && state->generation == generation) {
@@ -103,13 +103,11 @@ private:
     std::shared_ptr<State> state_;
 };
 
-template <class T>
-ConnectableObservable<T> Observable<T>::Publish() const {
+template <class T> ConnectableObservable<T> Observable<T>::Publish() const {
     return ConnectableObservable<T>(*this);
 }
 
-template <class T>
-Observable<T> Observable<T>::Share() const {
+template <class T> Observable<T> Observable<T>::Share() const {
     return Publish().RefCount();
 }
 

@@ -18,8 +18,7 @@ namespace platform::rx::detail {
 // delivery: an observer that joins meanwhile is appended beyond the ones being
 // served, one that leaves is only marked and skipped, and the marked entries
 // are swept once the outermost delivery is over.
-template <class T>
-class Multicast final : public std::enable_shared_from_this<Multicast<T>> {
+template <class T> class Multicast final : public std::enable_shared_from_this<Multicast<T>> {
 public:
     // Adds an observer and returns the handle that removes it; after the end it
     // delivers the completion or error at once and adds nothing.
@@ -109,8 +108,7 @@ private:
         Multicast& owner_;
     };
 
-    template <class Notify>
-    void Finish(Notify notify) {
+    template <class Notify> void Finish(Notify notify) {
         {
             Delivery delivery(*this);
             const std::size_t count = entries_.size();

@@ -15,8 +15,7 @@
 
 namespace platform::rx {
 
-template <class T>
-class ConnectableObservable;
+template <class T> class ConnectableObservable;
 
 // A cold stream of T: a recipe that runs anew for every subscriber, so each
 // subscription gets its own instance of every step (its own last value, its
@@ -28,8 +27,7 @@ class ConnectableObservable;
 // is harmless. A subscription that completes or fails releases its upstream
 // subscriptions and timers at once. Streams that run on a Scheduler must be
 // disposed before that scheduler is destroyed.
-template <class T>
-class Observable {
+template <class T> class Observable {
 public:
     // The item type.
     using ValueType = T;
@@ -48,7 +46,8 @@ public:
     Disposable Subscribe(std::function<void(const T&)> onNext,
                          std::function<void(std::exception_ptr)> onError = {},
                          std::function<void()> onCompleted = {}) const {
-        return Subscribe(Observer<T>(std::move(onNext), std::move(onError), std::move(onCompleted)));
+        return Subscribe(
+            Observer<T>(std::move(onNext), std::move(onError), std::move(onCompleted)));
     }
     // Runs the recipe for `observer`.
     Disposable Subscribe(Observer<T> observer) const {
@@ -78,11 +77,9 @@ public:
     // Passes the first `count` items and completes right after the last of them.
     Observable Take(std::int64_t count) const;
     // Passes items until `other` emits its first item, then completes.
-    template <class U>
-    Observable TakeUntil(Observable<U> other) const;
+    template <class U> Observable TakeUntil(Observable<U> other) const;
     // Emits each running value of `accumulator(acc, item)`, starting from `seed`.
-    template <class A, class F>
-    Observable<A> Scan(A seed, F accumulator) const;
+    template <class A, class F> Observable<A> Scan(A seed, F accumulator) const;
     // Emits consecutive groups of `count` items.
     Observable<std::vector<T>> Buffer(std::size_t count) const;
     // Emits groups of `count` items, a new group opening every `skip` items.

@@ -15,11 +15,10 @@ namespace detail {
 // given to Subscribe. An absent error callback drops the error; an exception
 // thrown by the item callback ends this subscription with that error, so it
 // never unwinds through the subject or timer that delivered the item.
-template <class T>
-class CallbackSink final : public Sink<T> {
+template <class T> class CallbackSink final : public Sink<T> {
 public:
-    CallbackSink(std::function<void(const T&)> onNext, std::function<void(std::exception_ptr)> onError,
-                 std::function<void()> onCompleted)
+    CallbackSink(std::function<void(const T&)> onNext,
+                 std::function<void(std::exception_ptr)> onError, std::function<void()> onCompleted)
         : onNext_(std::move(onNext)), onError_(std::move(onError)),
           onCompleted_(std::move(onCompleted)) {}
 
@@ -56,13 +55,13 @@ private:
 // sink. A Create recipe receives one and calls OnNext, then OnError or
 // OnCompleted; calls after the end, or after the subscriber disposed, are
 // ignored, so a recipe never needs to check before it calls.
-template <class T>
-class Observer {
+template <class T> class Observer {
 public:
     // An observer that ignores everything.
     Observer() = default;
     // An observer that calls these callbacks; absent ones are skipped.
-    Observer(std::function<void(const T&)> onNext, std::function<void(std::exception_ptr)> onError = {},
+    Observer(std::function<void(const T&)> onNext,
+             std::function<void(std::exception_ptr)> onError = {},
              std::function<void()> onCompleted = {})
         : sink_(std::make_shared<detail::CallbackSink<T>>(std::move(onNext), std::move(onError),
                                                           std::move(onCompleted))) {}

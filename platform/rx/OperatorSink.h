@@ -14,8 +14,7 @@ namespace platform::rx::detail {
 // The common shape of an operator step: a sink that receives T from upstream
 // and delivers U downstream. By default it passes the end of the stream on
 // unchanged; operators override what they change.
-template <class T, class U>
-class OperatorSink : public Sink<T> {
+template <class T, class U> class OperatorSink : public Sink<T> {
 public:
     explicit OperatorSink(Observer<U> down) : down_(std::move(down)) {}
 
@@ -28,8 +27,7 @@ protected:
 };
 
 // Passes everything on unchanged; used where an operator subscribes on behalf of its subscriber.
-template <class T>
-class ForwardSink final : public OperatorSink<T, T> {
+template <class T> class ForwardSink final : public OperatorSink<T, T> {
 public:
     using OperatorSink<T, T>::OperatorSink;
 
@@ -39,7 +37,8 @@ private:
 
 // One handle that disposes both parts, `first` first.
 inline Disposable Join(Disposable first, Disposable second) {
-    auto parts = std::make_shared<std::pair<Disposable, Disposable>>(std::move(first), std::move(second));
+    auto parts =
+        std::make_shared<std::pair<Disposable, Disposable>>(std::move(first), std::move(second));
     return Disposable([parts] {
         parts->first.Dispose();
         parts->second.Dispose();

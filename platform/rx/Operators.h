@@ -30,8 +30,7 @@ Observable<U> Lift(Observable<T> source, MakeSink makeSink) {
     });
 }
 
-template <class T>
-class WhereSink final : public OperatorSink<T, T> {
+template <class T> class WhereSink final : public OperatorSink<T, T> {
 public:
     using Predicate = std::function<bool(const T&)>;
 
@@ -55,10 +54,10 @@ private:
     std::shared_ptr<const Predicate> predicate_;
 };
 
-template <class T, class U, class F>
-class SelectSink final : public OperatorSink<T, U> {
+template <class T, class U, class F> class SelectSink final : public OperatorSink<T, U> {
 public:
-    SelectSink(Observer<U> down, F selector) : OperatorSink<T, U>(std::move(down)), selector_(std::move(selector)) {}
+    SelectSink(Observer<U> down, F selector)
+        : OperatorSink<T, U>(std::move(down)), selector_(std::move(selector)) {}
 
 private:
     void HandleNext(const T& value) override {
@@ -75,8 +74,7 @@ private:
     F selector_;
 };
 
-template <class T>
-class DistinctSink final : public OperatorSink<T, T> {
+template <class T> class DistinctSink final : public OperatorSink<T, T> {
 public:
     using OperatorSink<T, T>::OperatorSink;
 
@@ -92,8 +90,7 @@ private:
     std::optional<T> last_;
 };
 
-template <class T>
-class DoSink final : public OperatorSink<T, T> {
+template <class T> class DoSink final : public OperatorSink<T, T> {
 public:
     DoSink(Observer<T> down, std::function<void(const T&)> action)
         : OperatorSink<T, T>(std::move(down)), action_(std::move(action)) {}
@@ -112,10 +109,10 @@ private:
     std::function<void(const T&)> action_;
 };
 
-template <class T>
-class TakeSink final : public OperatorSink<T, T> {
+template <class T> class TakeSink final : public OperatorSink<T, T> {
 public:
-    TakeSink(Observer<T> down, std::int64_t count) : OperatorSink<T, T>(std::move(down)), left_(count) {}
+    TakeSink(Observer<T> down, std::int64_t count)
+        : OperatorSink<T, T>(std::move(down)), left_(count) {}
 
 private:
     void HandleNext(const T& value) override {
@@ -130,8 +127,7 @@ private:
 };
 
 // Listens to TakeUntil's other stream: its first item ends the main one.
-template <class U, class T>
-class UntilSink final : public OperatorSink<U, T> {
+template <class U, class T> class UntilSink final : public OperatorSink<U, T> {
 public:
     using OperatorSink<U, T>::OperatorSink;
 
@@ -140,11 +136,11 @@ private:
     void HandleCompleted() override {}
 };
 
-template <class T, class A, class F>
-class ScanSink final : public OperatorSink<T, A> {
+template <class T, class A, class F> class ScanSink final : public OperatorSink<T, A> {
 public:
     ScanSink(Observer<A> down, A seed, F accumulator)
-        : OperatorSink<T, A>(std::move(down)), value_(std::move(seed)), accumulator_(std::move(accumulator)) {}
+        : OperatorSink<T, A>(std::move(down)), value_(std::move(seed)),
+          accumulator_(std::move(accumulator)) {}
 
 private:
     void HandleNext(const T& value) override {
@@ -161,8 +157,7 @@ private:
     F accumulator_;
 };
 
-template <class T>
-class BufferSink final : public OperatorSink<T, std::vector<T>> {
+template <class T> class BufferSink final : public OperatorSink<T, std::vector<T>> {
 public:
     BufferSink(Observer<std::vector<T>> down, std::size_t count, std::size_t skip)
         : OperatorSink<T, std::vector<T>>(std::move(down)), count_(count), skip_(skip) {}
@@ -215,29 +210,27 @@ Observable<T> Observable<T>::Where(std::function<bool(const T&)> predicate) cons
 
 template <class T>
 template <class F>
-Observable<std::decay_t<std::invoke_result_t<F&, const T&>>> Observable<T>::Select(F selector) const {
+Observable<std::decay_t<std::invoke_result_t<F&, const T&>>>
+Observable<T>::Select(F selector) const {
     using U = std::decay_t<std::invoke_result_t<F&, const T&>>;
     return detail::Lift<U>(*this, [selector](Observer<U> down) {
         return std::make_shared<detail::SelectSink<T, U, F>>(std::move(down), selector);
     });
 }
 
-template <class T>
-Observable<T> Observable<T>::DistinctUntilChanged() const {
+template <class T> Observable<T> Observable<T>::DistinctUntilChanged() const {
     return detail::Lift<T>(*this, [](Observer<T> down) {
         return std::make_shared<detail::DistinctSink<T>>(std::move(down));
     });
 }
 
-template <class T>
-Observable<T> Observable<T>::Do(std::function<void(const T&)> action) const {
+template <class T> Observable<T> Observable<T>::Do(std::function<void(const T&)> action) const {
     return detail::Lift<T>(*this, [action = std::move(action)](Observer<T> down) {
         return std::make_shared<detail::DoSink<T>>(std::move(down), action);
     });
 }
 
-template <class T>
-Observable<T> Observable<T>::Take(std::int64_t count) const {
+template <class T> Observable<T> Observable<T>::Take(std::int64_t count) const {
     if (count <= 0) {
         // Nothing to take: complete without subscribing to the source at all.
         return Observable::Create([](Observer<T> down) {
@@ -254,12 +247,15 @@ template <class T>
 template <class U>
 Observable<T> Observable<T>::TakeUntil(Observable<U> other) const {
     return Observable::Create([source = *this, other = std::move(other)](Observer<T> down) {
-        // The other stream comes first, so an item it emits at once stops the source before it starts.
-        Disposable otherSubscription = other.Subscribe(Observer<U>(std::make_shared<detail::UntilSink<U, T>>(down)));
+        // The other stream comes first, so an item it emits at once stops the source before it
+        // starts.
+        Disposable otherSubscription =
+            other.Subscribe(Observer<U>(std::make_shared<detail::UntilSink<U, T>>(down)));
         if (down.IsStopped()) {
             return otherSubscription;
         }
-        Disposable sourceSubscription = source.Subscribe(Observer<T>(std::make_shared<detail::ForwardSink<T>>(down)));
+        Disposable sourceSubscription =
+            source.Subscribe(Observer<T>(std::make_shared<detail::ForwardSink<T>>(down)));
         return detail::Join(std::move(sourceSubscription), std::move(otherSubscription));
     });
 }
@@ -272,8 +268,7 @@ Observable<A> Observable<T>::Scan(A seed, F accumulator) const {
     });
 }
 
-template <class T>
-Observable<std::vector<T>> Observable<T>::Buffer(std::size_t count) const {
+template <class T> Observable<std::vector<T>> Observable<T>::Buffer(std::size_t count) const {
     return Buffer(count, count);
 }
 
@@ -281,7 +276,8 @@ template <class T>
 Observable<std::vector<T>> Observable<T>::Buffer(std::size_t count, std::size_t skip) const {
     if (count == 0 || skip == 0) {
         return Observable<std::vector<T>>::Create([](Observer<std::vector<T>> down) {
-            down.OnError(std::make_exception_ptr(std::invalid_argument("Buffer needs a count and a skip above 0")));
+            down.OnError(std::make_exception_ptr(
+                std::invalid_argument("Buffer needs a count and a skip above 0")));
             return Disposable();
         });
     }

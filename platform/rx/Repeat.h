@@ -17,10 +17,10 @@ namespace detail {
 // not by recursion, so a synchronous source repeats without growing the stack
 // until the subscriber stops it (Take does). A round that completes at once
 // without a single item would spin forever, so Repeat completes instead.
-template <class T>
-class RepeatRun final : public std::enable_shared_from_this<RepeatRun<T>> {
+template <class T> class RepeatRun final : public std::enable_shared_from_this<RepeatRun<T>> {
 public:
-    RepeatRun(Observable<T> source, Observer<T> down) : source_(std::move(source)), down_(std::move(down)) {}
+    RepeatRun(Observable<T> source, Observer<T> down)
+        : source_(std::move(source)), down_(std::move(down)) {}
 
     // Subscribes the first round.
     void Start() { Loop(); }
@@ -41,9 +41,13 @@ private:
             run_->gotItem_ = true;
             run_->down_.OnNext(value);
         }
-        void HandleError(std::exception_ptr error) override { run_->down_.OnError(std::move(error)); }
+        void HandleError(std::exception_ptr error) override {
+            run_->down_.OnError(std::move(error));
+        }
         void HandleCompleted() override { run_->RoundCompleted(); }
-        bool DownstreamStopped() const override { return run_->stopped_ || run_->down_.IsStopped(); }
+        bool DownstreamStopped() const override {
+            return run_->stopped_ || run_->down_.IsStopped();
+        }
 
         // Kept to the end: the run, and the subscriber it delivers to, must outlive any delivery
         // in progress. Stop() breaks the loop run -> round -> run by disposing the round.
@@ -62,7 +66,8 @@ private:
             gotItem_ = false;
             completedAtOnce_ = false;
             subscribing_ = true;
-            current_ = source_.Subscribe(Observer<T>(std::make_shared<RoundSink>(this->shared_from_this())));
+            current_ = source_.Subscribe(
+                Observer<T>(std::make_shared<RoundSink>(this->shared_from_this())));
             subscribing_ = false;
             if (!completedAtOnce_) {
                 return; // the round runs on; its completion comes back here
@@ -85,8 +90,7 @@ private:
 
 } // namespace detail
 
-template <class T>
-Observable<T> Observable<T>::Repeat() const {
+template <class T> Observable<T> Observable<T>::Repeat() const {
     return Observable::Create([source = *this](Observer<T> down) {
         auto run = std::make_shared<detail::RepeatRun<T>>(source, std::move(down));
         run->Start();

@@ -16,8 +16,7 @@ namespace platform::rx {
 //
 // Sinks live in shared_ptrs, and whoever delivers to one keeps it alive for the
 // call; a sink may therefore be disposed from inside its own delivery.
-template <class T>
-class Sink {
+template <class T> class Sink {
 public:
     Sink() = default;
     Sink(const Sink&) = delete;

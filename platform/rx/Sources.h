@@ -20,8 +20,7 @@
 namespace platform::rx {
 
 // Emits every value in order, then completes, all during the subscription.
-template <class T>
-Observable<T> FromVector(std::vector<T> values) {
+template <class T> Observable<T> FromVector(std::vector<T> values) {
     auto shared = std::make_shared<const std::vector<T>>(std::move(values));
     return Observable<T>::Create([shared](Observer<T> observer) {
         for (const T& value : *shared) {
@@ -36,20 +35,17 @@ Observable<T> FromVector(std::vector<T> values) {
 }
 
 // Emits the listed values in order, then completes, all during the subscription.
-template <class T>
-Observable<T> FromVector(std::initializer_list<T> values) {
+template <class T> Observable<T> FromVector(std::initializer_list<T> values) {
     return FromVector(std::vector<T>(values));
 }
 
 // Emits `value`, then completes, during the subscription.
-template <class T>
-Observable<T> Return(T value) {
+template <class T> Observable<T> Return(T value) {
     return FromVector(std::vector<T>{std::move(value)});
 }
 
 // Completes at once without an item.
-template <class T>
-Observable<T> Empty() {
+template <class T> Observable<T> Empty() {
     return Observable<T>::Create([](Observer<T> observer) {
         observer.OnCompleted();
         return Disposable();
@@ -57,23 +53,21 @@ Observable<T> Empty() {
 }
 
 // Never emits and never ends.
-template <class T>
-Observable<T> Never() {
+template <class T> Observable<T> Never() {
     return Observable<T>();
 }
 
 // Fails at once with `error`.
-template <class T>
-Observable<T> Throw(std::exception_ptr error) {
+template <class T> Observable<T> Throw(std::exception_ptr error) {
     return Observable<T>::Create([error](Observer<T> observer) {
         observer.OnError(error);
         return Disposable();
     });
 }
 
-// Builds the stream anew for every subscriber by calling `factory`; an exception it throws becomes the error.
-template <class T>
-Observable<T> Defer(std::function<Observable<T>()> factory) {
+// Builds the stream anew for every subscriber by calling `factory`; an exception it throws becomes
+// the error.
+template <class T> Observable<T> Defer(std::function<Observable<T>()> factory) {
     return Observable<T>::Create([factory = std::move(factory)](Observer<T> observer) {
         return factory().Subscribe(std::move(observer));
     });
@@ -81,7 +75,7 @@ Observable<T> Defer(std::function<Observable<T>()> factory) {
 
 // Same as Defer above, for a factory whose stream type is deduced.
 template <class F>
-    requires std::is_invocable_v<F&>
+requires std::is_invocable_v<F&>
 auto Defer(F factory) -> std::decay_t<std::invoke_result_t<F&>> {
     using Stream = std::decay_t<std::invoke_result_t<F&>>;
     return Defer<typename Stream::ValueType>(std::function<Stream()>(std::move(factory)));

@@ -25,12 +25,10 @@ namespace platform::rx {
 // observers hear nothing more and their disposables become harmless no-ops.
 // Observables made by AsObservable may outlive it; subscribing to one then
 // does nothing, like Never.
-template <class T>
-class Subject {
+template <class T> class Subject {
 public:
     // A subject with no observers yet.
-    Subject()
-        : hub_(std::make_shared<detail::Multicast<T>>()), observable_(MakeObservable(hub_)) {}
+    Subject() : hub_(std::make_shared<detail::Multicast<T>>()), observable_(MakeObservable(hub_)) {}
     Subject(const Subject&) = delete;
     Subject& operator=(const Subject&) = delete;
     // Moves the observers along; the moved-from subject ignores pushes.
@@ -66,7 +64,9 @@ public:
         return observable_.Subscribe(std::move(onNext), std::move(onError), std::move(onCompleted));
     }
     // Subscribes `observer`.
-    Disposable Subscribe(Observer<T> observer) const { return observable_.Subscribe(std::move(observer)); }
+    Disposable Subscribe(Observer<T> observer) const {
+        return observable_.Subscribe(std::move(observer));
+    }
     // The subject as a stream to build chains on, without the right to push.
     Observable<T> AsObservable() const { return observable_; }
 

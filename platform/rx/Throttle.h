@@ -17,7 +17,8 @@ namespace detail {
 // lets it go. Each item replaces the pending one and restarts the timer; the
 // stream's end lets a pending item out just before the completion.
 template <class T>
-class ThrottleSink final : public OperatorSink<T, T>, public std::enable_shared_from_this<ThrottleSink<T>> {
+class ThrottleSink final : public OperatorSink<T, T>,
+                           public std::enable_shared_from_this<ThrottleSink<T>> {
 public:
     ThrottleSink(Observer<T> down, Scheduler& scheduler, double seconds)
         : OperatorSink<T, T>(std::move(down)), scheduler_(scheduler), seconds_(seconds) {}
@@ -63,8 +64,8 @@ template <class T>
 Observable<T> Observable<T>::Throttle(Scheduler& scheduler, double seconds) const {
     Scheduler* timers = &scheduler;
     return Observable::Create([source = *this, timers, seconds](Observer<T> down) {
-        return source.Subscribe(
-            Observer<T>(std::make_shared<detail::ThrottleSink<T>>(std::move(down), *timers, seconds)));
+        return source.Subscribe(Observer<T>(
+            std::make_shared<detail::ThrottleSink<T>>(std::move(down), *timers, seconds)));
     });
 }
 

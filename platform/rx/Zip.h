@@ -18,8 +18,7 @@ namespace detail {
 // pair first in, first out. The pair stream ends when both sides have
 // completed, or when an item arrives that can never be paired because the
 // other side has completed and has nothing left waiting.
-template <class A, class B>
-class ZipState {
+template <class A, class B> class ZipState {
 public:
     explicit ZipState(Observer<std::pair<A, B>> down) : down_(std::move(down)) {}
 
@@ -97,18 +96,18 @@ private:
 // its 31st tick, the first that finds no partner left.
 template <class A, class B>
 Observable<std::pair<A, B>> Zip(Observable<A> left, Observable<B> right) {
-    return Observable<std::pair<A, B>>::Create(
-        [left = std::move(left), right = std::move(right)](Observer<std::pair<A, B>> down) {
-            auto state = std::make_shared<detail::ZipState<A, B>>(down);
-            Disposable leftSubscription =
-                left.Subscribe(Observer<A>(std::make_shared<detail::ZipSideSink<A, B, true>>(state)));
-            if (down.IsStopped()) {
-                return leftSubscription;
-            }
-            Disposable rightSubscription =
-                right.Subscribe(Observer<B>(std::make_shared<detail::ZipSideSink<A, B, false>>(state)));
-            return detail::Join(std::move(leftSubscription), std::move(rightSubscription));
-        });
+    return Observable<std::pair<A, B>>::Create([left = std::move(left), right = std::move(right)](
+                                                   Observer<std::pair<A, B>> down) {
+        auto state = std::make_shared<detail::ZipState<A, B>>(down);
+        Disposable leftSubscription =
+            left.Subscribe(Observer<A>(std::make_shared<detail::ZipSideSink<A, B, true>>(state)));
+        if (down.IsStopped()) {
+            return leftSubscription;
+        }
+        Disposable rightSubscription =
+            right.Subscribe(Observer<B>(std::make_shared<detail::ZipSideSink<A, B, false>>(state)));
+        return detail::Join(std::move(leftSubscription), std::move(rightSubscription));
+    });
 }
 
 } // namespace platform::rx

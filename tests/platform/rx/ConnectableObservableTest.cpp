@@ -23,9 +23,11 @@ TEST(Publish, SharesOneSubscriptionOnceConnected) {
     ConnectableObservable<std::string> published = Counted(subscribed, {"a", "b"}).Publish();
     std::string first;
     std::string second;
-    Disposable a = published.Subscribe([&](const std::string& v) { first += v; }, {}, [&] { first += "|"; });
-    Disposable b = published.Select([](const std::string& v) { return v + v; })
-                       .Subscribe([&](const std::string& v) { second += v; }, {}, [&] { second += "|"; });
+    Disposable a =
+        published.Subscribe([&](const std::string& v) { first += v; }, {}, [&] { first += "|"; });
+    Disposable b =
+        published.Select([](const std::string& v) { return v + v; })
+            .Subscribe([&](const std::string& v) { second += v; }, {}, [&] { second += "|"; });
     EXPECT_EQ(first + second, ""); // nothing before Connect
     Disposable connection = published.Connect();
     Disposable again = published.Connect();
@@ -34,7 +36,8 @@ TEST(Publish, SharesOneSubscriptionOnceConnected) {
     EXPECT_EQ(second, "aabb|");
     // After the source's end, later subscribers get the end at once and connecting does nothing.
     std::string late;
-    Disposable c = published.Subscribe([&](const std::string& v) { late += v; }, {}, [&] { late += "|"; });
+    Disposable c =
+        published.Subscribe([&](const std::string& v) { late += v; }, {}, [&] { late += "|"; });
     Disposable third = published.Connect();
     EXPECT_EQ(late, "|");
     EXPECT_EQ(subscribed, 1);
@@ -109,8 +112,10 @@ TEST(Share, SourceEndingAtOnceEndsItsFirstSubscriberAndLaterOnesAtOnce) {
     Observable<std::string> shared = Counted(subscribed, {"a"}).Share();
     std::string first;
     std::string second;
-    Disposable a = shared.Subscribe([&](const std::string& v) { first += v; }, {}, [&] { first += "|"; });
-    Disposable b = shared.Subscribe([&](const std::string& v) { second += v; }, {}, [&] { second += "|"; });
+    Disposable a =
+        shared.Subscribe([&](const std::string& v) { first += v; }, {}, [&] { first += "|"; });
+    Disposable b =
+        shared.Subscribe([&](const std::string& v) { second += v; }, {}, [&] { second += "|"; });
     EXPECT_EQ(first, "a|");
     EXPECT_EQ(second, "|");
     EXPECT_EQ(subscribed, 1);

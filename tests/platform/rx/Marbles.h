@@ -20,19 +20,23 @@ namespace platform::rx::testing {
 
 // Text for recorded items: strings as they are, numbers in decimal, buffers as
 // "[a,b]", pairs as "(a,b)".
-inline std::string Show(const std::string& value) { return value; }
-inline std::string Show(std::int64_t value) { return std::to_string(value); }
-inline std::string Show(int value) { return std::to_string(value); }
-template <class T>
-std::string Show(const std::vector<T>& values) {
+inline std::string Show(const std::string& value) {
+    return value;
+}
+inline std::string Show(std::int64_t value) {
+    return std::to_string(value);
+}
+inline std::string Show(int value) {
+    return std::to_string(value);
+}
+template <class T> std::string Show(const std::vector<T>& values) {
     std::string text = "[";
     for (std::size_t i = 0; i < values.size(); ++i) {
         text += (i ? "," : "") + Show(values[i]);
     }
     return text + "]";
 }
-template <class A, class B>
-std::string Show(const std::pair<A, B>& pair) {
+template <class A, class B> std::string Show(const std::pair<A, B>& pair) {
     return "(" + Show(pair.first) + "," + Show(pair.second) + ")";
 }
 
@@ -55,7 +59,8 @@ public:
         return Observable<std::string>::Create([this, source](Observer<std::string> observer) {
             const std::size_t index = source->subscriptions.size();
             source->subscriptions.push_back({clock.FrameCount(), std::nullopt});
-            auto inner = std::make_shared<Disposable>(source->subject.Subscribe(std::move(observer)));
+            auto inner =
+                std::make_shared<Disposable>(source->subject.Subscribe(std::move(observer)));
             return Disposable([this, source, index, inner] {
                 source->subscriptions[index].second = clock.FrameCount();
                 inner->Dispose();
@@ -64,8 +69,7 @@ public:
     }
 
     // Subscribes `stream` now and records what it hears: "frame:value", "frame:|", "frame:#".
-    template <class T>
-    Disposable Record(const Observable<T>& stream, std::string& log) {
+    template <class T> Disposable Record(const Observable<T>& stream, std::string& log) {
         auto note = [this, &log](const std::string& what) {
             log += (log.empty() ? "" : " ") + std::to_string(clock.FrameCount()) + ":" + what;
         };
@@ -97,8 +101,8 @@ public:
     // Subscribes `stream` at the current frame, runs past the longest marble (or to
     // `frames`), disposing after frame `disposeAt` if given, and returns the record.
     template <class T>
-    std::string Run(const Observable<T>& stream, std::optional<std::int64_t> disposeAt = std::nullopt,
-                    std::int64_t frames = 0) {
+    std::string Run(const Observable<T>& stream,
+                    std::optional<std::int64_t> disposeAt = std::nullopt, std::int64_t frames = 0) {
         std::string log;
         Disposable subscription = Record(stream, log);
         const std::int64_t last = frames > 0 ? frames : LongestMarble() + 3;
@@ -115,7 +119,8 @@ public:
     std::string Subscriptions(std::size_t index) const {
         std::string text;
         for (const auto& [from, to] : sources_.at(index)->subscriptions) {
-            text += (text.empty() ? "" : ", ") + std::to_string(from) + "-" + (to ? std::to_string(*to) : "");
+            text += (text.empty() ? "" : ", ") + std::to_string(from) + "-" +
+                    (to ? std::to_string(*to) : "");
         }
         return text;
     }
@@ -162,12 +167,12 @@ struct Case {
 };
 
 // Plays each case through `build(source, marbles)` and checks both records.
-template <class Build>
-void ExpectCases(const std::vector<Case>& cases, Build build) {
+template <class Build> void ExpectCases(const std::vector<Case>& cases, Build build) {
     for (const Case& c : cases) {
         Marbles marbles;
         Observable<std::string> source = marbles.Hot(c.marble);
-        EXPECT_EQ(marbles.Run(build(source, marbles), c.disposeAt), c.expected) << "marble " << c.marble;
+        EXPECT_EQ(marbles.Run(build(source, marbles), c.disposeAt), c.expected)
+            << "marble " << c.marble;
         EXPECT_EQ(marbles.Subscriptions(0), c.subscriptions) << "marble " << c.marble;
         EXPECT_EQ(marbles.scheduler.ActiveCount(), 0u) << "timers left by " << c.marble;
     }

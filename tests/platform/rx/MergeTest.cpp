@@ -43,7 +43,8 @@ TEST(Merge, OfNothingCompletesAtOnce) {
 TEST(Merge, ErrorDuringTheSubscriptionLeavesLaterSourcesUnsubscribed) {
     Marbles m;
     Observable<std::string> later = m.Hot("a|");
-    Observable<std::string> failing = Throw<std::string>(std::make_exception_ptr(std::runtime_error("x")));
+    Observable<std::string> failing =
+        Throw<std::string>(std::make_exception_ptr(std::runtime_error("x")));
     EXPECT_EQ(m.Run(Merge(failing, later), std::nullopt, 2), "0:#");
     EXPECT_EQ(m.Subscriptions(0), "");
 }

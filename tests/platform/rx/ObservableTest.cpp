@@ -15,7 +15,8 @@ using testing::Marbles;
 TEST(Observable, EachSubscriberRunsItsOwnSideEffects) {
     Subject<int> subject;
     int count = 0;
-    Observable<int> chain = subject.AsObservable().Where([](int v) { return v > 0; }).Do([&count](int) { ++count; });
+    Observable<int> chain =
+        subject.AsObservable().Where([](int v) { return v > 0; }).Do([&count](int) { ++count; });
     Disposable a = chain.Subscribe([](int) {});
     Disposable b = chain.Subscribe([](int) {});
     subject.OnNext(1);
@@ -32,10 +33,12 @@ TEST(Observable, EachSubscriberKeepsItsOwnOperatorState) {
     std::string second;
     std::string buffered;
     Disposable a = distinct.Subscribe([&](const std::string& v) { first += v; });
-    Disposable p = pairs.Subscribe([&](const std::vector<std::string>& v) { buffered += testing::Show(v); });
+    Disposable p =
+        pairs.Subscribe([&](const std::vector<std::string>& v) { buffered += testing::Show(v); });
     subject.OnNext("x");
     Disposable b = distinct.Subscribe([&](const std::string& v) { second += v; });
-    Disposable q = pairs.Subscribe([&](const std::vector<std::string>& v) { buffered += testing::Show(v); });
+    Disposable q =
+        pairs.Subscribe([&](const std::vector<std::string>& v) { buffered += testing::Show(v); });
     subject.OnNext("x");
     subject.OnNext("y");
     EXPECT_EQ(first, "xy");
@@ -67,7 +70,8 @@ TEST(Observable, EndingReleasesTheRecipesResources) {
         return Disposable([&released] { ++released; });
     });
     std::string log;
-    Disposable subscription = stream.Subscribe([&](int v) { log += std::to_string(v); }, {}, [&] { log += "|"; });
+    Disposable subscription =
+        stream.Subscribe([&](int v) { log += std::to_string(v); }, {}, [&] { log += "|"; });
     EXPECT_EQ(log, "1|");
     EXPECT_EQ(released, 1);
     subscription.Dispose();
@@ -84,32 +88,36 @@ TEST(Observable, NotificationsAfterTheEndAreIgnored) {
         return Disposable();
     });
     std::string log;
-    Disposable subscription = stream.Subscribe([&](int v) { log += std::to_string(v); },
-                                               [&](std::exception_ptr) { log += "#"; }, [&] { log += "|"; });
+    Disposable subscription =
+        stream.Subscribe([&](int v) { log += std::to_string(v); },
+                         [&](std::exception_ptr) { log += "#"; }, [&] { log += "|"; });
     EXPECT_EQ(log, "1|");
 }
 
 TEST(Observable, ErrorsTravelToOnErrorAndAreDroppedWithoutOne) {
-    auto throwingRecipe = Observable<int>::Create([](Observer<int>) -> Disposable { throw std::runtime_error("recipe"); });
+    auto throwingRecipe = Observable<int>::Create(
+        [](Observer<int>) -> Disposable { throw std::runtime_error("recipe"); });
     auto throwingSelector = FromVector({1, 2}).Select([](int v) -> int {
         if (v == 2) {
             throw std::runtime_error("selector");
         }
         return v;
     });
-    for (const auto& [name, stream, expected] : std::vector<std::tuple<std::string, Observable<int>, std::string>>{
+    for (const auto& [name, stream, expected] :
+         std::vector<std::tuple<std::string, Observable<int>, std::string>>{
              {"recipe", throwingRecipe, "recipe"},
              {"selector", throwingSelector, "selector"},
              {"Throw", Throw<int>(std::make_exception_ptr(std::runtime_error("thrown"))), "thrown"},
          }) {
         std::string message;
-        Disposable handled = stream.Subscribe([](int) {}, [&message](std::exception_ptr error) {
-            try {
-                std::rethrow_exception(error);
-            } catch (const std::runtime_error& e) {
-                message = e.what();
-            }
-        });
+        Disposable handled = stream.Subscribe([](int) {},
+                                              [&message](std::exception_ptr error) {
+                                                  try {
+                                                      std::rethrow_exception(error);
+                                                  } catch (const std::runtime_error& e) {
+                                                      message = e.what();
+                                                  }
+                                              });
         EXPECT_EQ(message, expected) << name;
         EXPECT_NO_THROW({ Disposable dropped = stream.Subscribe([](int) {}); }) << name;
     }
@@ -117,7 +125,8 @@ TEST(Observable, ErrorsTravelToOnErrorAndAreDroppedWithoutOne) {
 
 TEST(Observable, DefaultConstructedNeverEmits) {
     std::string log;
-    Disposable subscription = Observable<int>().Subscribe([&](int) { log += "v"; }, {}, [&] { log += "|"; });
+    Disposable subscription =
+        Observable<int>().Subscribe([&](int) { log += "v"; }, {}, [&] { log += "|"; });
     EXPECT_EQ(log, "");
 }
 

@@ -22,7 +22,9 @@ TEST(Where, PassesMatchingItemsAndTheEnd) {
             {"a-b#", "1:a 4:#", "0-4"},
             {"a-c-a|", "1:a 3:c", "0-3", 3},
         },
-        [](const Strings& s, Marbles&) { return s.Where([](const std::string& v) { return v != "b"; }); });
+        [](const Strings& s, Marbles&) {
+            return s.Where([](const std::string& v) { return v != "b"; });
+        });
 }
 
 TEST(Where, ThrowingPredicateEndsTheStreamWithItsError) {
@@ -43,7 +45,9 @@ TEST(Select, MapsEachItemToAnotherType) {
             {"a#", "1:0 2:#", "0-2"},
             {"a-b-c|", "1:0", "0-2", 2},
         },
-        [](const Strings& s, Marbles&) { return s.Select([](const std::string& v) { return int{v[0] - 'a'}; }); });
+        [](const Strings& s, Marbles&) {
+            return s.Select([](const std::string& v) { return int{v[0] - 'a'}; });
+        });
 }
 
 TEST(DistinctUntilChanged, ComparesWithTheLastItemThatPassed) {
@@ -65,7 +69,9 @@ TEST(Do, RunsTheActionBeforePassingEachItemOn) {
             {"d-e|", "1:d", "0-2", 2},
         },
         [&seen](const Strings& s, Marbles& m) {
-            return s.Do([&seen, &m](const std::string& v) { seen.push_back(std::to_string(m.clock.FrameCount()) + v); });
+            return s.Do([&seen, &m](const std::string& v) {
+                seen.push_back(std::to_string(m.clock.FrameCount()) + v);
+            });
         });
     EXPECT_EQ(seen, (std::vector<std::string>{"1a", "3b", "1c", "1d"}));
 }
@@ -122,7 +128,8 @@ TEST(Scan, EmitsEachRunningValueButNeverTheSeedAlone) {
             {"a-b", "1:>a", "0-2", 2},
         },
         [](const Strings& s, Marbles&) {
-            return s.Scan(std::string(">"), [](const std::string& acc, const std::string& v) { return acc + v; });
+            return s.Scan(std::string(">"),
+                          [](const std::string& acc, const std::string& v) { return acc + v; });
         });
 }
 
@@ -147,7 +154,8 @@ TEST(Buffer, SendsFullBuffersThenEveryOpenOneAtCompletion) {
 }
 
 TEST(Buffer, OneArgumentFormSkipsByItsCount) {
-    ExpectCases({{"abc|", "2:[a,b] 4:[c] 4:|", "0-4"}}, [](const Strings& s, Marbles&) { return s.Buffer(2); });
+    ExpectCases({{"abc|", "2:[a,b] 4:[c] 4:|", "0-4"}},
+                [](const Strings& s, Marbles&) { return s.Buffer(2); });
 }
 
 // A quiet period of 2 s, one second a frame: an item goes out two frames after
@@ -179,7 +187,8 @@ TEST(Repeat, ResubscribesInTheFrameTheSourceCompletes) {
 
 TEST(Repeat, SynchronousSourceRepeatsUntilTheSubscriberStops) {
     Marbles m;
-    EXPECT_EQ(m.Run(FromVector<std::string>({"a", "b"}).Repeat().Take(5), std::nullopt, 1), "0:a 0:b 0:a 0:b 0:a 0:|");
+    EXPECT_EQ(m.Run(FromVector<std::string>({"a", "b"}).Repeat().Take(5), std::nullopt, 1),
+              "0:a 0:b 0:a 0:b 0:a 0:|");
 }
 
 TEST(Repeat, SourceThatCompletesAtOnceWithoutAnItemEndsTheRepeat) {
@@ -196,7 +205,8 @@ TEST(Repeat, ErrorStopsResubscribing) {
     Marbles m;
     int rounds = 0;
     Strings failingSecondTime = Defer([&rounds]() -> Strings {
-        return ++rounds == 1 ? Return(std::string("a")) : Throw<std::string>(std::make_exception_ptr(std::runtime_error("x")));
+        return ++rounds == 1 ? Return(std::string("a"))
+                             : Throw<std::string>(std::make_exception_ptr(std::runtime_error("x")));
     });
     EXPECT_EQ(m.Run(failingSecondTime.Repeat(), std::nullopt, 2), "0:a 0:#");
     EXPECT_EQ(rounds, 2);

@@ -22,7 +22,8 @@ TEST(Timer, FirstValueAtItsDueTimeThenEveryPeriod) {
              {"Timer(0)", [](Scheduler& s) { return Timer(s, 0.0); }, "1:0 1:|"},
              {"Timer(2)", [](Scheduler& s) { return Timer(s, 2.0); }, "2:0 2:|"},
              {"Timer(1, 2)", [](Scheduler& s) { return Timer(s, 1.0, 2.0); }, "1:0 3:1 5:2"},
-             {"Timer(0, 0)", [](Scheduler& s) { return Timer(s, 0.0, 0.0); }, "1:0 2:1 3:2 4:3 5:4 6:5"},
+             {"Timer(0, 0)", [](Scheduler& s) { return Timer(s, 0.0, 0.0); },
+              "1:0 2:1 3:2 4:3 5:4 6:5"},
              {"Interval(3)", [](Scheduler& s) { return Interval(s, 3.0); }, "3:0 6:1"},
          }) {
         Marbles m;
@@ -53,7 +54,8 @@ TEST(Timer, EachSubscriberCountsFromZero) {
 }
 
 TEST(Sources, ImmediateStreamsDeliverDuringTheSubscription) {
-    for (const auto& [name, stream, expected] : std::vector<std::tuple<std::string, Observable<std::string>, std::string>>{
+    for (const auto& [name, stream, expected] :
+         std::vector<std::tuple<std::string, Observable<std::string>, std::string>>{
              {"FromVector", FromVector<std::string>({"a", "b", "c"}), "0:a 0:b 0:c 0:|"},
              {"FromVector empty", FromVector(std::vector<std::string>{}), "0:|"},
              {"Return", Return(std::string("a")), "0:a 0:|"},
@@ -68,8 +70,10 @@ TEST(Sources, ImmediateStreamsDeliverDuringTheSubscription) {
 
 TEST(Sources, FromVectorStopsWhenItsSubscriberDoes) {
     std::vector<int> seen;
-    Disposable subscription =
-        FromVector({1, 2, 3, 4}).Do([&seen](int v) { seen.push_back(v); }).Take(2).Subscribe([](int) {});
+    Disposable subscription = FromVector({1, 2, 3, 4})
+                                  .Do([&seen](int v) { seen.push_back(v); })
+                                  .Take(2)
+                                  .Subscribe([](int) {});
     EXPECT_EQ(seen, (std::vector<int>{1, 2}));
 }
 
@@ -83,7 +87,8 @@ TEST(Defer, BuildsTheStreamAnewForEachSubscriber) {
     EXPECT_EQ(seen, (std::vector<int>{1, 2}));
 
     bool failed = false;
-    Observable<int> throwing = Defer<int>([]() -> Observable<int> { throw std::runtime_error("factory"); });
+    Observable<int> throwing =
+        Defer<int>([]() -> Observable<int> { throw std::runtime_error("factory"); });
     Disposable c = throwing.Subscribe([](int) {}, [&failed](std::exception_ptr) { failed = true; });
     EXPECT_TRUE(failed);
 }

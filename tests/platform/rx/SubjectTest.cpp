@@ -18,17 +18,18 @@ TEST(Subject, DeliversInSubscriptionOrderEachChainToItsEnd) {
     std::vector<std::string> log;
     std::vector<Disposable> subscriptions;
     for (int i = 0; i < 5; ++i) {
-        subscriptions.push_back(subject.AsObservable()
-                                    .Do([&log, i](int) { log.push_back(std::to_string(i) + ":do"); })
-                                    .Subscribe([&log, i](int v) {
-                                        // What the earlier subscribers wrote is already there.
-                                        log.push_back(std::to_string(i) + ":saw" + std::to_string(log.size()) + "/" +
-                                                      std::to_string(v));
-                                    }));
+        subscriptions.push_back(
+            subject.AsObservable()
+                .Do([&log, i](int) { log.push_back(std::to_string(i) + ":do"); })
+                .Subscribe([&log, i](int v) {
+                    // What the earlier subscribers wrote is already there.
+                    log.push_back(std::to_string(i) + ":saw" + std::to_string(log.size()) + "/" +
+                                  std::to_string(v));
+                }));
     }
     subject.OnNext(7);
-    EXPECT_EQ(log, (std::vector<std::string>{"0:do", "0:saw1/7", "1:do", "1:saw3/7", "2:do", "2:saw5/7",
-                                             "3:do", "3:saw7/7", "4:do", "4:saw9/7"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"0:do", "0:saw1/7", "1:do", "1:saw3/7", "2:do",
+                                             "2:saw5/7", "3:do", "3:saw7/7", "4:do", "4:saw9/7"}));
 }
 
 TEST(Subject, ObserverAddedDuringADeliveryFirstHearsTheNextItem) {
@@ -57,7 +58,8 @@ TEST(Subject, ObserverDisposedDuringADeliveryHearsNothingMore) {
     second = subject.Subscribe([&](int v) { log.push_back("second" + std::to_string(v)); },
                                [&](std::exception_ptr) { log.push_back("second#"); },
                                [&] { log.push_back("second|"); });
-    Disposable third = subject.Subscribe([&](int v) { log.push_back("third" + std::to_string(v)); });
+    Disposable third =
+        subject.Subscribe([&](int v) { log.push_back("third" + std::to_string(v)); });
     subject.OnNext(1);
     subject.OnNext(2);
     subject.OnCompleted();
@@ -73,17 +75,21 @@ TEST(Subject, LateSubscribersGetTheEndAtOnce) {
     };
     for (const EndCase& c : std::vector<EndCase>{
              {"completed", [](Subject<int>& s) { s.OnCompleted(); }, "|"},
-             {"failed", [](Subject<int>& s) { s.OnError(std::make_exception_ptr(std::runtime_error("x"))); }, "#"},
+             {"failed",
+              [](Subject<int>& s) { s.OnError(std::make_exception_ptr(std::runtime_error("x"))); },
+              "#"},
          }) {
         Subject<int> subject;
         std::string early;
         std::string late;
-        Disposable before = subject.Subscribe([&](int) { early += "v"; }, [&](std::exception_ptr) { early += "#"; },
-                                              [&] { early += "|"; });
+        Disposable before =
+            subject.Subscribe([&](int) { early += "v"; }, [&](std::exception_ptr) { early += "#"; },
+                              [&] { early += "|"; });
         c.end(subject);
         subject.OnNext(1); // ignored after the end
-        Disposable after = subject.Subscribe([&](int) { late += "v"; }, [&](std::exception_ptr) { late += "#"; },
-                                             [&] { late += "|"; });
+        Disposable after =
+            subject.Subscribe([&](int) { late += "v"; }, [&](std::exception_ptr) { late += "#"; },
+                              [&] { late += "|"; });
         EXPECT_EQ(early, c.expected) << c.name;
         EXPECT_EQ(late, c.expected) << c.name;
         EXPECT_TRUE(subject.IsStopped()) << c.name;

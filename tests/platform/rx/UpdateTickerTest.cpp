@@ -15,7 +15,8 @@ TEST(UpdateTicker, SubscriberAddedDuringATickFirstHearsTheNextOne) {
     Disposable early = EveryUpdate(ticker).Subscribe([&](std::int64_t frame) {
         log += "e" + std::to_string(frame) + " ";
         if (frame == 2) {
-            late = EveryUpdate(ticker).Subscribe([&](std::int64_t f) { log += "l" + std::to_string(f) + " "; });
+            late = EveryUpdate(ticker).Subscribe(
+                [&](std::int64_t f) { log += "l" + std::to_string(f) + " "; });
         }
     });
     for (std::int64_t frame = 1; frame <= 3; ++frame) {
@@ -28,8 +29,8 @@ TEST(UpdateTicker, SubscriberAddedDuringATickFirstHearsTheNextOne) {
 TEST(UpdateTicker, ChainsOnTheFrameStreamEndAndRelease) {
     UpdateTicker ticker;
     std::string log;
-    Disposable firstTwo = EveryUpdate(ticker).Take(2).Subscribe([&](std::int64_t f) { log += std::to_string(f); }, {},
-                                                                [&] { log += "|"; });
+    Disposable firstTwo = EveryUpdate(ticker).Take(2).Subscribe(
+        [&](std::int64_t f) { log += std::to_string(f); }, {}, [&] { log += "|"; });
     for (std::int64_t frame = 1; frame <= 4; ++frame) {
         ticker.Tick(frame);
     }

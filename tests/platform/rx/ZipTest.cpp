@@ -50,12 +50,13 @@ TEST(Zip, IntervalWithThirtyElementsEndsOnTheThirtyFirstTick) {
     }
     std::vector<std::string> log;
     std::int64_t endedOnFrame = -1;
-    Disposable subscription = Zip(Interval(m.scheduler, 1.0), FromVector(thirty))
-                                  .Subscribe(
-                                      [&](const std::pair<std::int64_t, int>& p) {
-                                          log.push_back(std::to_string(m.clock.FrameCount()) + ":" + testing::Show(p));
-                                      },
-                                      {}, [&] { endedOnFrame = m.clock.FrameCount(); });
+    Disposable subscription =
+        Zip(Interval(m.scheduler, 1.0), FromVector(thirty))
+            .Subscribe(
+                [&](const std::pair<std::int64_t, int>& p) {
+                    log.push_back(std::to_string(m.clock.FrameCount()) + ":" + testing::Show(p));
+                },
+                {}, [&] { endedOnFrame = m.clock.FrameCount(); });
     for (int frame = 0; frame < 40; ++frame) {
         m.Step();
     }
