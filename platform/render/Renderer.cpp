@@ -168,6 +168,7 @@ Renderer::Renderer(const RendererOptions& options) : options_(options) {
 }
 
 Renderer::~Renderer() {
+    const LeakCheckPause pause;
     texts_.reset();
     for (SDL_Texture* t : shapes_) {
         SDL_DestroyTexture(t);
@@ -219,6 +220,7 @@ SDL_Texture* Renderer::SpriteTexture(const std::string& file) {
 }
 
 void Renderer::Draw(Engine& engine) {
+    const LeakCheckPause pause;
     LayoutCanvases(engine);
     Camera* camera = MainCamera(engine);
     const SDL_Color bg = ToSdl(camera ? camera->background : Color{0.0f, 0.0f, 0.0f, 1.0f});
@@ -237,7 +239,10 @@ void Renderer::Draw(Engine& engine) {
     texts_->EndFrame();
 }
 
-void Renderer::Present() { SDL_RenderPresent(renderer_); }
+void Renderer::Present() {
+    const LeakCheckPause pause;
+    SDL_RenderPresent(renderer_);
+}
 
 void Renderer::DrawWorld(Engine& engine) {
     Camera* camera = MainCamera(engine);
@@ -460,6 +465,7 @@ Picture Renderer::ReadPixels() const {
 }
 
 void Renderer::SavePng(const std::string& path) const {
+    const LeakCheckPause pause;
     Picture pic = ReadPixels();
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(pic.rgba.data(), pic.width, pic.height, 32, pic.width * 4,
                                                               SDL_PIXELFORMAT_ABGR8888);

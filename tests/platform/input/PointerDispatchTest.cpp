@@ -1,0 +1,122 @@
+#include "platform/input/BoxCollider2D.h"
+#include "platform/input/InputQueue.h"
+#include "platform/input/PointerDispatch.h"
+#include "platform/scene/Engine.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace platform {
+namespace {
+
+// Notes every pointer-enter its object hears.
+struct EnterLog : Component {
+    std::vector<std::string>* log = nullptr;
+    void OnPointerEnter(long long id) override { log->push_back(Object().Name() + "#" + std::to_string(id)); }
+};
+
+// Three unit hit areas side by side at x = 0, 2, 4; the screen maps one
+// pixel to one scene unit so positions read plainly.
+struct PointerDispatchTest : ::testing::Test {
+    Engine engine;
+    PointerDispatch dispatch{engine};
+    InputQueue queue;
+    std::vector<std::string> log;
+
+    PointerDispatchTest() {
+        for (int i = 0; i < 3; ++i) {
+            GameObject& o = engine.scenes.CreateObject("Tile " + std::to_string(i));
+            o.transform.localPosition = {2.0f * static_cast<float>(i), 0.0f, 0.0f};
+            o.AddComponent<BoxCollider2D>();
+            o.AddComponent<EnterLog>()->log = &log;
+        }
+        dispatch.SetScreenToWorld([](Vec2 p) { return std::optional<Vec2>(p); });
+    }
+    // One frame with these events.
+    void Frame(std::vector<InputEvent> events) {
+        engine.input.BeginFrame();
+        for (auto& e : events) {
+            queue.Push(e);
+        }
+        queue.Apply(engine.input);
+        dispatch.Dispatch();
+    }
+    static InputEvent Ev(InputEvent::Kind kind, std::int64_t id, float x, float y = 0.0f) {
+        return InputEvent{kind, id, {x, y}, {}};
+    }
+};
+
+using K = InputEvent::Kind;
+
+TEST_F(PointerDispatchTest, FingerSlidingAcrossThreeAreasEntersEachOnceInOrder) {
+    Frame({Ev(K::PointerDown, 0, 0.0f)});
+    Frame({Ev(K::PointerMove, 0, 0.3f)});   // still over tile 0: no new enter
+    Frame({Ev(K::PointerMove, 0, 2.1f)});
+    Frame({Ev(K::PointerMove, 0, 3.0f)});   // the gap between tiles
+    Frame({Ev(K::PointerMove, 0, 4.2f)});
+    Frame({Ev(K::PointerUp, 0, 4.2f)});
+    EXPECT_EQ(log, (std::vector<std::string>{"Tile 0#0", "Tile 1#0", "Tile 2#0"}));
+}
+
+TEST_F(PointerDispatchTest, ComingBackAfterLeavingEntersAgain) {
+    Frame({Ev(K::PointerDown, 3, 0.0f)});
+    Frame({Ev(K::PointerMove, 3, 2.0f)});
+    Frame({Ev(K::PointerMove, 3, 0.0f)});
+    EXPECT_EQ(log, (std::vector<std::string>{"Tile 0#3", "Tile 1#3", "Tile 0#3"}));
+}
+
+TEST_F(PointerDispatchTest, AFingerOnlyCountsWhileDownButTheMouseCountsWhenHovering) {
+    Frame({Ev(K::PointerDown, 0, 0.0f)});
+    Frame({Ev(K::PointerUp, 0, 0.0f)});
+    Frame({Ev(K::PointerDown, 0, 0.0f)});  // a new press on the same tile enters again
+    Frame({Ev(K::PointerMove, Input::kMouse, 2.0f)});
+    Frame({Ev(K::PointerMove, Input::kMouse, 4.0f)});
+    EXPECT_EQ(log, (std::vector<std::string>{"Tile 0#0", "Tile 0#0", "Tile 1#-1", "Tile 2#-1"}));
+}
+
+TEST_F(PointerDispatchTest, TwoFingersAreTrackedApart) {
+    Frame({Ev(K::PointerDown, 0, 0.0f), Ev(K::PointerDown, 1, 4.0f)});
+    Frame({Ev(K::PointerMove, 0, 2.0f), Ev(K::PointerMove, 1, 4.1f)});
+    EXPECT_EQ(log, (std::vector<std::string>{"Tile 0#0", "Tile 2#1", "Tile 1#0"}));
+}
+
+TEST_F(PointerDispatchTest, APointerTheUiHoldsHitsNothing) {
+    dispatch.SetBlocked([](const Input::Pointer& p) { return p.position.x > 1.0f && p.position.x < 3.0f; });
+    Frame({Ev(K::PointerDown, 0, 0.0f)});
+    Frame({Ev(K::PointerMove, 0, 2.0f)});  // over the UI: tile 1 hears nothing
+    Frame({Ev(K::PointerMove, 0, 4.0f)});
+    EXPECT_EQ(log, (std::vector<std::string>{"Tile 0#0", "Tile 2#0"}));
+}
+
+TEST_F(PointerDispatchTest, HitAreaFollowsOffsetSizeAndScale) {
+    GameObject& big = engine.scenes.CreateObject("Big");
+    big.transform.localPosition = {10.0f, 0.0f, -1.0f};
+    big.transform.localScale = {2.0f, 2.0f, 1.0f};
+    auto* box = big.AddComponent<BoxCollider2D>();
+    box->size = {1.0f, 1.0f};
+    box->offset = {1.0f, 0.0f};  // covers x 11..13 in the scene
+    EXPECT_EQ(dispatch.HitObject({12.9f, 0.9f}), &big);
+    EXPECT_EQ(dispatch.HitObject({10.5f, 0.0f}), nullptr);
+}
+
+TEST(InputQueueTest, PressAndReleaseInOneFrameArriveInTwo) {
+    Input input;
+    InputQueue queue;
+    queue.Push({K::PointerDown, Input::kMouse, {5, 5}, {}});
+    queue.Push({K::PointerUp, Input::kMouse, {5, 5}, {}});
+    queue.Push({K::KeyDown, 0, {}, "Escape"});
+    input.BeginFrame();
+    queue.Apply(input);
+    EXPECT_TRUE(input.MouseButtonDown());
+    EXPECT_FALSE(input.KeyPressed("Escape"));  // waits behind the release
+    input.BeginFrame();
+    queue.Apply(input);
+    EXPECT_FALSE(input.MouseButtonHeld());
+    EXPECT_TRUE(input.KeyPressed("Escape"));
+    EXPECT_TRUE(queue.Empty());
+}
+
+} // namespace
+} // namespace platform
