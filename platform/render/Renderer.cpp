@@ -35,6 +35,8 @@ struct LeakCheckPause {
 #if defined(__SANITIZE_ADDRESS__)
     LeakCheckPause() { __lsan_disable(); }
     ~LeakCheckPause() { __lsan_enable(); }
+#else
+    ~LeakCheckPause() {}
 #endif
 };
 

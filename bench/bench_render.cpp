@@ -1,0 +1,115 @@
+// Drawing speed and memory: a headless frame of the game's size of scene
+// (160 tiles, each a sprite and a line, under a canvas of 30 texts and 30
+// images) drawn and read back at 540 × 960, and the peak memory of a window
+// showing it.
+#include "app/App.h"
+#include "platform/render/Renderer.h"
+
+#include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+std::string WriteScene() {
+    using nlohmann::json;
+    json objects = json::array();
+    json camera = {{"name", "Main Camera"}, {"position", {0, 0, -10}}};
+    camera["components"] = json::array({json{{"type", "Camera"}, {"size", 9.6}}});
+    objects.push_back(camera);
+    for (int i = 0; i < 160; ++i) {
+        json sprite = {{"type", "SpriteRenderer"}, {"shape", "rounded"}, {"size", {0.9, 0.9}},
+                       {"color", {0.2, 0.5 + (i % 5) * 0.1, 0.9, 1}}};
+        json line = {{"type", "LineRenderer"}, {"positions", {{0, 0, 0}, {1, 0.5, 0}}}, {"startWidth", 0.08},
+                     {"endWidth", 0.12}, {"order", 1}};
+        json tile = {{"name", "Tile " + std::to_string(i)}, {"position", {-4.5 + (i % 10), -7.5 + (i / 10), 0}}};
+        tile["components"] = json::array({sprite, line});
+        objects.push_back(tile);
+    }
+    json ui = json::array();
+    for (int i = 0; i < 30; ++i) {
+        const double y = 900 - i * 60;
+        json image = {{"name", "Image " + std::to_string(i)}};
+        image["components"] = json::array(
+            {json{{"type", "RectTransform"}, {"sizeDelta", {300, 50}}, {"anchoredPosition", {-300, y}}},
+             json{{"type", "Image"}, {"shape", "rounded"}, {"color", {0.1, 0.1, 0.2, 0.6}}}});
+        json text = {{"name", "Text " + std::to_string(i)}};
+        text["components"] = json::array(
+            {json{{"type", "RectTransform"}, {"sizeDelta", {500, 50}}, {"anchoredPosition", {200, y}}},
+             json{{"type", "Text"}, {"text", "スコア " + std::to_string(i * 137)}, {"fontSize", 36}}});
+        ui.push_back(image);
+        ui.push_back(text);
+    }
+    json canvas = {{"name", "Canvas"}, {"children", ui}};
+    canvas["components"] = json::array({json{{"type", "Canvas"}}});
+    objects.push_back(canvas);
+    const std::string dir = (std::filesystem::temp_directory_path() / "tileback-bench-render").string();
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir + "/Bench.json") << json{{"objects", objects}}.dump();
+    return dir;
+}
+
+std::unique_ptr<tileback::App> MakeApp(bool headless) {
+    tileback::Options o;
+    o.headless = headless;
+    o.renderHeadless = true;
+    o.dt = 1.0 / 60.0;
+    o.scene = "Bench";
+    o.scenesDir = WriteScene();
+    auto app = std::make_unique<tileback::App>(o);
+    app->Start();
+    return app;
+}
+
+void BM_DrawAndReadBack(benchmark::State& state) {
+    auto app = MakeApp(true);
+    app->RunFrame();
+    for (auto _ : state) {
+        platform::Picture picture = app->Screenshot();
+        benchmark::DoNotOptimize(picture.rgba.data());
+    }
+}
+BENCHMARK(BM_DrawAndReadBack)->Unit(benchmark::kMillisecond);
+
+// A whole frame: logic, drawing, presenting, then reading the next back.
+void BM_FrameWithReadBack(benchmark::State& state) {
+    auto app = MakeApp(true);
+    for (auto _ : state) {
+        app->RunFrame();
+        platform::Picture picture = app->GetRenderer()->ReadPixels();
+        benchmark::DoNotOptimize(picture.rgba.data());
+    }
+}
+BENCHMARK(BM_FrameWithReadBack)->Unit(benchmark::kMillisecond);
+
+long PeakRssKiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) {
+            return std::stol(line.substr(6));
+        }
+    }
+    return -1;
+}
+
+// A window (hidden if there is no display) showing the scene for 120 frames;
+// the counter is the process's peak resident memory.
+void BM_PeakMemoryOfAWindow(benchmark::State& state) {
+    const bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+    for (auto _ : state) {
+        auto app = MakeApp(!display);
+        for (int i = 0; i < 120; ++i) {
+            app->RunFrame();
+        }
+    }
+    state.counters["peak_rss_MiB"] = static_cast<double>(PeakRssKiB()) / 1024.0;
+}
+BENCHMARK(BM_PeakMemoryOfAWindow)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
