@@ -8,6 +8,7 @@
 #include "app/GameHooks.h"
 #include "board/Tile.h"
 #include "platform/render/Camera.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/scene/Engine.h"
 #include "play/GameController.h"
 #include "play/PatternTracer.h"
