@@ -39,6 +39,9 @@ void SceneManager::InstallScene(std::unique_ptr<Scene> scene) {
     for (GameObject* r : roots) {
         r->WakeComponents();
     }
+    if (onSceneLoaded) {
+        onSceneLoaded(*current_);
+    }
 }
 
 bool SceneManager::InScene(const GameObject& object) const {

@@ -36,6 +36,8 @@ public:
     // Called when a requested load fails; without it the error is kept in LastError().
     std::function<void(const std::string& message)> onLoadError;
     const std::optional<std::string>& LastError() const { return lastError_; }
+    // Called after each scene load, once its objects are awake.
+    std::function<void(Scene& scene)> onSceneLoaded;
 
     // A new empty object at the root of the current scene, or under `parent`.
     GameObject& CreateObject(std::string name, GameObject* parent = nullptr);
