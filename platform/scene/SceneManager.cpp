@@ -52,7 +52,24 @@ bool SceneManager::InScene(const GameObject& object) const {
     return root->scene_ == current_.get() ? current_ != nullptr : root->scene_ == &lasting_;
 }
 
-void SceneManager::Woke(Component& component) { order_.push_back(&component); }
+void SceneManager::Woke(Component& component) {
+    order_.push_back(&component);
+    ++version_;
+}
+
+const std::vector<Component*>& SceneManager::ComponentsOf(const std::type_info& type) {
+    TypeCache& cache = typeCache_[std::type_index(type)];
+    if (cache.version != version_) {
+        cache.components.clear();
+        for (Component* c : order_) {
+            if (c && typeid(*c) == type) {
+                cache.components.push_back(c);
+            }
+        }
+        cache.version = version_;
+    }
+    return cache.components;
+}
 
 void SceneManager::MoveToLasting(GameObject& object) {
     GameObject* root = &object;
@@ -183,6 +200,7 @@ void SceneManager::Teardown(GameObject& object) {
             if (it != order_.end()) {
                 *it = nullptr;
                 orderHasHoles_ = true;
+                ++version_;
             }
         }
         for (const auto& child : o.Children()) {

@@ -3,7 +3,11 @@
 #include "platform/scene/Scene.h"
 #include "platform/scene/Template.h"
 
+#include <cstdint>
 #include <functional>
+#include <typeindex>
+#include <typeinfo>
+#include <unordered_map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -62,6 +66,15 @@ public:
         });
         return found;
     }
+    // Every awake component whose dynamic type is exactly T, in the order they
+    // woke, active or not (callers check IsActiveAndEnabled). Cached until a
+    // component wakes or is destroyed, so per-frame lookups stay cheap.
+    template <class T>
+    const std::vector<Component*>& ComponentsOfExactType() {
+        return ComponentsOf(typeid(T));
+    }
+    const std::vector<Component*>& ComponentsOf(const std::type_info& type);
+
     // Visits active objects depth first until `visit` returns false.
     void ForEachActive(const std::function<bool(GameObject&)>& visit) const;
     // Visits every object, active or not, depth first, roots in order.
@@ -89,6 +102,13 @@ private:
     std::optional<std::string> pendingLoad_;
     std::optional<std::string> lastError_;
     std::vector<Component*> order_;
+    struct TypeCache {
+        std::vector<Component*> components;
+        std::uint64_t version = 0;
+    };
+    std::unordered_map<std::type_index, TypeCache> typeCache_;
+    // Bumped whenever the set of awake components changes.
+    std::uint64_t version_ = 1;
     std::vector<GameObject*> pendingDestroy_;
     bool orderHasHoles_ = false;
 };

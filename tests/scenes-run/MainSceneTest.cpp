@@ -117,8 +117,9 @@ TEST(MainScene, IdleTwoSecondsAfterATouchBringsHintsEveryTwoSecondsButNotBeforeT
     GameRun run({});
     ASSERT_TRUE(run.RunUntilState(GameState::Play));
     run.Wait(5.0);
-    EXPECT_TRUE(run.TraceOf("effect").empty() ||
-                std::none_of(run.Trace().begin(), run.Trace().end(), [](auto& e) { return e["effect"] == "Hint"; }));
+    const auto quiet = run.TraceOf("effect");
+    EXPECT_TRUE(std::none_of(quiet.begin(), quiet.end(), [](const auto& e) { return e["effect"] == "Hint"; }))
+        << "no hint before the first accepted touch";
     std::vector<int> f = run.Front();
     run.Slide({f[0], f[1]});
     const double touched = run.Time();

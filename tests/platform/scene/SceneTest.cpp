@@ -273,3 +273,22 @@ TEST_F(SceneFixture, TransformsComposeDownTheHierarchy) {
 
 } // namespace
 } // namespace platform
+
+namespace platform {
+namespace {
+
+TEST_F(SceneFixture, ComponentsOfATypeFollowWakingAndDestruction) {
+    Write("One.json", kTwoObjects);
+    E().scenes.LoadSceneNow("One");
+    EXPECT_EQ(E().scenes.ComponentsOfExactType<Probe>().size(), 2u);
+    EXPECT_EQ(E().scenes.ComponentsOfExactType<Marker>().size(), 1u);
+    E().scenes.CreateObject("Late").AddComponent<Marker>();
+    EXPECT_EQ(E().scenes.ComponentsOfExactType<Marker>().size(), 2u);
+    E().scenes.Destroy(*E().scenes.Find("A"));
+    Frame();
+    EXPECT_EQ(E().scenes.ComponentsOfExactType<Probe>().size(), 1u);
+    EXPECT_EQ(E().scenes.ComponentsOfExactType<Marker>().size(), 1u);
+}
+
+} // namespace
+} // namespace platform
