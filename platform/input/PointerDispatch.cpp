@@ -20,22 +20,21 @@ PointerDispatch::Tracked& PointerDispatch::Track(std::int64_t id) {
 }
 
 GameObject* PointerDispatch::HitObject(Vec2 world) const {
+    // The scene keeps its hit areas in waking order, which is hierarchy order
+    // for loaded scenes; a later one wins a tie, as it is drawn on top.
     GameObject* best = nullptr;
     float bestZ = 0.0f;
-    engine_.scenes.ForEachActive([&](GameObject& object) {
-        for (const auto& c : object.Components()) {
-            auto* box = dynamic_cast<BoxCollider2D*>(c.get());
-            if (box && box->IsActiveAndEnabled() && box->ContainsWorldPoint(world)) {
-                const float z = object.transform.Position().z;
-                if (!best || z <= bestZ) {
-                    best = &object;
-                    bestZ = z;
-                }
-                break;
+    for (Component* c : engine_.scenes.ComponentsOfExactType<BoxCollider2D>()) {
+        auto* box = static_cast<BoxCollider2D*>(c);
+        if (box->IsActiveAndEnabled() && box->ContainsWorldPoint(world)) {
+            GameObject& object = box->Object();
+            const float z = object.transform.Position().z;
+            if (!best || z <= bestZ) {
+                best = &object;
+                bestZ = z;
             }
         }
-        return true;
-    });
+    }
     return best;
 }
 

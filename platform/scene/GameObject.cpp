@@ -60,6 +60,7 @@ Component* GameObject::Attach(std::unique_ptr<Component> component, std::string 
     raw->object_ = this;
     raw->typeName_ = typeName.empty() ? engine_.registry.NameOf(*raw) : std::move(typeName);
     components_.push_back(std::move(component));
+    lookups_.clear();
     if (ActiveInHierarchy() && engine_.scenes.InScene(*this)) {
         raw->awoken_ = true;
         engine_.scenes.Woke(*raw);

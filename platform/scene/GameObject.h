@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -61,14 +63,26 @@ public:
     // Attaches an already built component under its registered type name.
     Component* Attach(std::unique_ptr<Component> component, std::string typeName);
 
+    // The first component that is a T (a component type or an interface one
+    // implements), or null. Answers are remembered until a component is added,
+    // since the UI and the pointer dispatch ask every frame.
     template <class T>
     T* GetComponent() const {
-        for (const auto& c : components_) {
-            if (auto* t = dynamic_cast<T*>(c.get())) {
-                return t;
+        const std::type_info* key = &typeid(T);
+        for (const auto& [type, found] : lookups_) {
+            if (type == key) {
+                return static_cast<T*>(found);
             }
         }
-        return nullptr;
+        T* result = nullptr;
+        for (const auto& c : components_) {
+            if (auto* t = dynamic_cast<T*>(c.get())) {
+                result = t;
+                break;
+            }
+        }
+        lookups_.emplace_back(key, static_cast<void*>(result));
+        return result;
     }
     // The first T on this object or, depth first, on its children.
     template <class T>
@@ -120,6 +134,8 @@ private:
     class Scene* scene_ = nullptr;
     std::vector<std::unique_ptr<GameObject>> children_;
     std::vector<std::unique_ptr<Component>> components_;
+    // GetComponent's remembered answers: the type asked for and what was found.
+    mutable std::vector<std::pair<const std::type_info*, void*>> lookups_;
     CompositeDisposable lifetime_;
     std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
 };

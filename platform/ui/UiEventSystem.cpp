@@ -38,11 +38,9 @@ Graphic* RaycastObject(GameObject& object, Vec2 pixel) {
     if (!rect) {
         return nullptr;
     }
-    for (const auto& c : object.Components()) {
-        auto* g = dynamic_cast<Graphic*>(c.get());
-        if (g && g->raycastTarget && g->color.a > 0.0f && rect->ContainsScreenPoint(pixel)) {
-            return g;
-        }
+    Graphic* g = object.GetComponent<Graphic>();
+    if (g && g->raycastTarget && g->color.a > 0.0f && rect->ContainsScreenPoint(pixel)) {
+        return g;
     }
     return nullptr;
 }
