@@ -32,6 +32,7 @@ public:
         std::vector<std::pair<std::string, std::string>> sets;
         std::optional<double> timeLimit;
         std::uint64_t seed = 3;
+        std::optional<float> autoplay;
     };
 
     explicit GameRun(Settings settings) {
@@ -44,6 +45,7 @@ public:
         options.sets = settings.sets;
         options.timeLimit = settings.timeLimit;
         options.seed = settings.seed;
+        options.autoplay = settings.autoplay;
         options.scenesDir = std::string(TILEBACK_SOURCE_DIR) + "/scenes-data";
         options.trace = tracePath_.string();
         app_ = std::make_unique<App>(options, MakeGameHooks(options));
