@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 namespace tileback::testing {
 namespace {
@@ -250,6 +251,35 @@ TEST(MainScene, LinesFollowTheFingerAndTheCompletionReplayClosesThePath) {
     std::vector<std::pair<int, int>> expected{{f[1], f[0]}, {f[2], f[1]}, {f[3], f[2]},
                                               {f[3], f[4]}, {f[2], f[3]}, {f[1], f[2]}, {f[0], f[1]}};
     EXPECT_EQ(mine, expected);
+}
+
+} // namespace
+} // namespace tileback::testing
+
+namespace tileback::testing {
+namespace {
+
+TEST(MainScene, ATouchThatDoesNotCloseItsPatternCountsThreeTimesAndTheClosingTouchOnce) {
+    GameRun run({});
+    ASSERT_TRUE(run.RunUntilState(GameState::Play));
+    std::vector<int> f = run.Front();
+    const std::size_t before = run.Trace().size();
+    run.Slide(f);
+    std::map<int, int> correct;
+    std::map<int, int> scores;
+    int scoreEvents = 0;
+    auto trace = run.Trace();
+    for (std::size_t i = before; i < trace.size(); ++i) {
+        if (trace[i]["type"] == "effect" && trace[i]["effect"] == "CorrectTouch") {
+            ++correct[trace[i]["tile"].get<int>()];
+        }
+        scoreEvents += trace[i]["type"] == "score" ? 1 : 0;
+    }
+    EXPECT_EQ(correct[f[0]], 3);
+    EXPECT_EQ(correct[f[1]], 3);
+    EXPECT_EQ(correct[f[2]], 3);
+    EXPECT_EQ(correct[f[3]], 1);
+    EXPECT_EQ(scoreEvents, 3 * 3 + 1 + 1) << "nine + N, one + N and the pattern bonus";
 }
 
 } // namespace
