@@ -11,8 +11,8 @@
 namespace tileback {
 
 namespace {
-constexpr int kColumns = 4;
-constexpr int kRows = 5;
+constexpr int kColumns = PatternTracer::kColumns;
+constexpr int kRows = PatternTracer::kRows;
 // A quick but human pace from tile to tile, and the pause of a lifted finger.
 constexpr double kSlideStep = 0.12;
 constexpr double kLiftPause = 0.1;
@@ -53,18 +53,18 @@ platform::Vec2 Autoplayer::TileScreen(int tile) const {
     return worldToScreen_(tracer_->tiles[static_cast<std::size_t>(tile)]->GetTransform().Position());
 }
 
-void Autoplayer::Press(platform::Engine&, int tile) {
+void Autoplayer::Press(int tile) {
     push_(FingerEvent(platform::InputEvent::Kind::PointerDown, TileScreen(tile)));
     fingerDown_ = true;
     currentTile_ = tile;
 }
 
-void Autoplayer::Slide(platform::Engine&, int tile) {
+void Autoplayer::Slide(int tile) {
     push_(FingerEvent(platform::InputEvent::Kind::PointerMove, TileScreen(tile)));
     currentTile_ = tile;
 }
 
-void Autoplayer::Lift(platform::Engine&) {
+void Autoplayer::Lift() {
     if (fingerDown_) {
         push_(FingerEvent(platform::InputEvent::Kind::PointerUp,
                           currentTile_ >= 0 && tracer_ ? TileScreen(currentTile_) : platform::Vec2{}));
@@ -80,7 +80,7 @@ void Autoplayer::Feed(platform::Engine& engine) {
     }
     if (!Locate(engine) || controller_->gameState != GameState::Play) {
         if (fingerDown_) {
-            Lift(engine);
+            Lift();
         }
         return;
     }
@@ -95,7 +95,7 @@ void Autoplayer::Feed(platform::Engine& engine) {
     if (traced == 0) {
         // A new pattern: lift first, maybe hesitate, then press on its first tile.
         if (fingerDown_) {
-            Lift(engine);
+            Lift();
             nextAction_ = now + kLiftPause;
             return;
         }
@@ -106,7 +106,7 @@ void Autoplayer::Feed(platform::Engine& engine) {
             return;
         }
         hesitated_ = false;
-        Press(engine, expected);
+        Press(expected);
         nextAction_ = now + kSlideStep;
         return;
     }
@@ -117,22 +117,22 @@ void Autoplayer::Feed(platform::Engine& engine) {
             int candidates[4] = {currentTile_ - kColumns, currentTile_ + 1, currentTile_ + kColumns, currentTile_ - 1};
             int pick = candidates[engine.random.Range(0, 4)];
             if (pick != expected && pick >= 0 && pick < kColumns * kRows && Neighbours(currentTile_, pick)) {
-                Slide(engine, pick);
+                Slide(pick);
                 nextAction_ = now + kSlideStep;
                 return;
             }
         }
-        Slide(engine, expected);
+        Slide(expected);
         nextAction_ = now + kSlideStep * (1.0 + clumsiness);
         return;
     }
     // Off the path: lift and press again on the expected tile.
     if (fingerDown_) {
-        Lift(engine);
+        Lift();
         nextAction_ = now + kLiftPause;
         return;
     }
-    Press(engine, expected);
+    Press(expected);
     nextAction_ = now + kSlideStep;
 }
 

@@ -38,9 +38,9 @@ public:
 
 private:
     bool Locate(platform::Engine& engine);
-    void Press(platform::Engine& engine, int tile);
-    void Slide(platform::Engine& engine, int tile);
-    void Lift(platform::Engine& engine);
+    void Press(int tile);
+    void Slide(int tile);
+    void Lift();
     platform::Vec2 TileScreen(int tile) const;
     bool Chance(platform::Engine& engine, float p) const;
 

@@ -14,8 +14,6 @@
 namespace tileback {
 
 namespace {
-constexpr int kColumns = 4;
-constexpr int kRows = 5;
 constexpr double kShowTime = 0.4;
 constexpr double kOpeningSpacing = 1.3;
 constexpr double kHintWait = 2.0;

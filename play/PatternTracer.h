@@ -33,6 +33,10 @@ class PatternTracer : public platform::Component {
 public:
     static void Register(platform::ComponentRegistry& registry);
 
+    // The game board: 4 columns by 5 rows, tile ids row by row.
+    static constexpr int kColumns = 4;
+    static constexpr int kRows = 5;
+
     void Awake() override;
     void OnDestroy() override;
 
