@@ -61,6 +61,16 @@ App::App(Options options, AppHooks hooks) : options_(std::move(options)), hooks_
         } catch (const platform::RenderError& e) {
             throw AppError(1, e.what());
         }
+        if (!options_.headless) {
+            // Without a display SDL quietly falls back to drawing off screen:
+            // a window nobody can see is a failure to open one.
+            const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+            if (driver == "offscreen" || driver == "dummy") {
+                renderer_.reset();
+                throw AppError(1, "cannot open a display (no X server or Wayland session: set DISPLAY, run under "
+                                  "xvfb-run from the Debian package xvfb, or use --headless)");
+            }
+        }
         engine_->screenSize = renderer_->DrawableSize();
         if (!options_.headless) {
             SDL_StopTextInput();
