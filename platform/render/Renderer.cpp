@@ -82,28 +82,34 @@ struct Renderer::Batch {
         }
     }
     // A rectangle given by a mapping from its unit square (0,0 top left) to
-    // pixels; rounded shapes are drawn in nine slices so corners keep their shape.
+    // pixels; rounded shapes are drawn in slices so corners keep their shape.
+    // A side whose corners take the texture's own share of it (a square
+    // tile's, a button's short side) stretches evenly and needs no slicing:
+    // the driver's cost grows with triangles, so a tile is 2 and not 18.
     template <class Map>
-    void Shape(Map map, SDL_Color color, bool nineSlice, float cornerU, float cornerV) {
-        if (!nineSlice) {
-            const Vec2 p[4] = {map(0.0f, 0.0f), map(1.0f, 0.0f), map(1.0f, 1.0f), map(0.0f, 1.0f)};
-            Quad(p, color);
-            return;
-        }
+    void Shape(Map map, SDL_Color color, bool rounded, float cornerU, float cornerV) {
+        constexpr float kEven = 1e-4f;
+        const bool sliceU = rounded && std::abs(cornerU - kRoundedCorner) > kEven;
+        const bool sliceV = rounded && std::abs(cornerV - kRoundedCorner) > kEven;
+        const float sliced[4] = {0.0f, kRoundedCorner, 1.0f - kRoundedCorner, 1.0f};
         const float us[4] = {0.0f, cornerU, 1.0f - cornerU, 1.0f};
         const float vs[4] = {0.0f, cornerV, 1.0f - cornerV, 1.0f};
-        const float ts[4] = {0.0f, kRoundedCorner, 1.0f - kRoundedCorner, 1.0f};
+        const float even[2] = {0.0f, 1.0f};
+        const int nu = sliceU ? 4 : 2;
+        const int nv = sliceV ? 4 : 2;
         const int base = static_cast<int>(vertices.size());
-        for (int j = 0; j < 4; ++j) {
-            for (int i = 0; i < 4; ++i) {
-                const Vec2 p = map(us[i], vs[j]);
-                vertices.push_back({{p.x, p.y}, color, {ts[i], ts[j]}});
+        for (int j = 0; j < nv; ++j) {
+            for (int i = 0; i < nu; ++i) {
+                const float u = sliceU ? us[i] : even[i];
+                const float v = sliceV ? vs[j] : even[j];
+                const Vec2 p = map(u, v);
+                vertices.push_back({{p.x, p.y}, color, {sliceU ? sliced[i] : u, sliceV ? sliced[j] : v}});
             }
         }
-        for (int j = 0; j < 3; ++j) {
-            for (int i = 0; i < 3; ++i) {
-                const int a = base + j * 4 + i;
-                for (int k : {a, a + 1, a + 5, a, a + 5, a + 4}) {
+        for (int j = 0; j + 1 < nv; ++j) {
+            for (int i = 0; i + 1 < nu; ++i) {
+                const int a = base + j * nu + i;
+                for (int k : {a, a + 1, a + nu + 1, a, a + nu + 1, a + nu}) {
                     indices.push_back(k);
                 }
             }
@@ -172,6 +178,9 @@ Renderer::Renderer(const RendererOptions& options) : options_(options) {
 Renderer::~Renderer() {
     const LeakCheckPause pause;
     texts_.reset();
+    if (frame_) {
+        SDL_DestroyTexture(frame_);
+    }
     for (SDL_Texture* t : shapes_) {
         SDL_DestroyTexture(t);
     }
@@ -221,8 +230,46 @@ SDL_Texture* Renderer::SpriteTexture(const std::string& file) {
     return t;
 }
 
+void Renderer::TargetFrame() {
+    if (!options_.headless) {
+        return;
+    }
+    int w = 0;
+    int h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    int fw = 0;
+    int fh = 0;
+    if (frame_ && (SDL_QueryTexture(frame_, nullptr, nullptr, &fw, &fh) != 0 || fw != w || fh != h)) {
+        SDL_SetRenderTarget(renderer_, nullptr);
+        SDL_DestroyTexture(frame_);
+        frame_ = nullptr;
+    }
+    if (!frame_) {
+        frame_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_TARGET, w, h);
+        if (!frame_) {
+            // Drawing to the window instead is only slower to read back.
+            SDL_Log("tileback: no frame texture, drawing to the window: %s", SDL_GetError());
+            return;
+        }
+        SDL_SetTextureBlendMode(frame_, SDL_BLENDMODE_NONE);
+    }
+    SDL_SetRenderTarget(renderer_, frame_);
+}
+
+void Renderer::WaitForDrawing() const {
+    // Reading a pixel back returns once everything drawn before it is done.
+    Uint32 pixel = 0;
+    const SDL_Rect one{0, 0, 1, 1};
+    SDL_RenderReadPixels(renderer_, &one, SDL_PIXELFORMAT_ABGR8888, &pixel, 4);
+}
+
 void Renderer::Draw(Engine& engine) {
     const LeakCheckPause pause;
+    if (frameInFlight_) {
+        WaitForDrawing();
+        frameInFlight_ = false;
+    }
+    TargetFrame();
     LayoutCanvases(engine);
     Camera* camera = MainCamera(engine);
     const SDL_Color bg = ToSdl(camera ? camera->background : Color{0.0f, 0.0f, 0.0f, 1.0f});
@@ -244,6 +291,7 @@ void Renderer::Draw(Engine& engine) {
 void Renderer::Present() {
     const LeakCheckPause pause;
     SDL_RenderPresent(renderer_);
+    frameInFlight_ = options_.headless;
 }
 
 void Renderer::DrawWorld(Engine& engine) {
@@ -461,8 +509,17 @@ Picture Renderer::ReadPixels() const {
     const Vec2 size = DrawableSize();
     pic.width = static_cast<int>(size.x);
     pic.height = static_cast<int>(size.y);
-    pic.rgba.resize(static_cast<std::size_t>(pic.width) * static_cast<std::size_t>(pic.height) * 4u);
-    SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ABGR8888, pic.rgba.data(), pic.width * 4);
+    const std::size_t pitch = static_cast<std::size_t>(pic.width) * 4u;
+    pic.rgba.resize(pitch * static_cast<std::size_t>(pic.height));
+    // In bands: SDL reads through a buffer of its own as large as the
+    // request, and a small one is reused where a whole frame's would be
+    // fresh memory, faulted in page by page on every call.
+    constexpr int kBand = 32;
+    for (int y = 0; y < pic.height; y += kBand) {
+        const SDL_Rect band{0, y, pic.width, std::min(kBand, pic.height - y)};
+        SDL_RenderReadPixels(renderer_, &band, SDL_PIXELFORMAT_ABGR8888, pic.rgba.data() + pitch * static_cast<std::size_t>(y),
+                             pic.width * 4);
+    }
     return pic;
 }
 

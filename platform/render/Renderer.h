@@ -68,6 +68,8 @@ private:
     void DrawUiObject(GameObject& object, const Canvas& canvas, Batch& batch);
     SDL_Texture* ShapeTexture(int shape) const { return shapes_[static_cast<std::size_t>(shape)]; }
     SDL_Texture* SpriteTexture(const std::string& file);
+    void TargetFrame();
+    void WaitForDrawing() const;
 
     RendererOptions options_;
     SDL_Window* window_ = nullptr;
@@ -75,6 +77,12 @@ private:
     std::vector<SDL_Texture*> shapes_;
     std::map<std::string, SDL_Texture*> sprites_;
     std::unique_ptr<TextCache> texts_;
+    // Headless runs draw into this texture rather than the window: it is read
+    // back in the byte order of Picture, with no conversion and no flip.
+    SDL_Texture* frame_ = nullptr;
+    // A presented headless frame may still be drawing: nothing on screen waits
+    // for it, so the next frame does, and the driver never queues many.
+    bool frameInFlight_ = false;
     // Clip rectangles of the scroll views being drawn, innermost last: x, y, w, h.
     std::vector<std::array<int, 4>> clips_;
 };
