@@ -64,6 +64,32 @@ std::unique_ptr<tileback::App> MakeApp(bool headless) {
     return app;
 }
 
+long PeakRssKiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) {
+            return std::stol(line.substr(6));
+        }
+    }
+    return -1;
+}
+
+// A window (hidden if there is no display) showing the scene for 120 frames;
+// the counter is the process's peak resident memory. Registered first, so
+// that the peak is this window's and not that of the benchmarks before it.
+void BM_PeakMemoryOfAWindow(benchmark::State& state) {
+    const bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+    for (auto _ : state) {
+        auto app = MakeApp(!display);
+        for (int i = 0; i < 120; ++i) {
+            app->RunFrame();
+        }
+    }
+    state.counters["peak_rss_MiB"] = static_cast<double>(PeakRssKiB()) / 1024.0;
+}
+BENCHMARK(BM_PeakMemoryOfAWindow)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 void BM_DrawAndReadBack(benchmark::State& state) {
     auto app = MakeApp(true);
     app->RunFrame();
@@ -84,31 +110,6 @@ void BM_FrameWithReadBack(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FrameWithReadBack)->Unit(benchmark::kMillisecond);
-
-long PeakRssKiB() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0) {
-            return std::stol(line.substr(6));
-        }
-    }
-    return -1;
-}
-
-// A window (hidden if there is no display) showing the scene for 120 frames;
-// the counter is the process's peak resident memory.
-void BM_PeakMemoryOfAWindow(benchmark::State& state) {
-    const bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
-    for (auto _ : state) {
-        auto app = MakeApp(!display);
-        for (int i = 0; i < 120; ++i) {
-            app->RunFrame();
-        }
-    }
-    state.counters["peak_rss_MiB"] = static_cast<double>(PeakRssKiB()) / 1024.0;
-}
-BENCHMARK(BM_PeakMemoryOfAWindow)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

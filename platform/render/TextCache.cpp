@@ -69,26 +69,32 @@ TextCache::~TextCache() {
     for (auto& [key, entry] : entries_) {
         SDL_DestroyTexture(entry.texture);
     }
-    for (auto& [key, font] : fonts_) {
-        TTF_CloseFont(font);
+    for (TTF_Font* face : faces_) {
+        if (face) {
+            TTF_CloseFont(face);
+        }
     }
 }
 
 TTF_Font* TextCache::Font(int pixelSize, bool bold) {
-    const auto key = std::make_pair(pixelSize, bold);
-    if (auto it = fonts_.find(key); it != fonts_.end()) {
-        return it->second;
+    const int w = bold ? 1 : 0;
+    if (!faces_[w]) {
+        const std::string& file = bold ? files_.bold : files_.regular;
+        const int index = bold ? files_.boldIndex : files_.regularIndex;
+        faces_[w] = TTF_OpenFontIndex(file.c_str(), pixelSize, index);
+        if (!faces_[w]) {
+            throw RenderError("cannot open font " + file + ": " + TTF_GetError() +
+                              " (reinstall the Debian package fonts-noto-cjk)");
+        }
+        TTF_SetFontHinting(faces_[w], TTF_HINTING_LIGHT);
+        faceSizes_[w] = pixelSize;
+    } else if (faceSizes_[w] != pixelSize) {
+        if (TTF_SetFontSize(faces_[w], pixelSize) != 0) {
+            throw RenderError(std::string("cannot size the font: ") + TTF_GetError());
+        }
+        faceSizes_[w] = pixelSize;
     }
-    const std::string& file = bold ? files_.bold : files_.regular;
-    const int index = bold ? files_.boldIndex : files_.regularIndex;
-    TTF_Font* font = TTF_OpenFontIndex(file.c_str(), pixelSize, index);
-    if (!font) {
-        throw RenderError("cannot open font " + file + ": " + TTF_GetError() +
-                          " (reinstall the Debian package fonts-noto-cjk)");
-    }
-    TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
-    fonts_[key] = font;
-    return font;
+    return faces_[w];
 }
 
 const TextCache::Entry* TextCache::Get(const std::string& text, int pixelSize, bool bold, int wrapWidth, float alignX) {
@@ -128,23 +134,43 @@ int TextCache::LastLineWidth(const std::string& text, int pixelSize, bool bold) 
         return 0;
     }
     const std::size_t nl = text.rfind('\n');
-    const std::string line = nl == std::string::npos ? text : text.substr(nl + 1);
-    int w = 0;
-    int h = 0;
-    if (line.empty() || TTF_SizeUTF8(Font(pixelSize, bold), line.c_str(), &w, &h) != 0) {
+    std::string line = nl == std::string::npos ? text : text.substr(nl + 1);
+    if (line.empty()) {
         return 0;
     }
+    auto key = std::make_tuple(std::move(line), pixelSize, bold);
+    if (auto it = lineWidths_.find(key); it != lineWidths_.end()) {
+        return it->second;
+    }
+    int w = 0;
+    int h = 0;
+    if (TTF_SizeUTF8(Font(pixelSize, bold), std::get<0>(key).c_str(), &w, &h) != 0) {
+        return 0;
+    }
+    lineWidths_.emplace(std::move(key), w);
     return w;
 }
 
 int TextCache::LineHeight(int pixelSize, bool bold) {
-    return pixelSize > 0 ? TTF_FontHeight(Font(pixelSize, bold)) : 0;
+    if (pixelSize <= 0) {
+        return 0;
+    }
+    const auto key = std::make_pair(pixelSize, bold);
+    if (auto it = lineHeights_.find(key); it != lineHeights_.end()) {
+        return it->second;
+    }
+    const int h = TTF_FontHeight(Font(pixelSize, bold));
+    lineHeights_.emplace(key, h);
+    return h;
 }
 
 void TextCache::EndFrame() {
     ++frame_;
     // Texts animated through many strings (a counting score) must not pile up.
     constexpr std::int64_t kKeepFrames = 120;
+    if (lineWidths_.size() > 256) {
+        lineWidths_.clear();
+    }
     if (entries_.size() > 256) {
         for (auto it = entries_.begin(); it != entries_.end();) {
             if (frame_ - it->second.lastUsed > kKeepFrames) {

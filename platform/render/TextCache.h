@@ -36,8 +36,8 @@ public:
         std::int64_t lastUsed = 0;
     };
 
-    // Opens nothing yet; fonts open at their first use. Throws RenderError
-    // if the files cannot be opened.
+    // Opens the regular face now and the bold one at its first use. Throws
+    // RenderError if a file cannot be opened.
     TextCache(SDL_Renderer* renderer, FontFiles files);
     TextCache(const TextCache&) = delete;
     TextCache& operator=(const TextCache&) = delete;
@@ -60,8 +60,15 @@ private:
     using Key = std::tuple<std::string, int, bool, int, int>;
     SDL_Renderer* renderer_;
     FontFiles files_;
-    std::map<std::pair<int, bool>, TTF_Font*> fonts_;
+    // One face a weight, set to each size as it is needed: a face of the CJK
+    // collection holds megabytes of tables, so one a size would multiply them.
+    TTF_Font* faces_[2] = {nullptr, nullptr};
+    int faceSizes_[2] = {0, 0};
     std::map<Key, Entry> entries_;
+    // Measures asked every frame (a caret's place), kept so that they do not
+    // switch the face's size back and forth.
+    std::map<std::pair<int, bool>, int> lineHeights_;
+    std::map<std::tuple<std::string, int, bool>, int> lineWidths_;
     std::int64_t frame_ = 0;
 };
 
