@@ -48,23 +48,97 @@ std::string SdlError(const char* what) { return std::string(what) + ": " + SDL_G
 
 } // namespace
 
-// Quads waiting to be drawn with one texture in one SDL_RenderGeometry call.
+// Shapes waiting to be drawn, gathered into runs of one texture, each run
+// one SDL_RenderGeometry call. Changing texture between calls is what costs
+// most in a software GL driver, so a shape joins the latest run of its
+// texture when nothing waiting after that run overlaps it: the picture is
+// the same as drawing in order, since only shapes that share no pixel trade
+// places.
 struct Renderer::Batch {
+    struct Run {
+        SDL_Texture* texture = nullptr;
+        std::vector<SDL_Vertex> vertices;
+        std::vector<int> indices;
+        float x0 = 0.0f, y0 = 0.0f, x1 = 0.0f, y1 = 0.0f;
+    };
     SDL_Renderer* renderer = nullptr;
+    // Textures opaque white around their centre: a plain colour may use any.
+    std::vector<SDL_Texture*> solids;
+    std::vector<Run> runs;
+    std::size_t used = 0;
     SDL_Texture* texture = nullptr;
+    bool solid = false;
+    // The shape being made, its indices counted from 0.
     std::vector<SDL_Vertex> vertices;
     std::vector<int> indices;
 
+    // The texture of the shapes that follow.
     void Use(SDL_Texture* t) {
-        if (t != texture) {
-            Flush();
-            texture = t;
-        }
+        texture = t;
+        solid = false;
+    }
+    // Shapes of a plain colour follow, sampled at the texture's centre.
+    void UseSolid() {
+        texture = solids.front();
+        solid = true;
     }
     void Flush() {
-        if (!indices.empty()) {
-            SDL_RenderGeometry(renderer, texture, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
-                               static_cast<int>(indices.size()));
+        for (std::size_t i = 0; i < used; ++i) {
+            Run& r = runs[i];
+            SDL_RenderGeometry(renderer, r.texture, r.vertices.data(), static_cast<int>(r.vertices.size()),
+                               r.indices.data(), static_cast<int>(r.indices.size()));
+            r.vertices.clear();
+            r.indices.clear();
+        }
+        used = 0;
+    }
+    bool Fits(const Run& r) const {
+        return r.texture == texture || (solid && std::find(solids.begin(), solids.end(), r.texture) != solids.end());
+    }
+    // Moves the shape made into its run.
+    void Place() {
+        if (indices.empty()) {
+            vertices.clear();
+            return;
+        }
+        float x0 = vertices[0].position.x, x1 = x0, y0 = vertices[0].position.y, y1 = y0;
+        for (const SDL_Vertex& v : vertices) {
+            x0 = std::min(x0, v.position.x);
+            x1 = std::max(x1, v.position.x);
+            y0 = std::min(y0, v.position.y);
+            y1 = std::max(y1, v.position.y);
+        }
+        Run* run = nullptr;
+        for (std::size_t i = used; i-- > 0;) {
+            Run& r = runs[i];
+            if (Fits(r)) {
+                run = &r;
+                break;
+            }
+            if (r.x0 < x1 && x0 < r.x1 && r.y0 < y1 && y0 < r.y1) {
+                break;
+            }
+        }
+        if (!run) {
+            if (used == runs.size()) {
+                runs.emplace_back();
+            }
+            run = &runs[used++];
+            run->texture = texture;
+            run->x0 = x0;
+            run->y0 = y0;
+            run->x1 = x1;
+            run->y1 = y1;
+        } else {
+            run->x0 = std::min(run->x0, x0);
+            run->y0 = std::min(run->y0, y0);
+            run->x1 = std::max(run->x1, x1);
+            run->y1 = std::max(run->y1, y1);
+        }
+        const int base = static_cast<int>(run->vertices.size());
+        run->vertices.insert(run->vertices.end(), vertices.begin(), vertices.end());
+        for (int k : indices) {
+            run->indices.push_back(base + k);
         }
         vertices.clear();
         indices.clear();
@@ -72,14 +146,12 @@ struct Renderer::Batch {
     // A quad with corners top-left, top-right, bottom-right, bottom-left and
     // texture coordinates u0..u1, v0..v1.
     void Quad(const Vec2 (&p)[4], SDL_Color color, float u0 = 0.0f, float v0 = 0.0f, float u1 = 1.0f, float v1 = 1.0f) {
-        const int base = static_cast<int>(vertices.size());
         vertices.push_back({{p[0].x, p[0].y}, color, {u0, v0}});
         vertices.push_back({{p[1].x, p[1].y}, color, {u1, v0}});
         vertices.push_back({{p[2].x, p[2].y}, color, {u1, v1}});
         vertices.push_back({{p[3].x, p[3].y}, color, {u0, v1}});
-        for (int i : {0, 1, 2, 0, 2, 3}) {
-            indices.push_back(base + i);
-        }
+        indices.insert(indices.end(), {0, 1, 2, 0, 2, 3});
+        Place();
     }
     // A rectangle given by a mapping from its unit square (0,0 top left) to
     // pixels; rounded shapes are drawn in slices so corners keep their shape.
@@ -97,23 +169,22 @@ struct Renderer::Batch {
         const float even[2] = {0.0f, 1.0f};
         const int nu = sliceU ? 4 : 2;
         const int nv = sliceV ? 4 : 2;
-        const int base = static_cast<int>(vertices.size());
         for (int j = 0; j < nv; ++j) {
             for (int i = 0; i < nu; ++i) {
                 const float u = sliceU ? us[i] : even[i];
                 const float v = sliceV ? vs[j] : even[j];
                 const Vec2 p = map(u, v);
-                vertices.push_back({{p.x, p.y}, color, {sliceU ? sliced[i] : u, sliceV ? sliced[j] : v}});
+                const SDL_FPoint uv = solid ? SDL_FPoint{0.5f, 0.5f} : SDL_FPoint{sliceU ? sliced[i] : u, sliceV ? sliced[j] : v};
+                vertices.push_back({{p.x, p.y}, color, uv});
             }
         }
         for (int j = 0; j + 1 < nv; ++j) {
             for (int i = 0; i + 1 < nu; ++i) {
-                const int a = base + j * nu + i;
-                for (int k : {a, a + 1, a + nu + 1, a, a + nu + 1, a + nu}) {
-                    indices.push_back(k);
-                }
+                const int a = j * nu + i;
+                indices.insert(indices.end(), {a, a + 1, a + nu + 1, a, a + nu + 1, a + nu});
             }
         }
+        Place();
     }
 };
 
@@ -276,9 +347,12 @@ void Renderer::Draw(Engine& engine) {
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
     SDL_RenderClear(renderer_);
-    DrawWorld(engine);
     Batch batch;
     batch.renderer = renderer_;
+    for (Shape shape : {Shape::Square, Shape::Rounded, Shape::Circle}) {
+        batch.solids.push_back(ShapeTexture(static_cast<int>(shape)));
+    }
+    DrawWorld(engine, batch);
     for (Canvas* canvas : CanvasesInDrawOrder(engine)) {
         for (const auto& child : canvas->Object().Children()) {
             DrawUiObject(*child, *canvas, batch);
@@ -294,7 +368,16 @@ void Renderer::Present() {
     frameInFlight_ = options_.headless;
 }
 
-void Renderer::DrawWorld(Engine& engine) {
+void Renderer::UseShape(Batch& batch, Shape shape) const {
+    // The square texture is white all over: a square is a plain colour.
+    if (shape == Shape::Square) {
+        batch.UseSolid();
+    } else {
+        batch.Use(ShapeTexture(static_cast<int>(shape)));
+    }
+}
+
+void Renderer::DrawWorld(Engine& engine, Batch& batch) {
     Camera* camera = MainCamera(engine);
     if (!camera) {
         return;
@@ -350,12 +433,10 @@ void Renderer::DrawWorld(Engine& engine) {
     });
 
     const Vec2 screen = engine.screenSize;
-    Batch batch;
-    batch.renderer = renderer_;
     for (const Item& item : items) {
         const Transform& t = item.component->Object().transform;
         if (auto* s = dynamic_cast<SpriteRenderer*>(item.component)) {
-            batch.Use(ShapeTexture(static_cast<int>(s->shape)));
+            UseShape(batch, s->shape);
             const Vec2 half{s->size.x * 0.5f, s->size.y * 0.5f};
             auto map = [&](float u, float v) {
                 return camera->WorldToScreen(t.TransformPoint({-half.x + u * s->size.x, half.y - v * s->size.y, 0.0f}), screen);
@@ -366,7 +447,7 @@ void Renderer::DrawWorld(Engine& engine) {
             const float r = std::min(w, h) * kRoundedCorner;
             batch.Shape(map, ToSdl(s->color), s->shape == Shape::Rounded, w > 0 ? r / w : 0.0f, h > 0 ? r / h : 0.0f);
         } else if (auto* l = static_cast<LineRenderer*>(item.component)) {
-            batch.Use(ShapeTexture(static_cast<int>(Shape::Square)));
+            batch.UseSolid();
             const Vec3 a = t.TransformPoint(l->positions[0]);
             const Vec3 b = t.TransformPoint(l->positions[1]);
             const float dx = b.x - a.x;
@@ -388,7 +469,6 @@ void Renderer::DrawWorld(Engine& engine) {
             batch.Quad(p, ToSdl(l->color), 0.5f, 0.5f, 0.5f, 0.5f);
         }
     }
-    batch.Flush();
 }
 
 void Renderer::DrawUiObject(GameObject& object, const Canvas& canvas, Batch& batch) {
@@ -412,7 +492,11 @@ void Renderer::DrawUiObject(GameObject& object, const Canvas& canvas, Batch& bat
             }
             SDL_Texture* texture = image->sprite.empty() ? nullptr : SpriteTexture(image->sprite);
             const bool rounded = !texture && image->shape == Shape::Rounded;
-            batch.Use(texture ? texture : ShapeTexture(static_cast<int>(image->shape)));
+            if (texture) {
+                batch.Use(texture);
+            } else {
+                UseShape(batch, image->shape);
+            }
             auto map = [&](float u, float v) { return local(lo.x + u * size.x, lo.y + (1.0f - v) * size.y); };
             // Panels keep small corners; buttons and badges get the tile's quarter.
             constexpr float kMaxUiCorner = 28.0f;
@@ -497,7 +581,7 @@ void Renderer::DrawUiObject(GameObject& object, const Canvas& canvas, Batch& bat
                 const Vec3 p = tt.TransformPoint({lx, ly, 0.0f});
                 return Vec2{p.x, p.y};
             };
-            batch.Use(ShapeTexture(static_cast<int>(Shape::Square)));
+            batch.UseSolid();
             const Vec2 p[4] = {at(x, y0 + h), at(x + caret, y0 + h), at(x + caret, y0), at(x, y0)};
             batch.Quad(p, ToSdl(text.color), 0.5f, 0.5f, 0.5f, 0.5f);
         }

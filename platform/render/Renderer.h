@@ -2,6 +2,7 @@
 
 #include "platform/core/Math.h"
 #include "platform/render/Picture.h"
+#include "platform/ui/Shape.h"
 
 #include <array>
 #include <map>
@@ -64,7 +65,8 @@ public:
 
 private:
     struct Batch;
-    void DrawWorld(Engine& engine);
+    void DrawWorld(Engine& engine, Batch& batch);
+    void UseShape(Batch& batch, Shape shape) const;
     void DrawUiObject(GameObject& object, const Canvas& canvas, Batch& batch);
     SDL_Texture* ShapeTexture(int shape) const { return shapes_[static_cast<std::size_t>(shape)]; }
     SDL_Texture* SpriteTexture(const std::string& file);
