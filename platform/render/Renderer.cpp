@@ -520,7 +520,7 @@ void Renderer::DrawUiObject(GameObject& object, const Canvas& canvas, Batch& bat
             const float y0 = lo.y + (size.y - h) * text->AlignY();
             batch.Use(entry->texture);
             const Vec2 p[4] = {local(x0, y0 + h), local(x0 + w, y0 + h), local(x0 + w, y0), local(x0, y0)};
-            batch.Quad(p, ToSdl(color));
+            batch.Quad(p, ToSdl(color), entry->u0, entry->v0, entry->u1, entry->v1);
         }
     }
     auto* scroll = object.GetComponent<ScrollView>();

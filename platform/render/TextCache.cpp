@@ -66,8 +66,8 @@ TextCache::TextCache(SDL_Renderer* renderer, FontFiles files) : renderer_(render
 }
 
 TextCache::~TextCache() {
-    for (auto& [key, entry] : entries_) {
-        SDL_DestroyTexture(entry.texture);
+    for (Page& page : pages_) {
+        SDL_DestroyTexture(page.texture);
     }
     for (TTF_Font* face : faces_) {
         if (face) {
@@ -117,16 +117,109 @@ const TextCache::Entry* TextCache::Get(const std::string& text, int pixelSize, b
         return nullptr;
     }
     Entry entry;
-    entry.texture = SDL_CreateTextureFromSurface(renderer_, surface);
     entry.width = surface->w;
     entry.height = surface->h;
     entry.lastUsed = frame_;
+    const bool stored = Store(surface, entry);
     SDL_FreeSurface(surface);
-    if (!entry.texture) {
+    if (!stored) {
         return nullptr;
     }
-    SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
     return &entries_.emplace(std::move(key), entry).first->second;
+}
+
+bool TextCache::Store(SDL_Surface* text, Entry& entry) {
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(text, SDL_PIXELFORMAT_ABGR8888, 0);
+    if (!rgba) {
+        return false;
+    }
+    // The text with a one-pixel frame repeating its edge.
+    const int w = rgba->w + 2;
+    const int h = rgba->h + 2;
+    std::vector<Uint32> framed(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    for (int y = 0; y < h; ++y) {
+        const int sy = std::clamp(y - 1, 0, rgba->h - 1);
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(rgba->pixels) + sy * rgba->pitch);
+        for (int x = 0; x < w; ++x) {
+            framed[static_cast<std::size_t>(y * w + x)] = row[std::clamp(x - 1, 0, rgba->w - 1)];
+        }
+    }
+    SDL_FreeSurface(rgba);
+
+    constexpr int kPageWidth = 1024;
+    constexpr int kPageHeight = 512;
+    Page* page = nullptr;
+    Page::Shelf* shelf = nullptr;
+    for (Page& p : pages_) {
+        if (w > p.width || h > p.height) {
+            continue;
+        }
+        for (Page::Shelf& s : p.shelves) {
+            // A shelf takes texts of its height down to three quarters of it.
+            if (h <= s.height && h * 4 >= s.height * 3 && s.x + w <= p.width) {
+                page = &p;
+                shelf = &s;
+                break;
+            }
+        }
+        if (!shelf) {
+            const int bottom = p.shelves.empty() ? 0 : p.shelves.back().y + p.shelves.back().height;
+            if (bottom + h <= p.height) {
+                p.shelves.push_back({bottom, h, 0});
+                page = &p;
+                shelf = &p.shelves.back();
+            }
+        }
+        if (shelf) {
+            break;
+        }
+    }
+    if (!shelf) {
+        // A text larger than a page gets a page of its own size.
+        Page fresh;
+        fresh.width = std::max(kPageWidth, w);
+        fresh.height = std::max(kPageHeight, h);
+        fresh.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, fresh.width, fresh.height);
+        if (!fresh.texture) {
+            return false;
+        }
+        SDL_SetTextureBlendMode(fresh.texture, SDL_BLENDMODE_BLEND);
+        fresh.shelves.push_back({0, h, 0});
+        pages_.push_back(std::move(fresh));
+        page = &pages_.back();
+        shelf = &page->shelves.back();
+    }
+    const SDL_Rect at{shelf->x, shelf->y, w, h};
+    if (SDL_UpdateTexture(page->texture, &at, framed.data(), w * 4) != 0) {
+        return false;
+    }
+    shelf->x += w;
+    ++page->live;
+    const float pw = static_cast<float>(page->width);
+    const float ph = static_cast<float>(page->height);
+    entry.texture = page->texture;
+    entry.u0 = static_cast<float>(at.x + 1) / pw;
+    entry.v0 = static_cast<float>(at.y + 1) / ph;
+    entry.u1 = static_cast<float>(at.x + 1 + entry.width) / pw;
+    entry.v1 = static_cast<float>(at.y + 1 + entry.height) / ph;
+    return true;
+}
+
+TextCache::Page* TextCache::PageAt(SDL_Texture* texture) {
+    for (Page& page : pages_) {
+        if (page.texture == texture) {
+            return &page;
+        }
+    }
+    return nullptr;
+}
+
+void TextCache::Drop(const Entry& entry) {
+    Page* page = PageAt(entry.texture);
+    if (page && --page->live == 0) {
+        // Emptied: filled again from the top.
+        page->shelves.clear();
+    }
 }
 
 int TextCache::LastLineWidth(const std::string& text, int pixelSize, bool bold) {
@@ -174,7 +267,7 @@ void TextCache::EndFrame() {
     if (entries_.size() > 256) {
         for (auto it = entries_.begin(); it != entries_.end();) {
             if (frame_ - it->second.lastUsed > kKeepFrames) {
-                SDL_DestroyTexture(it->second.texture);
+                Drop(it->second);
                 it = entries_.erase(it);
             } else {
                 ++it;

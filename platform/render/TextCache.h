@@ -4,9 +4,11 @@
 #include <map>
 #include <string>
 #include <tuple>
+#include <vector>
 
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Surface;
 typedef struct _TTF_Font TTF_Font;
 
 namespace platform {
@@ -24,13 +26,17 @@ struct FontFiles {
 // RenderError naming the family and the package fonts-noto-cjk if it is missing.
 FontFiles FindFonts();
 
-// Rendered texts as textures, white on transparent (drawing tints them), kept
-// by string, pixel size, weight, wrap width and alignment, so a text drawn
-// every frame is rendered once. Entries unused for a while are dropped.
+// Rendered texts, white on transparent (drawing tints them), kept by string,
+// pixel size, weight, wrap width and alignment, so a text drawn every frame
+// is rendered once. Texts share a few large textures (pages), so that a
+// screen of them draws without changing texture, which is what a software GL
+// driver pays most for. Entries unused for a while are dropped.
 class TextCache {
 public:
     struct Entry {
+        // The page holding the text, and where: u0..u1, v0..v1 of the page.
         SDL_Texture* texture = nullptr;
+        float u0 = 0.0f, v0 = 0.0f, u1 = 1.0f, v1 = 1.0f;
         int width = 0;
         int height = 0;
         std::int64_t lastUsed = 0;
@@ -55,7 +61,25 @@ public:
     std::size_t Size() const { return entries_.size(); }
 
 private:
+    // A page filled shelf by shelf: rows of texts of about one height.
+    struct Page {
+        struct Shelf {
+            int y = 0;
+            int height = 0;
+            int x = 0;
+        };
+        SDL_Texture* texture = nullptr;
+        int width = 0;
+        int height = 0;
+        std::vector<Shelf> shelves;
+        int live = 0;
+    };
     TTF_Font* Font(int pixelSize, bool bold);
+    // Copies a rendered text into a page, framed by a copy of its own edge
+    // so that filtering at its border sees what a texture of its own shows.
+    bool Store(SDL_Surface* text, Entry& entry);
+    Page* PageAt(SDL_Texture* texture);
+    void Drop(const Entry& entry);
 
     using Key = std::tuple<std::string, int, bool, int, int>;
     SDL_Renderer* renderer_;
@@ -65,6 +89,7 @@ private:
     TTF_Font* faces_[2] = {nullptr, nullptr};
     int faceSizes_[2] = {0, 0};
     std::map<Key, Entry> entries_;
+    std::vector<Page> pages_;
     // Measures asked every frame (a caret's place), kept so that they do not
     // switch the face's size back and forth.
     std::map<std::pair<int, bool>, int> lineHeights_;
