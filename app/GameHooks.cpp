@@ -27,17 +27,19 @@ std::string CheckSetting(const std::string& key, const std::string& value) {
     }
     int parsed = 0;
     auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), parsed);
-    if (value.empty() || error != std::errc() || end != value.data() + value.size() || parsed < lo || parsed > hi ||
-        value[0] == '-') {
-        return "--set " + key + "=" + value + ": " + key + " must be a whole number from " + std::to_string(lo) +
-               " to " + std::to_string(hi);
+    if (value.empty() || error != std::errc() || end != value.data() + value.size() ||
+        parsed < lo || parsed > hi || value[0] == '-') {
+        return "--set " + key + "=" + value + ": " + key + " must be a whole number from " +
+               std::to_string(lo) + " to " + std::to_string(hi);
     }
     return "";
 }
 
 AppHooks MakeGameHooks(const Options& options) {
     AppHooks hooks;
-    hooks.registerComponents = [](platform::Engine& engine) { RegisterGameComponents(engine.registry); };
+    hooks.registerComponents = [](platform::Engine& engine) {
+        RegisterGameComponents(engine.registry);
+    };
 
     auto autoplayer = std::make_shared<std::unique_ptr<Autoplayer>>();
     hooks.beforeFirstScene = [options, autoplayer](App& app) {
@@ -67,8 +69,9 @@ AppHooks MakeGameHooks(const Options& options) {
                 }
                 return platform::Vec2{};
             };
-            *autoplayer = std::make_unique<Autoplayer>(*options.autoplay, worldToScreen,
-                                                        [&app](platform::InputEvent e) { app.Push(std::move(e)); });
+            *autoplayer = std::make_unique<Autoplayer>(
+                *options.autoplay, worldToScreen,
+                [&app](platform::InputEvent e) { app.Push(std::move(e)); });
         }
     };
     hooks.afterFrame = [autoplayer](App& app) {

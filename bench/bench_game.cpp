@@ -23,7 +23,9 @@ std::unique_ptr<tileback::App> MakeGame(std::uint64_t seed) {
     return app;
 }
 
-bool InResult(tileback::App& app) { return app.GetEngine().scenes.Current()->Name() == "Result"; }
+bool InResult(tileback::App& app) {
+    return app.GetEngine().scenes.Current()->Name() == "Result";
+}
 
 // From the scene's load to the result scene: fade-in, opening run, 60 s of
 // play, the time-up effect.
@@ -42,7 +44,8 @@ void BM_WholeGame(benchmark::State& state) {
         app.reset();
         state.ResumeTiming();
     }
-    state.counters["frames/game"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
+    state.counters["frames/game"] =
+        benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_WholeGame)->Unit(benchmark::kMillisecond);
 

@@ -17,7 +17,9 @@ const platform::Color kIncorrect = kWhite + kRed * (2.0f / 2.5f);
 } // namespace
 
 void Tile::Register(platform::ComponentRegistry& registry) {
-    registry.Register<Tile>("Tile").Field("tileId", &Tile::tileId).Field("defaultColor", &Tile::defaultColor);
+    registry.Register<Tile>("Tile")
+        .Field("tileId", &Tile::tileId)
+        .Field("defaultColor", &Tile::defaultColor);
 }
 
 Tile::Tile() = default;
@@ -32,7 +34,9 @@ void Tile::Awake() {
     }
 }
 
-void Tile::OnPointerEnter(long long) { onTouchEnter.OnNext(tileId); }
+void Tile::OnPointerEnter(long long) {
+    onTouchEnter.OnNext(tileId);
+}
 
 void Tile::DrawLine(platform::Vec3 targetPosition) {
     if (!lineRenderer) {
@@ -41,9 +45,13 @@ void Tile::DrawLine(platform::Vec3 targetPosition) {
     lineRenderer->SetPosition(1, (targetPosition - GetTransform().Position()) * 0.8f);
 }
 
-void Tile::EraseLine() { DrawLine(GetTransform().Position()); }
+void Tile::EraseLine() {
+    DrawLine(GetTransform().Position());
+}
 
-void Tile::CompleteEffect() { EraseLine(); }
+void Tile::CompleteEffect() {
+    EraseLine();
+}
 
 void Tile::UpdateColor(platform::Color color) {
     if (spriteRenderer) {
@@ -54,13 +62,20 @@ void Tile::UpdateColor(platform::Color color) {
     }
 }
 
-void Tile::UpdateScale(float scale) { GetTransform().localScale = {scale, scale, scale}; }
+void Tile::UpdateScale(float scale) {
+    GetTransform().localScale = {scale, scale, scale};
+}
 
-void Tile::StopTweens() { GetEngine().tweens.KillById(&Object()); }
+void Tile::StopTweens() {
+    GetEngine().tweens.KillById(&Object());
+}
 
-platform::tween::Tween Tile::ColorTween(platform::Color from, platform::Color to, float duration, bool completes) {
+platform::tween::Tween Tile::ColorTween(platform::Color from, platform::Color to, float duration,
+                                        bool completes) {
     auto tween = GetEngine()
-                     .tweens.FromTo<platform::Color>([this](platform::Color c) { UpdateColor(c); }, from, to, duration)
+                     .tweens
+                     .FromTo<platform::Color>([this](platform::Color c) { UpdateColor(c); }, from,
+                                              to, duration)
                      .SetId(&Object())
                      .SetLink(&Object());
     if (completes) {
@@ -74,9 +89,13 @@ void Tile::EmitMarkEffect() {
     ColorTween(kGreen, defaultColor, 1.0f, true);
 }
 
-void Tile::EmitHintEffect() { ColorTween(kCyan, defaultColor, 0.6f, true); }
+void Tile::EmitHintEffect() {
+    ColorTween(kCyan, defaultColor, 0.6f, true);
+}
 
-void Tile::EmitPatternCorrectEffect() { ColorTween(kCyan, defaultColor, 0.4f, true); }
+void Tile::EmitPatternCorrectEffect() {
+    ColorTween(kCyan, defaultColor, 0.4f, true);
+}
 
 void Tile::EmitCorrectTouchEffect() {
     StopTweens();

@@ -59,7 +59,8 @@ private:
     void EraseLine();
     void CompleteEffect();
     void StopTweens();
-    platform::tween::Tween ColorTween(platform::Color from, platform::Color to, float duration, bool completes);
+    platform::tween::Tween ColorTween(platform::Color from, platform::Color to, float duration,
+                                      bool completes);
 };
 
 } // namespace tileback

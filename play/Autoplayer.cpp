@@ -27,7 +27,8 @@ bool Neighbours(int a, int b) {
 } // namespace
 
 Autoplayer::Autoplayer(float skill, WorldToScreen worldToScreen, Push push)
-    : skill_(std::clamp(skill, 0.0f, 1.0f)), worldToScreen_(std::move(worldToScreen)), push_(std::move(push)) {}
+    : skill_(std::clamp(skill, 0.0f, 1.0f)), worldToScreen_(std::move(worldToScreen)),
+      push_(std::move(push)) {}
 
 namespace {
 platform::InputEvent FingerEvent(platform::InputEvent::Kind kind, platform::Vec2 position) {
@@ -39,18 +40,22 @@ platform::InputEvent FingerEvent(platform::InputEvent::Kind kind, platform::Vec2
 }
 } // namespace
 
-bool Autoplayer::Chance(platform::Engine& engine, float p) const { return engine.random.Value() < p; }
+bool Autoplayer::Chance(platform::Engine& engine, float p) const {
+    return engine.random.Value() < p;
+}
 
 bool Autoplayer::Locate(platform::Engine& engine) {
     if (!tracer_) {
         tracer_ = platform::GameObject::MakeRef(engine.scenes.FindObjectOfType<PatternTracer>());
-        controller_ = platform::GameObject::MakeRef(engine.scenes.FindObjectOfType<GameController>());
+        controller_ =
+            platform::GameObject::MakeRef(engine.scenes.FindObjectOfType<GameController>());
     }
     return tracer_ && controller_;
 }
 
 platform::Vec2 Autoplayer::TileScreen(int tile) const {
-    return worldToScreen_(tracer_->tiles[static_cast<std::size_t>(tile)]->GetTransform().Position());
+    return worldToScreen_(
+        tracer_->tiles[static_cast<std::size_t>(tile)]->GetTransform().Position());
 }
 
 void Autoplayer::Press(int tile) {
@@ -66,8 +71,9 @@ void Autoplayer::Slide(int tile) {
 
 void Autoplayer::Lift() {
     if (fingerDown_) {
-        push_(FingerEvent(platform::InputEvent::Kind::PointerUp,
-                          currentTile_ >= 0 && tracer_ ? TileScreen(currentTile_) : platform::Vec2{}));
+        push_(FingerEvent(platform::InputEvent::Kind::PointerUp, currentTile_ >= 0 && tracer_
+                                                                     ? TileScreen(currentTile_)
+                                                                     : platform::Vec2{}));
     }
     fingerDown_ = false;
     currentTile_ = -1;
@@ -89,7 +95,8 @@ void Autoplayer::Feed(platform::Engine& engine) {
     if (expected < 0 || tracer.tiles.size() != static_cast<std::size_t>(kColumns * kRows)) {
         return;
     }
-    const std::size_t traced = static_cast<std::size_t>(tracer.Chain()) - tracer.patternQueue.front().size();
+    const std::size_t traced =
+        static_cast<std::size_t>(tracer.Chain()) - tracer.patternQueue.front().size();
     const float clumsiness = 1.0f - skill_;
 
     if (traced == 0) {
@@ -114,9 +121,11 @@ void Autoplayer::Feed(platform::Engine& engine) {
     if (fingerDown_ && Neighbours(currentTile_, expected)) {
         if (Chance(engine, clumsiness * 0.25f)) {
             // Slip onto a wrong neighbour of the current tile, then carry on from there.
-            int candidates[4] = {currentTile_ - kColumns, currentTile_ + 1, currentTile_ + kColumns, currentTile_ - 1};
+            int candidates[4] = {currentTile_ - kColumns, currentTile_ + 1, currentTile_ + kColumns,
+                                 currentTile_ - 1};
             int pick = candidates[engine.random.Range(0, 4)];
-            if (pick != expected && pick >= 0 && pick < kColumns * kRows && Neighbours(currentTile_, pick)) {
+            if (pick != expected && pick >= 0 && pick < kColumns * kRows &&
+                Neighbours(currentTile_, pick)) {
                 Slide(pick);
                 nextAction_ = now + kSlideStep;
                 return;

@@ -50,12 +50,14 @@ void GameController::SetState(GameState state) {
 
 void GameController::Awake() {
     if (!fadeManager || !screenEffectManager || !patternTracer || !timeKeeper || !scoreManager) {
-        throw platform::SceneDataError(Object().Path() +
-                                       ": GameController needs fadeManager, screenEffectManager, patternTracer, "
-                                       "timeKeeper and scoreManager set in the scene");
+        throw platform::SceneDataError(
+            Object().Path() +
+            ": GameController needs fadeManager, screenEffectManager, patternTracer, "
+            "timeKeeper and scoreManager set in the scene");
     }
     if (fadeManager) {
-        fadeManager->FadeIn(0.3f, platform::tween::Ease::InQuart, [this] { SetState(GameState::Standby); });
+        fadeManager->FadeIn(0.3f, platform::tween::Ease::InQuart,
+                            [this] { SetState(GameState::Standby); });
     }
     if (timeKeeper) {
         timeKeeper->TimeUp.Add([this] { SetState(GameState::Timeup); });

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "play/GameState.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/ComponentRegistry.h"
+#include "play/GameState.h"
 
 namespace platform {
 class GameObject;

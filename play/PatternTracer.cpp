@@ -44,7 +44,9 @@ void PatternTracer::Register(platform::ComponentRegistry& registry) {
 void PatternTracer::Awake() {
     platform::Engine& engine = GetEngine();
     if (!scoreManager || !gameController) {
-        throw platform::SceneDataError(Object().Path() + ": PatternTracer needs scoreManager and gameController set in the scene");
+        throw platform::SceneDataError(
+            Object().Path() +
+            ": PatternTracer needs scoreManager and gameController set in the scene");
     }
     chain_ = StoredInt(engine, "Chain", 4);
     backNum_ = StoredInt(engine, "BackNum", 2);
@@ -67,7 +69,8 @@ void PatternTracer::Awake() {
         platform::GameObject* object = engine.scenes.Find(name);
         Tile* tile = object ? object->GetComponent<Tile>() : nullptr;
         if (!tile) {
-            throw platform::SceneDataError("PatternTracer needs an active object \"" + name + "\" with a Tile");
+            throw platform::SceneDataError("PatternTracer needs an active object \"" + name +
+                                           "\" with a Tile");
         }
         tile->SetTileId(i);
         tiles[i] = tile;
@@ -92,7 +95,8 @@ void PatternTracer::Enqueue(Pattern pattern) {
 
 void PatternTracer::Emit(Tile& tile, TileEffect effect) {
     if (GetEngine().trace.Enabled()) {
-        GetEngine().trace.Write("effect", {{"tile", tile.TileId()}, {"effect", EffectName(effect)}});
+        GetEngine().trace.Write("effect",
+                                {{"tile", tile.TileId()}, {"effect", EffectName(effect)}});
     }
     switch (effect) {
     case TileEffect::Mark:
@@ -120,40 +124,43 @@ void PatternTracer::DrawLine(int from, int to) {
     tiles[from]->DrawLine(tiles[to]->GetTransform().Position());
 }
 
-void PatternTracer::StartTrace(double time, const Pattern& pattern, bool drawLine, TileEffect effect) {
+void PatternTracer::StartTrace(double time, const Pattern& pattern, bool drawLine,
+                               TileEffect effect) {
     // The divisor is the chain length, not the ids given: a hint of the last
     // k tiles keeps the pace of a full showing.
     const double interval = time / static_cast<double>(chain_);
     std::vector<int> ids = TraceOrder(pattern);
     GetEngine()
-        .scheduler.StartPaced(interval,
-                              [this, ids = std::move(ids), drawLine, effect](std::int64_t n) {
-                                  const auto i = static_cast<std::size_t>(n);
-                                  if (i >= ids.size()) {
-                                      return false;
-                                  }
-                                  Emit(*tiles[ids[i]], effect);
-                                  if (drawLine && i > 0) {
-                                      DrawLine(ids[i], ids[i - 1]);
-                                  }
-                                  return i + 1 < ids.size();
-                              })
+        .scheduler
+        .StartPaced(interval,
+                    [this, ids = std::move(ids), drawLine, effect](std::int64_t n) {
+                        const auto i = static_cast<std::size_t>(n);
+                        if (i >= ids.size()) {
+                            return false;
+                        }
+                        Emit(*tiles[ids[i]], effect);
+                        if (drawLine && i > 0) {
+                            DrawLine(ids[i], ids[i - 1]);
+                        }
+                        return i + 1 < ids.size();
+                    })
         .AddTo(Object());
 }
 
 void PatternTracer::StartPriorNRun() {
     std::vector<Pattern> patterns(patternQueue.begin(), patternQueue.end());
     GetEngine()
-        .scheduler.StartPaced(kOpeningSpacing,
-                              [this, patterns = std::move(patterns)](std::int64_t n) {
-                                  const auto i = static_cast<std::size_t>(n);
-                                  if (i < patterns.size()) {
-                                      StartTrace(kShowTime, patterns[i], true, TileEffect::Mark);
-                                      return true;
-                                  }
-                                  PriorNRunEnded.Raise();
-                                  return false;
-                              })
+        .scheduler
+        .StartPaced(kOpeningSpacing,
+                    [this, patterns = std::move(patterns)](std::int64_t n) {
+                        const auto i = static_cast<std::size_t>(n);
+                        if (i < patterns.size()) {
+                            StartTrace(kShowTime, patterns[i], true, TileEffect::Mark);
+                            return true;
+                        }
+                        PriorNRunEnded.Raise();
+                        return false;
+                    })
         .AddTo(Object());
 }
 
@@ -164,7 +171,9 @@ int PatternTracer::ExpectedTile() const {
     return patternQueue.front().back();
 }
 
-bool PatternTracer::IsExpected(int id) const { return id >= 0 && id == ExpectedTile(); }
+bool PatternTracer::IsExpected(int id) const {
+    return id >= 0 && id == ExpectedTile();
+}
 
 platform::rx::Observable<int> PatternTracer::TouchStream() {
     std::vector<platform::rx::Observable<int>> sources;
@@ -192,13 +201,19 @@ void PatternTracer::AttachJudging() {
     if (engine.trace.Enabled()) {
         // Heard before any judging: each tile's own subscribers come first.
         for (Tile* tile : tiles) {
-            tile->onTouchEnter.Subscribe([&engine](const int& id) { engine.trace.Write("enter", {{"tile", id}}); })
+            tile->onTouchEnter
+                .Subscribe([&engine](const int& id) {
+                    engine.trace.Write("enter", {{"tile", id}});
+                })
                 .AddTo(Object());
         }
     }
 
     // C1: two seconds without an accepted touch start a hint loop.
-    TouchStream().Throttle(engine.scheduler, kHintWait).Repeat().Subscribe([this](const int&) { StartHintLoop(); })
+    TouchStream()
+        .Throttle(engine.scheduler, kHintWait)
+        .Repeat()
+        .Subscribe([this](const int&) { StartHintLoop(); })
         .AddTo(Object());
 
     // C2: a touch outside the traced tiles and the expected one costs 1 %.

@@ -16,7 +16,9 @@ void SliderUIController::Register(platform::ComponentRegistry& registry) {
         .Method("SetValue", &SliderUIController::SetValue);
 }
 
-float SliderUIController::Value() const { return sliderUI ? sliderUI->Value() : 0.0f; }
+float SliderUIController::Value() const {
+    return sliderUI ? sliderUI->Value() : 0.0f;
+}
 
 void SliderUIController::SetValue(float v) {
     const platform::Color red{1, 0, 0, 1};

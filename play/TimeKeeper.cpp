@@ -7,7 +7,9 @@
 namespace tileback {
 
 void TimeKeeper::Register(platform::ComponentRegistry& registry) {
-    registry.Register<TimeKeeper>("TimeKeeper").Field("timeLimit", &TimeKeeper::timeLimit).Field("slider", &TimeKeeper::slider);
+    registry.Register<TimeKeeper>("TimeKeeper")
+        .Field("timeLimit", &TimeKeeper::timeLimit)
+        .Field("slider", &TimeKeeper::slider);
 }
 
 void TimeKeeper::StartCountdown() {
@@ -16,13 +18,14 @@ void TimeKeeper::StartCountdown() {
     elapsed_ = 0.0f;
     // The timer, not the elapsed sum, decides the end of the game.
     GetEngine()
-        .scheduler.StartHeld(timeLimit, std::nullopt,
-                             [this, listeners] {
-                                 counting_ = false;
-                                 for (const auto& listener : listeners) {
-                                     listener();
-                                 }
-                             })
+        .scheduler
+        .StartHeld(timeLimit, std::nullopt,
+                   [this, listeners] {
+                       counting_ = false;
+                       for (const auto& listener : listeners) {
+                           listener();
+                       }
+                   })
         .AddTo(Object());
 }
 

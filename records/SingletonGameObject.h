@@ -9,8 +9,7 @@ namespace tileback {
 // Gives a component type T one lazily found or created instance. The slot is
 // class-wide and weak: once the instance's object is destroyed, or belongs to
 // another engine, the next Instance() finds or makes a new one.
-template <class T>
-class SingletonGameObject : public platform::Component {
+template <class T> class SingletonGameObject : public platform::Component {
 public:
     // The T instance: the remembered one if it is alive; else the first active T
     // in the loaded scenes (then remembered); else a new object named after T

@@ -4,7 +4,9 @@
 
 namespace tileback {
 
-void Storage::Awake() { Object().DontDestroyOnLoad(); }
+void Storage::Awake() {
+    Object().DontDestroyOnLoad();
+}
 
 bool Storage::Contains(platform::Engine& engine, const std::string& key) {
     return Instance(engine).dictionary.contains(key);

@@ -36,7 +36,8 @@ void FadeManager::FadeIn(float time, platform::tween::Ease ease, std::function<v
         fadeMask->SetActive(true);
     }
     GetEngine()
-        .tweens.To<float>([this] { return MaskAlpha(); }, [this](float a) { SetMaskAlpha(a); }, 0.0f, time)
+        .tweens
+        .To<float>([this] { return MaskAlpha(); }, [this](float a) { SetMaskAlpha(a); }, 0.0f, time)
         .SetEase(ease)
         .SetLink(&Object())
         .OnComplete([this, onComplete = std::move(onComplete)] {
@@ -49,7 +50,8 @@ void FadeManager::FadeIn(float time, platform::tween::Ease ease, std::function<v
         });
 }
 
-void FadeManager::FadeOut(float time, platform::tween::Ease ease, std::function<void()> onComplete) {
+void FadeManager::FadeOut(float time, platform::tween::Ease ease,
+                          std::function<void()> onComplete) {
     if (platform::Image* image = fadeMaskImage()) {
         image->color = {maskColor_.r, maskColor_.g, maskColor_.b, 0.0f};
     }
@@ -57,7 +59,8 @@ void FadeManager::FadeOut(float time, platform::tween::Ease ease, std::function<
         fadeMask->SetActive(true);
     }
     GetEngine()
-        .tweens.To<float>([this] { return MaskAlpha(); }, [this](float a) { SetMaskAlpha(a); }, 1.0f, time)
+        .tweens
+        .To<float>([this] { return MaskAlpha(); }, [this](float a) { SetMaskAlpha(a); }, 1.0f, time)
         .SetEase(ease)
         .SetLink(&Object())
         .OnComplete([onComplete = std::move(onComplete)] {

@@ -16,7 +16,8 @@ void MainSceneUI::OnClickReturnButton() {
         return;
     }
     platform::Engine& engine = GetEngine();
-    fadeManager->FadeOut(0.3f, platform::tween::Ease::InQuart, [&engine] { engine.scenes.LoadScene("Title"); });
+    fadeManager->FadeOut(0.3f, platform::tween::Ease::InQuart,
+                         [&engine] { engine.scenes.LoadScene("Title"); });
 }
 
 void MainSceneUI::Update() {

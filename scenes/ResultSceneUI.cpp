@@ -39,7 +39,8 @@ void ResultSceneUI::Update() {
 void ResultSceneUI::OnClickReturnButton() {
     platform::Engine& engine = GetEngine();
     if (fadeManager) {
-        fadeManager->FadeOut(0.4f, platform::tween::Ease::InQuad, [&engine] { engine.scenes.LoadScene("Title"); });
+        fadeManager->FadeOut(0.4f, platform::tween::Ease::InQuad,
+                             [&engine] { engine.scenes.LoadScene("Title"); });
     } else {
         engine.scenes.LoadScene("Title");
     }

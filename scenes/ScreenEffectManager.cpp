@@ -14,21 +14,26 @@ using platform::tween::Ease;
 
 namespace {
 
-platform::tween::Tween ScaleTo(platform::Engine& engine, platform::GameObject& object, Vec3 end, float time) {
+platform::tween::Tween ScaleTo(platform::Engine& engine, platform::GameObject& object, Vec3 end,
+                               float time) {
     platform::Transform* t = &object.transform;
-    return engine.tweens.To<Vec3>([t] { return t->localScale; }, [t](Vec3 s) { t->localScale = s; }, end, time)
+    return engine.tweens
+        .To<Vec3>([t] { return t->localScale; }, [t](Vec3 s) { t->localScale = s; }, end, time)
         .SetLink(&object);
 }
 
-platform::tween::Tween RotateToZero(platform::Engine& engine, platform::GameObject& object, float time) {
+platform::tween::Tween RotateToZero(platform::Engine& engine, platform::GameObject& object,
+                                    float time) {
     platform::Transform* t = &object.transform;
     Vec3 end = platform::tween::ShortestAngles(t->localEulerAngles, Vec3{0, 0, 0});
     return engine.tweens
-        .To<Vec3>([t] { return t->localEulerAngles; }, [t](Vec3 r) { t->localEulerAngles = r; }, end, time)
+        .To<Vec3>([t] { return t->localEulerAngles; }, [t](Vec3 r) { t->localEulerAngles = r; },
+                  end, time)
         .SetLink(&object);
 }
 
-platform::tween::Tween AlphaTo(platform::Engine& engine, platform::Text* text, float end, float time) {
+platform::tween::Tween AlphaTo(platform::Engine& engine, platform::Text* text, float end,
+                               float time) {
     return engine.tweens
         .To<float>([text] { return text ? text->color.a : 0.0f; },
                    [text](float a) {
@@ -51,7 +56,9 @@ void ScreenEffectManager::Register(platform::ComponentRegistry& registry) {
         .Field("fadeManager", &ScreenEffectManager::fadeManager);
 }
 
-void ScreenEffectManager::Awake() { HideAll(); }
+void ScreenEffectManager::Awake() {
+    HideAll();
+}
 
 void ScreenEffectManager::Show(std::initializer_list<platform::GameObject*> objects) {
     for (platform::GameObject* o : objects) {
@@ -69,7 +76,9 @@ void ScreenEffectManager::Hide(std::initializer_list<platform::GameObject*> obje
     }
 }
 
-void ScreenEffectManager::HideAll() { Hide({effectBackObject, timeupTextObject, readyTextObject, goTextObject}); }
+void ScreenEffectManager::HideAll() {
+    Hide({effectBackObject, timeupTextObject, readyTextObject, goTextObject});
+}
 
 void ScreenEffectManager::EmitReadyAnimation() {
     if (!readyTextObject) {
@@ -78,8 +87,10 @@ void ScreenEffectManager::EmitReadyAnimation() {
     Show({readyTextObject});
     platform::Engine& engine = GetEngine();
     auto sequence = engine.tweens.Sequence();
-    sequence.Append(ScaleTo(engine, *readyTextObject, {1.3f, 1.04f, 1.3f}, 0.65f).SetEase(Ease::OutCirc));
-    sequence.Append(ScaleTo(engine, *readyTextObject, {1.0f, 0.8f, 1.0f}, 0.65f).SetEase(Ease::InCirc));
+    sequence.Append(
+        ScaleTo(engine, *readyTextObject, {1.3f, 1.04f, 1.3f}, 0.65f).SetEase(Ease::OutCirc));
+    sequence.Append(
+        ScaleTo(engine, *readyTextObject, {1.0f, 0.8f, 1.0f}, 0.65f).SetEase(Ease::InCirc));
     sequence.OnComplete([this] { EmitReadyAnimation(); });
     sequence.SetId(&Object());
     sequence.SetLink(&Object());
@@ -98,7 +109,9 @@ void ScreenEffectManager::EmitGoAnimation() {
     platform::Engine& engine = GetEngine();
     ScaleTo(engine, *goTextObject, {1.0f, 0.8f, 1.0f}, 0.7f).SetEase(Ease::OutCubic);
     platform::GameObject* go = goTextObject;
-    AlphaTo(engine, go->GetComponent<platform::Text>(), 0.0f, 0.7f).OnComplete([go] { go->SetActive(false); });
+    AlphaTo(engine, go->GetComponent<platform::Text>(), 0.0f, 0.7f).OnComplete([go] {
+        go->SetActive(false);
+    });
 }
 
 void ScreenEffectManager::EmitTimeupAnimation(std::function<void()> onComplete) {

@@ -56,7 +56,8 @@ void TitleSceneUI::OnClickNumButton(const std::string& n) {
     Storage::Set(GetEngine(), "BackNum", n);
     platform::Engine& engine = GetEngine();
     if (fadeManager) {
-        fadeManager->FadeOut(0.5f, platform::tween::Ease::InQuad, [&engine] { engine.scenes.LoadScene("Main"); });
+        fadeManager->FadeOut(0.5f, platform::tween::Ease::InQuad,
+                             [&engine] { engine.scenes.LoadScene("Main"); });
     } else {
         engine.scenes.LoadScene("Main");
     }

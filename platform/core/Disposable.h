@@ -38,10 +38,7 @@ public:
 
     // Hands the handle to `owner`'s lifetime (any type with Lifetime() returning
     // a CompositeDisposable&): it is disposed when the owner ends.
-    template <class Owner>
-    void AddTo(Owner& owner) {
-        owner.Lifetime().Add(std::move(*this));
-    }
+    template <class Owner> void AddTo(Owner& owner) { owner.Lifetime().Add(std::move(*this)); }
 
 private:
     std::function<void()> release_;

@@ -35,7 +35,8 @@ void Input::BeginFrame() {
 }
 
 Input::Pointer* Input::FindPointer(std::int64_t id) {
-    auto it = std::find_if(pointers_.begin(), pointers_.end(), [id](const Pointer& p) { return p.id == id; });
+    auto it = std::find_if(pointers_.begin(), pointers_.end(),
+                           [id](const Pointer& p) { return p.id == id; });
     return it != pointers_.end() ? &*it : nullptr;
 }
 
@@ -51,7 +52,8 @@ void Input::FingerDown(std::int64_t id, Vec2 position) {
     Pointer* p = FindPointer(id);
     if (!p) {
         // Keep the mouse last so fingers stay in the order they came down.
-        auto mouse = std::find_if(pointers_.begin(), pointers_.end(), [](const Pointer& q) { return q.isMouse(); });
+        auto mouse = std::find_if(pointers_.begin(), pointers_.end(),
+                                  [](const Pointer& q) { return q.isMouse(); });
         p = &*pointers_.insert(mouse, Pointer{id, position, Phase::Began, true});
     }
     p->position = position;

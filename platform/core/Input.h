@@ -20,9 +20,9 @@ public:
 
     struct Pointer {
         std::int64_t id = kMouse;
-        Vec2 position;   // screen pixels, y down
+        Vec2 position; // screen pixels, y down
         Phase phase = Phase::Stationary;
-        bool down = false;  // pressed (a finger is always down while it exists)
+        bool down = false; // pressed (a finger is always down while it exists)
         bool isMouse() const { return id == kMouse; }
     };
 

@@ -37,8 +37,12 @@ struct Color {
     float b = 1.0f;
     float a = 1.0f;
 
-    friend Color operator+(Color p, Color q) { return {p.r + q.r, p.g + q.g, p.b + q.b, p.a + q.a}; }
-    friend Color operator-(Color p, Color q) { return {p.r - q.r, p.g - q.g, p.b - q.b, p.a - q.a}; }
+    friend Color operator+(Color p, Color q) {
+        return {p.r + q.r, p.g + q.g, p.b + q.b, p.a + q.a};
+    }
+    friend Color operator-(Color p, Color q) {
+        return {p.r - q.r, p.g - q.g, p.b - q.b, p.a - q.a};
+    }
     friend Color operator*(Color p, float s) { return {p.r * s, p.g * s, p.b * s, p.a * s}; }
     friend bool operator==(Color p, Color q) = default;
 };

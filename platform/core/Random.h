@@ -14,9 +14,7 @@ public:
 
     void Seed(std::uint64_t seed) { engine_.seed(seed); }
     // A uniform integer in [lo, hi); `hi` must be greater than `lo`.
-    int Range(int lo, int hi) {
-        return std::uniform_int_distribution<int>(lo, hi - 1)(engine_);
-    }
+    int Range(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi - 1)(engine_); }
     // A uniform float in [0, 1).
     float Value() { return std::uniform_real_distribution<float>(0.0f, 1.0f)(engine_); }
     // 64 uniform random bits, used as sort keys for random orders.

@@ -11,7 +11,9 @@ void WaitUntil::await_suspend(Routine::Handle handle) {
     runner->Park(handle, std::move(condition));
 }
 
-WaitUntil NextFrame() { return WaitUntil{[] { return true; }}; }
+WaitUntil NextFrame() {
+    return WaitUntil{[] { return true; }};
+}
 
 WaitUntil RoutineRunner::WaitSeconds(double seconds) const {
     const FrameClock* clock = &clock_;
@@ -28,7 +30,8 @@ RoutineRunner::~RoutineRunner() {
 }
 
 RoutineRunner::Parked* RoutineRunner::Find(std::uint64_t id) {
-    auto it = std::find_if(parked_.begin(), parked_.end(), [id](const Parked& p) { return p.id == id; });
+    auto it =
+        std::find_if(parked_.begin(), parked_.end(), [id](const Parked& p) { return p.id == id; });
     return it != parked_.end() ? &*it : nullptr;
 }
 
@@ -45,7 +48,8 @@ Disposable RoutineRunner::Start(Routine routine) {
 }
 
 void RoutineRunner::Park(Routine::Handle handle, std::function<bool()> condition) {
-    auto it = std::find_if(parked_.begin(), parked_.end(), [&](const Parked& p) { return p.handle == handle; });
+    auto it = std::find_if(parked_.begin(), parked_.end(),
+                           [&](const Parked& p) { return p.handle == handle; });
     assert(it != parked_.end());
     it->condition = std::move(condition);
     it->frame = clock_.FrameCount();
@@ -86,7 +90,8 @@ void RoutineRunner::Stop(std::uint64_t id) {
         }
         return;
     }
-    auto it = std::find_if(parked_.begin(), parked_.end(), [id](const Parked& p) { return p.id == id; });
+    auto it =
+        std::find_if(parked_.begin(), parked_.end(), [id](const Parked& p) { return p.id == id; });
     if (it != parked_.end()) {
         Routine::Handle handle = it->handle;
         parked_.erase(it);

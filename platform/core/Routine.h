@@ -6,8 +6,8 @@
 #include <coroutine>
 #include <cstdint>
 #include <exception>
-#include <utility>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace platform {

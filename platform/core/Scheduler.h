@@ -53,7 +53,9 @@ private:
         std::int64_t startedFrame = 0;
         bool active = true;
         std::function<void()> action;
-        double Due() const { return period ? first + static_cast<double>(firings) * *period : first; }
+        double Due() const {
+            return period ? first + static_cast<double>(firings) * *period : first;
+        }
     };
     Timer* Find(TimerId id);
 

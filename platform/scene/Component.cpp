@@ -4,9 +4,17 @@
 
 namespace platform {
 
-Transform& Component::GetTransform() const { return object_->transform; }
-Engine& Component::GetEngine() const { return object_->GetEngine(); }
-CompositeDisposable& Component::Lifetime() const { return object_->Lifetime(); }
-bool Component::IsActiveAndEnabled() const { return object_ && object_->ActiveInHierarchy(); }
+Transform& Component::GetTransform() const {
+    return object_->transform;
+}
+Engine& Component::GetEngine() const {
+    return object_->GetEngine();
+}
+CompositeDisposable& Component::Lifetime() const {
+    return object_->Lifetime();
+}
+bool Component::IsActiveAndEnabled() const {
+    return object_ && object_->ActiveInHierarchy();
+}
 
 } // namespace platform

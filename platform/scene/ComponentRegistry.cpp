@@ -80,7 +80,8 @@ int JsonInt(const nlohmann::json& v) {
         throw FieldError("expected a whole number, got " + v.dump());
     }
     double d = v.get<double>();
-    if (d != std::floor(d) || d < std::numeric_limits<int>::min() || d > std::numeric_limits<int>::max()) {
+    if (d != std::floor(d) || d < std::numeric_limits<int>::min() ||
+        d > std::numeric_limits<int>::max()) {
         throw FieldError("expected a whole number, got " + v.dump());
     }
     return static_cast<int>(d);
@@ -101,7 +102,8 @@ std::string JsonString(const nlohmann::json& v) {
 }
 
 namespace {
-std::vector<float> Floats(const nlohmann::json& v, std::size_t min, std::size_t max, const char* what) {
+std::vector<float> Floats(const nlohmann::json& v, std::size_t min, std::size_t max,
+                          const char* what) {
     if (!v.is_array() || v.size() < min || v.size() > max) {
         throw FieldError(std::string("expected ") + what + ", got " + v.dump());
     }
@@ -143,7 +145,8 @@ std::vector<Binding> JsonBindings(const nlohmann::json& v, FieldContext& ctx) {
     std::vector<Binding> out;
     auto one = [&](const nlohmann::json& b) {
         if (!b.is_object() || !b.contains("target") || !b.contains("method")) {
-            throw FieldError("expected {\"target\": \"@...\", \"method\": \"...\"}, got " + b.dump());
+            throw FieldError("expected {\"target\": \"@...\", \"method\": \"...\"}, got " +
+                             b.dump());
         }
         for (const auto& [key, _] : b.items()) {
             if (key != "target" && key != "method" && key != "arg") {
@@ -155,7 +158,8 @@ std::vector<Binding> JsonBindings(const nlohmann::json& v, FieldContext& ctx) {
         std::string method = JsonString(b["method"]);
         binding.method = ctx.FindMethod(target, method, binding.target);
         if (!binding.method) {
-            throw FieldError("no component of \"" + target.Path() + "\" has a method \"" + method + "\"");
+            throw FieldError("no component of \"" + target.Path() + "\" has a method \"" + method +
+                             "\"");
         }
         if (b.contains("arg")) {
             binding.arg = JsonString(b["arg"]);

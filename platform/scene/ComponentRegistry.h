@@ -56,7 +56,8 @@ public:
     // The template a value names ("@A/B" in this file or "templates/Name").
     virtual Template ResolveTemplate(const std::string& ref) = 0;
     // The component of `target` whose type has a bindable method of that name.
-    virtual const MethodInfo* FindMethod(GameObject& target, const std::string& method, Component*& owner) = 0;
+    virtual const MethodInfo* FindMethod(GameObject& target, const std::string& method,
+                                         Component*& owner) = 0;
     // The registered name of a C++ component type, for messages.
     virtual std::string TypeNameOf(const std::type_info& type) = 0;
 };
@@ -91,40 +92,35 @@ Vec2 JsonVec2(const nlohmann::json& v);
 Color JsonColor(const nlohmann::json& v);
 tween::Ease JsonEase(const nlohmann::json& v);
 std::vector<Binding> JsonBindings(const nlohmann::json& v, FieldContext& ctx);
-template <class T>
-struct IsVector : std::false_type {};
-template <class T>
-struct IsVector<std::vector<T>> : std::true_type {
-    using Element = T;
-};
+template <class T> struct IsVector : std::false_type {};
+template <class T> struct IsVector<std::vector<T>> : std::true_type { using Element = T; };
 } // namespace detail
 
 // Describes one component type to the scene loader: its name, how to make
 // it, the fields scene data may set and the methods buttons may call. Written
 // as a small table beside each class:
 //     registry.Register<Tile>("Tile").Field("defaultColor", &Tile::defaultColor);
-template <class T>
-class TypeBuilder {
+template <class T> class TypeBuilder {
 public:
     explicit TypeBuilder(ComponentType& type) : type_(type) {}
 
     // A field of type int, float, bool, std::string, Vec2, Vec3, Color, Ease,
     // Template, GameObject*, a component pointer, std::vector of those, or
     // std::vector<Binding>.
-    template <class U>
-    TypeBuilder& Field(std::string name, U T::*member) {
-        type_.fields.push_back({std::move(name), [member](Component& c, const nlohmann::json& v, FieldContext& ctx) {
-                                    static_cast<T&>(c).*member = Parse<U>(v, ctx);
-                                }});
+    template <class U> TypeBuilder& Field(std::string name, U T::*member) {
+        type_.fields.push_back(
+            {std::move(name), [member](Component& c, const nlohmann::json& v, FieldContext& ctx) {
+                 static_cast<T&>(c).*member = Parse<U>(v, ctx);
+             }});
         return *this;
     }
     // A field set through a setter method taking the parsed value.
-    template <class U>
-    TypeBuilder& Property(std::string name, void (T::*setter)(U)) {
+    template <class U> TypeBuilder& Property(std::string name, void (T::*setter)(U)) {
         using V = std::remove_cvref_t<U>;
-        type_.fields.push_back({std::move(name), [setter](Component& c, const nlohmann::json& v, FieldContext& ctx) {
-                                    (static_cast<T&>(c).*setter)(Parse<V>(v, ctx));
-                                }});
+        type_.fields.push_back(
+            {std::move(name), [setter](Component& c, const nlohmann::json& v, FieldContext& ctx) {
+                 (static_cast<T&>(c).*setter)(Parse<V>(v, ctx));
+             }});
         return *this;
     }
     TypeBuilder& Method(std::string name, void (T::*method)()) {
@@ -137,7 +133,9 @@ public:
     TypeBuilder& Method(std::string name, void (T::*method)(const std::string&)) {
         MethodInfo info;
         info.name = std::move(name);
-        info.callText = [method](Component& c, const std::string& s) { (static_cast<T&>(c).*method)(s); };
+        info.callText = [method](Component& c, const std::string& s) {
+            (static_cast<T&>(c).*method)(s);
+        };
         type_.methods.push_back(std::move(info));
         return *this;
     }
@@ -150,8 +148,7 @@ public:
     }
 
 private:
-    template <class U>
-    static U Parse(const nlohmann::json& v, FieldContext& ctx) {
+    template <class U> static U Parse(const nlohmann::json& v, FieldContext& ctx) {
         if constexpr (std::is_same_v<U, int>) {
             return detail::JsonInt(v);
         } else if constexpr (std::is_same_v<U, float>) {
@@ -183,7 +180,8 @@ private:
                 out.push_back(Parse<typename detail::IsVector<U>::Element>(item, ctx));
             }
             return out;
-        } else if constexpr (std::is_pointer_v<U> && std::is_base_of_v<Component, std::remove_pointer_t<U>>) {
+        } else if constexpr (std::is_pointer_v<U> &&
+                             std::is_base_of_v<Component, std::remove_pointer_t<U>>) {
             using C = std::remove_pointer_t<U>;
             if (v.is_null()) {
                 return nullptr;
@@ -192,8 +190,8 @@ private:
             if (C* component = object.GetComponent<C>()) {
                 return component;
             }
-            throw FieldError("object \"" + object.Path() + "\" has no " + ctx.TypeNameOf(typeid(C)) +
-                             " component");
+            throw FieldError("object \"" + object.Path() + "\" has no " +
+                             ctx.TypeNameOf(typeid(C)) + " component");
         } else {
             static_assert(sizeof(U) == 0, "unsupported field type");
         }
@@ -205,8 +203,7 @@ private:
 // Every component type the scene loader knows, by name.
 class ComponentRegistry {
 public:
-    template <class T>
-    TypeBuilder<T> Register(std::string name) {
+    template <class T> TypeBuilder<T> Register(std::string name) {
         auto& type = types_[name];
         type.name = name;
         type.create = [] { return std::make_unique<T>(); };

@@ -2,7 +2,8 @@
 
 namespace platform {
 
-Engine::Engine(std::uint64_t seed, std::string dataDir) : random(seed), loader(*this, std::move(dataDir)) {}
+Engine::Engine(std::uint64_t seed, std::string dataDir)
+    : random(seed), loader(*this, std::move(dataDir)) {}
 
 Engine::~Engine() = default;
 

@@ -7,7 +7,8 @@
 
 namespace platform {
 
-GameObject::GameObject(Engine& engine, std::string name) : engine_(engine), name_(std::move(name)) {}
+GameObject::GameObject(Engine& engine, std::string name)
+    : engine_(engine), name_(std::move(name)) {}
 
 GameObject::~GameObject() {
     // Children go first, then this object's components, newest first.
@@ -111,7 +112,8 @@ int GameObject::SiblingIndex() const {
         return 0;
     }
     const auto& siblings = parent_->children_;
-    auto it = std::find_if(siblings.begin(), siblings.end(), [this](const auto& c) { return c.get() == this; });
+    auto it = std::find_if(siblings.begin(), siblings.end(),
+                           [this](const auto& c) { return c.get() == this; });
     return static_cast<int>(it - siblings.begin());
 }
 
@@ -147,7 +149,9 @@ GameObject& GameObject::AdoptChild(std::unique_ptr<GameObject> child) {
     return *children_.back();
 }
 
-void GameObject::DontDestroyOnLoad() { engine_.scenes.MoveToLasting(*this); }
+void GameObject::DontDestroyOnLoad() {
+    engine_.scenes.MoveToLasting(*this);
+}
 
 void GameObject::MarkDestroyed() {
     destroyed_ = true;

@@ -53,8 +53,7 @@ public:
     std::string Path() const;
 
     // Adds a component of type T (constructed with `args`) and returns it.
-    template <class T, class... Args>
-    T* AddComponent(Args&&... args) {
+    template <class T, class... Args> T* AddComponent(Args&&... args) {
         auto component = std::make_unique<T>(std::forward<Args>(args)...);
         T* raw = component.get();
         Attach(std::move(component), "");
@@ -66,8 +65,7 @@ public:
     // The first component that is a T (a component type or an interface one
     // implements), or null. Answers are remembered until a component is added,
     // since the UI and the pointer dispatch ask every frame.
-    template <class T>
-    T* GetComponent() const {
+    template <class T> T* GetComponent() const {
         const std::type_info* key = &typeid(T);
         for (const auto& [type, found] : lookups_) {
             if (type == key) {
@@ -85,8 +83,7 @@ public:
         return result;
     }
     // The first T on this object or, depth first, on its children.
-    template <class T>
-    T* GetComponentInChildren() const {
+    template <class T> T* GetComponentInChildren() const {
         if (T* t = GetComponent<T>()) {
             return t;
         }
@@ -105,8 +102,7 @@ public:
     bool IsDestroyed() const { return destroyed_; }
     // A token that expires when the object is destroyed, for weak references.
     std::weak_ptr<const bool> AliveToken() const { return alive_; }
-    template <class T>
-    static Ref<T> MakeRef(T* target) {
+    template <class T> static Ref<T> MakeRef(T* target) {
         if (!target) {
             return {};
         }

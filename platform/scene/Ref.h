@@ -7,8 +7,7 @@ namespace platform {
 // A weak reference to a component or object that may be destroyed while the
 // reference is held (a singleton slot, a callback of a web request): it reads
 // null once its target's object is gone.
-template <class T>
-class Ref {
+template <class T> class Ref {
 public:
     Ref() = default;
     Ref(T* target, std::weak_ptr<const bool> alive) : target_(target), alive_(std::move(alive)) {}

@@ -12,7 +12,8 @@ GameObject* Scene::AddRoot(std::unique_ptr<GameObject> object) {
 }
 
 std::unique_ptr<GameObject> Scene::ReleaseRoot(GameObject* object) {
-    auto it = std::find_if(roots_.begin(), roots_.end(), [object](const auto& r) { return r.get() == object; });
+    auto it = std::find_if(roots_.begin(), roots_.end(),
+                           [object](const auto& r) { return r.get() == object; });
     if (it == roots_.end()) {
         return nullptr;
     }
@@ -28,7 +29,8 @@ GameObject* Scene::FindPath(std::string_view path) const {
         auto slash = path.find('/');
         std::string_view part = path.substr(0, slash);
         if (!current) {
-            auto it = std::find_if(roots_.begin(), roots_.end(), [part](const auto& r) { return r->Name() == part; });
+            auto it = std::find_if(roots_.begin(), roots_.end(),
+                                   [part](const auto& r) { return r->Name() == part; });
             if (it == roots_.end()) {
                 return nullptr;
             }

@@ -28,8 +28,8 @@ bool IsPlainName(const std::string& name) {
         return false;
     }
     for (char c : name) {
-        bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
-                  c == '-' || c == ' ' || c == '.';
+        bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                  c == '_' || c == '-' || c == ' ' || c == '.';
         if (!ok) {
             return false;
         }
@@ -49,14 +49,17 @@ struct PendingComponent {
 // components first, then the fields, so references may point anywhere.
 class Builder final : public FieldContext {
 public:
-    Builder(Engine& engine, std::string file, const Scene* scene) : engine_(engine), file_(std::move(file)), scene_(scene) {}
+    Builder(Engine& engine, std::string file, const Scene* scene)
+        : engine_(engine), file_(std::move(file)), scene_(scene) {}
 
-    std::unique_ptr<GameObject> BuildObject(const nlohmann::json& node, const std::string& parentPath) {
+    std::unique_ptr<GameObject> BuildObject(const nlohmann::json& node,
+                                            const std::string& parentPath) {
         if (!node.is_object()) {
             Fail(parentPath, "an object must be a JSON object, got " + node.dump());
         }
         std::string name;
-        if (!node.contains("name") || !node["name"].is_string() || node["name"].get<std::string>().empty()) {
+        if (!node.contains("name") || !node["name"].is_string() ||
+            node["name"].get<std::string>().empty()) {
             Fail(parentPath, "an object needs a non-empty \"name\"");
         }
         name = node["name"].get<std::string>();
@@ -123,14 +126,17 @@ public:
                 }
                 const FieldInfo* field = info->FindField(key);
                 if (!field) {
-                    Fail(p.object->Path(), "component " + p.typeName + ": unknown field \"" + key + "\"");
+                    Fail(p.object->Path(),
+                         "component " + p.typeName + ": unknown field \"" + key + "\"");
                 }
                 try {
                     field->assign(*p.component, value, *this);
                 } catch (const FieldError& e) {
-                    Fail(p.object->Path(), "component " + p.typeName + ": field \"" + key + "\": " + e.what());
+                    Fail(p.object->Path(),
+                         "component " + p.typeName + ": field \"" + key + "\": " + e.what());
                 } catch (const std::exception& e) {
-                    Fail(p.object->Path(), "component " + p.typeName + ": field \"" + key + "\": " + e.what());
+                    Fail(p.object->Path(),
+                         "component " + p.typeName + ": field \"" + key + "\": " + e.what());
                 }
             }
         }
@@ -146,7 +152,8 @@ public:
             if (!found && scene_) {
                 found = scene_->FindPath(path);
             }
-        } else if (ref == "." || ref.rfind("./", 0) == 0 || ref.rfind("../", 0) == 0 || ref == "..") {
+        } else if (ref == "." || ref.rfind("./", 0) == 0 || ref.rfind("../", 0) == 0 ||
+                   ref == "..") {
             found = Walk(current_, ref);
         } else {
             throw FieldError("a reference starts with \"@\" or \"./\", got \"" + ref + "\"");
@@ -168,10 +175,12 @@ public:
         if (it == nodes_.end()) {
             throw FieldError("no object \"" + ref + "\" in this file to copy");
         }
-        return Template{std::make_shared<const nlohmann::json>(*it->second), file_ + ":" + ref.substr(1)};
+        return Template{std::make_shared<const nlohmann::json>(*it->second),
+                        file_ + ":" + ref.substr(1)};
     }
 
-    const MethodInfo* FindMethod(GameObject& target, const std::string& method, Component*& owner) override {
+    const MethodInfo* FindMethod(GameObject& target, const std::string& method,
+                                 Component*& owner) override {
         for (const auto& c : target.Components()) {
             if (const ComponentType* type = engine_.registry.Find(c->TypeName())) {
                 if (const MethodInfo* m = type->FindMethod(method)) {
@@ -189,7 +198,8 @@ public:
     }
 
     [[noreturn]] void Fail(const std::string& objectPath, const std::string& message) const {
-        throw SceneDataError(file_ + ": " + (objectPath.empty() ? "(top)" : objectPath) + ": " + message);
+        throw SceneDataError(file_ + ": " + (objectPath.empty() ? "(top)" : objectPath) + ": " +
+                             message);
     }
 
 private:
@@ -228,7 +238,8 @@ private:
 
 } // namespace
 
-SceneLoader::SceneLoader(Engine& engine, std::string dataDir) : engine_(engine), dataDir_(std::move(dataDir)) {}
+SceneLoader::SceneLoader(Engine& engine, std::string dataDir)
+    : engine_(engine), dataDir_(std::move(dataDir)) {}
 
 std::unique_ptr<Scene> SceneLoader::LoadScene(const std::string& name) {
     if (!IsPlainName(name)) {

@@ -38,7 +38,8 @@ public:
     // Builds scene `name` from DATADIR/NAME.json.
     std::unique_ptr<Scene> LoadScene(const std::string& name);
     // Builds a scene from an already parsed document; `file` names it in messages.
-    std::unique_ptr<Scene> BuildScene(const std::string& name, const nlohmann::json& doc, const std::string& file);
+    std::unique_ptr<Scene> BuildScene(const std::string& name, const nlohmann::json& doc,
+                                      const std::string& file);
     // Builds one object tree from a template. Absolute references resolve
     // against `scene` (may be null).
     std::unique_ptr<GameObject> BuildTemplate(const Template& tmpl, const Scene* scene);

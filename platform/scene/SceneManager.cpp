@@ -17,7 +17,9 @@ SceneManager::~SceneManager() {
     DestroyScene(lasting_);
 }
 
-void SceneManager::LoadScene(std::string name) { pendingLoad_ = std::move(name); }
+void SceneManager::LoadScene(std::string name) {
+    pendingLoad_ = std::move(name);
+}
 
 void SceneManager::LoadSceneNow(const std::string& name) {
     std::unique_ptr<Scene> scene = engine_.loader.LoadScene(name);
@@ -133,7 +135,8 @@ void SceneManager::ForEachActive(const std::function<bool(GameObject&)>& visit) 
         }
         return true;
     };
-    for (const Scene* scene : {static_cast<const Scene*>(&lasting_), static_cast<const Scene*>(current_.get())}) {
+    for (const Scene* scene :
+         {static_cast<const Scene*>(&lasting_), static_cast<const Scene*>(current_.get())}) {
         if (!scene) {
             continue;
         }
@@ -152,7 +155,8 @@ void SceneManager::ForEachObject(const std::function<void(GameObject&)>& visit) 
             walk(*c);
         }
     };
-    for (const Scene* scene : {static_cast<const Scene*>(&lasting_), static_cast<const Scene*>(current_.get())}) {
+    for (const Scene* scene :
+         {static_cast<const Scene*>(&lasting_), static_cast<const Scene*>(current_.get())}) {
         if (scene) {
             for (const auto& r : scene->Roots()) {
                 walk(*r);

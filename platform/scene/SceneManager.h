@@ -5,12 +5,12 @@
 
 #include <cstdint>
 #include <functional>
-#include <typeindex>
-#include <typeinfo>
-#include <unordered_map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <typeindex>
+#include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 namespace platform {
@@ -53,8 +53,7 @@ public:
     // The first active object with that name, in the lasting scene then the current one.
     GameObject* Find(std::string_view name) const;
     // The first active component of type T in the loaded scenes.
-    template <class T>
-    T* FindObjectOfType() const {
+    template <class T> T* FindObjectOfType() const {
         T* found = nullptr;
         ForEachActive([&found](GameObject& object) {
             if (!found) {
@@ -69,8 +68,7 @@ public:
     // Every awake component whose dynamic type is exactly T, in the order they
     // woke, active or not (callers check IsActiveAndEnabled). Cached until a
     // component wakes or is destroyed, so per-frame lookups stay cheap.
-    template <class T>
-    const std::vector<Component*>& ComponentsOfExactType() {
+    template <class T> const std::vector<Component*>& ComponentsOfExactType() {
         return ComponentsOf(typeid(T));
     }
     const std::vector<Component*>& ComponentsOf(const std::type_info& type);

@@ -56,7 +56,8 @@ void Transform::SetPosition(Vec3 world) {
 Vec3 Transform::LossyScale() const {
     Vec3 s = localScale;
     for (GameObject* p = owner_.Parent(); p; p = p->Parent()) {
-        s = {s.x * p->transform.localScale.x, s.y * p->transform.localScale.y, s.z * p->transform.localScale.z};
+        s = {s.x * p->transform.localScale.x, s.y * p->transform.localScale.y,
+             s.z * p->transform.localScale.z};
     }
     return s;
 }

@@ -68,7 +68,8 @@ TEST_F(ScoreFixture, PerfectPatternsAddUpInThirtyTwoBitFloat) {
         const char* backNum;
         float expected;
     };
-    for (const Case& c : {Case{"4", "2", 31.3137f}, Case{"5", "3", 64.9808f}, Case{"6", "4", 112.0f}}) {
+    for (const Case& c :
+         {Case{"4", "2", 31.3137f}, Case{"5", "3", 64.9808f}, Case{"6", "4", 112.0f}}) {
         ScoreManager& score = Make(c.chain, c.backNum);
         for (int k = 1; k < score.chain; ++k) {
             score.CorrectTouch();
@@ -87,8 +88,8 @@ TEST_F(ScoreFixture, GetScoreRoundsHalvesToEven) {
         float value;
         int expected;
     };
-    for (const Case& c : {Case{0.5f, 0}, Case{1.5f, 2}, Case{2.5f, 2}, Case{3.5f, 4}, Case{31.3137f, 31},
-                          Case{0.0f, 0}, Case{99.49f, 99}}) {
+    for (const Case& c : {Case{0.5f, 0}, Case{1.5f, 2}, Case{2.5f, 2}, Case{3.5f, 4},
+                          Case{31.3137f, 31}, Case{0.0f, 0}, Case{99.49f, 99}}) {
         score.score = c.value;
         EXPECT_EQ(score.GetScore(), c.expected) << c.value;
     }

@@ -1,5 +1,5 @@
-#include "play/SliderUIController.h"
 #include "play/TimeKeeper.h"
+#include "play/SliderUIController.h"
 
 #include "platform/scene/Engine.h"
 #include "platform/ui/Image.h"
@@ -63,8 +63,8 @@ TEST(SliderUIController, ValueRecoloursTheFillFromBlueToRed) {
         float value;
         platform::Color color;
     };
-    for (const Case& c : {Case{0.25f, {0.75f, 0, 0.25f, 1}}, Case{1.0f, {0, 0, 1, 1}}, Case{0.0f, {1, 0, 0, 1}},
-                          Case{0.5f, {0.5f, 0, 0.5f, 1}}}) {
+    for (const Case& c : {Case{0.25f, {0.75f, 0, 0.25f, 1}}, Case{1.0f, {0, 0, 1, 1}},
+                          Case{0.0f, {1, 0, 0, 1}}, Case{0.5f, {0.5f, 0, 0.5f, 1}}}) {
         controller->SetValue(c.value);
         EXPECT_EQ(fill->color, c.color) << c.value;
         EXPECT_EQ(controller->Value(), c.value);

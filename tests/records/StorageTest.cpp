@@ -10,7 +10,9 @@ namespace {
 
 class StorageFixture : public ::testing::Test {
 protected:
-    StorageFixture() : dir_(std::filesystem::temp_directory_path() / ("tileback-storage-" + std::to_string(::getpid()))) {
+    StorageFixture()
+        : dir_(std::filesystem::temp_directory_path() /
+               ("tileback-storage-" + std::to_string(::getpid()))) {
         std::filesystem::create_directories(dir_);
         std::ofstream(dir_ / "Empty.json") << R"({"objects": [{"name": "Thing"}]})";
         engine_ = std::make_unique<platform::Engine>(1, dir_.string());
@@ -23,7 +25,8 @@ protected:
     }
     int StoreObjects() {
         int n = 0;
-        engine_->scenes.ForEachObject([&](platform::GameObject& o) { n += o.GetComponent<Storage>() ? 1 : 0; });
+        engine_->scenes.ForEachObject(
+            [&](platform::GameObject& o) { n += o.GetComponent<Storage>() ? 1 : 0; });
         return n;
     }
     void Frame() {
@@ -72,8 +75,8 @@ TEST_F(StorageFixture, StoredIntFallsBackOnTextThatIsNotA32BitWholeNumber) {
         const char* text;
         int expected;
     };
-    for (const Case& c : {Case{"4", 4}, Case{"-7", -7}, Case{"2147483647", 2147483647}, Case{"2147483648", 9},
-                          Case{"4x", 9}, Case{"", 9}, Case{" 4", 9}}) {
+    for (const Case& c : {Case{"4", 4}, Case{"-7", -7}, Case{"2147483647", 2147483647},
+                          Case{"2147483648", 9}, Case{"4x", 9}, Case{"", 9}, Case{" 4", 9}}) {
         Storage::Set(*engine_, "K", c.text);
         EXPECT_EQ(StoredInt(*engine_, "K", 9), c.expected) << '"' << c.text << '"';
     }

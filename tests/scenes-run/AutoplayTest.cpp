@@ -13,8 +13,12 @@ struct Tally {
 };
 
 Tally PlayWholeGame(float skill, std::uint64_t seed) {
-    GameRun run({.sets = {{"BackNum", "3"}, {"Chain", "5"}}, .timeLimit = 30.0, .seed = seed, .autoplay = skill});
-    EXPECT_TRUE(run.RunUntil([&] { return run.Engine().scenes.Current()->Name() == "Result"; }, 40.0));
+    GameRun run({.sets = {{"BackNum", "3"}, {"Chain", "5"}},
+                 .timeLimit = 30.0,
+                 .seed = seed,
+                 .autoplay = skill});
+    EXPECT_TRUE(
+        run.RunUntil([&] { return run.Engine().scenes.Current()->Name() == "Result"; }, 40.0));
     Tally t;
     for (auto& e : run.Trace()) {
         if (e["type"] == "effect") {

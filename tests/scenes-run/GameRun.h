@@ -8,8 +8,8 @@
 #include "app/GameHooks.h"
 #include "board/Tile.h"
 #include "platform/render/Camera.h"
-#include "platform/ui/RectTransform.h"
 #include "platform/scene/Engine.h"
+#include "platform/ui/RectTransform.h"
 #include "play/GameController.h"
 #include "play/PatternTracer.h"
 #include "play/ScoreManager.h"
@@ -37,8 +37,9 @@ public:
 
     explicit GameRun(Settings settings) {
         static int counter = 0;
-        tracePath_ = std::filesystem::temp_directory_path() /
-                     ("tileback-run-" + std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".jsonl");
+        tracePath_ =
+            std::filesystem::temp_directory_path() / ("tileback-run-" + std::to_string(::getpid()) +
+                                                      "-" + std::to_string(++counter) + ".jsonl");
         Options options;
         options.headless = true;
         options.scene = settings.scene;
@@ -69,8 +70,7 @@ public:
         }
     }
     // Runs frames until `done` holds, at most `seconds` of game time.
-    template <class Done>
-    bool RunUntil(Done done, double seconds = 30.0) {
+    template <class Done> bool RunUntil(Done done, double seconds = 30.0) {
         const double end = Time() + seconds;
         while (!done()) {
             if (Time() > end) {
@@ -90,7 +90,8 @@ public:
 
     platform::Vec2 TileScreen(int tile) {
         platform::Camera* camera = platform::MainCamera(Engine());
-        return camera->WorldToScreen(Tracer()->tiles[tile]->GetTransform().Position(), Engine().screenSize);
+        return camera->WorldToScreen(Tracer()->tiles[tile]->GetTransform().Position(),
+                                     Engine().screenSize);
     }
     void Push(platform::InputEvent::Kind kind, platform::Vec2 at) {
         platform::InputEvent e;

@@ -32,7 +32,8 @@ TEST(MainScene, FirstPatternTracedPerfectlyScoresAndIsStoredAtTheEnd) {
     for (auto& e : run.TraceOf("state")) {
         states.push_back(e["state"]);
     }
-    EXPECT_EQ(states, (std::vector<std::string>{"Standby", "Wait", "Start", "Play", "Timeup", "Wait", "Finish"}));
+    EXPECT_EQ(states, (std::vector<std::string>{"Standby", "Wait", "Start", "Play", "Timeup",
+                                                "Wait", "Finish"}));
     auto stores = run.TraceOf("store");
     ASSERT_FALSE(stores.empty());
     EXPECT_EQ(stores.back()["key"], "Score");
@@ -119,8 +120,9 @@ TEST(MainScene, IdleTwoSecondsAfterATouchBringsHintsEveryTwoSecondsButNotBeforeT
     ASSERT_TRUE(run.RunUntilState(GameState::Play));
     run.Wait(5.0);
     const auto quiet = run.TraceOf("effect");
-    EXPECT_TRUE(std::none_of(quiet.begin(), quiet.end(), [](const auto& e) { return e["effect"] == "Hint"; }))
-        << "no hint before the first accepted touch";
+    EXPECT_TRUE(std::none_of(quiet.begin(), quiet.end(), [](const auto& e) {
+        return e["effect"] == "Hint";
+    })) << "no hint before the first accepted touch";
     std::vector<int> f = run.Front();
     run.Slide({f[0], f[1]});
     const double touched = run.Time();
@@ -212,9 +214,11 @@ TEST(MainScene, APatternStartingOnTheTileThatEndedThePreviousOneKeepsJudging) {
     for (int t : {7, 6, 5}) {
         run.Push(platform::InputEvent::Kind::PointerMove, run.TileScreen(t));
     }
-    EXPECT_EQ(tracer.patternQueue.size(), 2u) << "the second pattern completed and the queue is back at N";
+    EXPECT_EQ(tracer.patternQueue.size(), 2u)
+        << "the second pattern completed and the queue is back at N";
     EXPECT_EQ(tracer.patternCache.size(), tracer.patternQueue.size());
-    EXPECT_NEAR(run.Score()->score, 2 * 31.3137f, 1e-3f) << "both patterns score as if traced apart";
+    EXPECT_NEAR(run.Score()->score, 2 * 31.3137f, 1e-3f)
+        << "both patterns score as if traced apart";
     EXPECT_GE(tracer.ExpectedTile(), 0);
 
     // The completion display of the second pattern starts from its last tile.
@@ -249,7 +253,8 @@ TEST(MainScene, LinesFollowTheFingerAndTheCompletionReplayClosesThePath) {
         }
     }
     std::vector<std::pair<int, int>> expected{{f[1], f[0]}, {f[2], f[1]}, {f[3], f[2]},
-                                              {f[3], f[4]}, {f[2], f[3]}, {f[1], f[2]}, {f[0], f[1]}};
+                                              {f[3], f[4]}, {f[2], f[3]}, {f[1], f[2]},
+                                              {f[0], f[1]}};
     EXPECT_EQ(mine, expected);
 }
 

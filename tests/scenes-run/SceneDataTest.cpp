@@ -10,7 +10,8 @@ namespace {
 // Every scene the game ships loads with every reference resolved, and runs.
 TEST(SceneData, EveryShippedSceneLoadsAndRuns) {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(std::string(TILEBACK_SOURCE_DIR) + "/scenes-data")) {
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::string(TILEBACK_SOURCE_DIR) + "/scenes-data")) {
         if (entry.path().extension() == ".json") {
             names.push_back(entry.path().stem().string());
         }
@@ -20,7 +21,8 @@ TEST(SceneData, EveryShippedSceneLoadsAndRuns) {
         GameRun run({.scene = name});
         EXPECT_EQ(run.Engine().scenes.Current()->Name(), name);
         run.Frames(30);
-        EXPECT_FALSE(run.Engine().scenes.LastError()) << name << ": " << *run.Engine().scenes.LastError();
+        EXPECT_FALSE(run.Engine().scenes.LastError())
+            << name << ": " << *run.Engine().scenes.LastError();
     }
 }
 

@@ -53,11 +53,14 @@ struct EffectFixture : ::testing::Test {
         }
     }
     bool AnyShown() const {
-        return band->ActiveSelf() || timeup->ActiveSelf() || ready->ActiveSelf() || go->ActiveSelf();
+        return band->ActiveSelf() || timeup->ActiveSelf() || ready->ActiveSelf() ||
+               go->ActiveSelf();
     }
 };
 
-TEST_F(EffectFixture, TheSceneStartsWithNothingShown) { EXPECT_FALSE(AnyShown()); }
+TEST_F(EffectFixture, TheSceneStartsWithNothingShown) {
+    EXPECT_FALSE(AnyShown());
+}
 
 TEST_F(EffectFixture, TheReadyPulseRepeatsUntilCancelledWhereItStands) {
     effects->EmitReadyAnimation();

@@ -17,7 +17,9 @@ struct RoutineFixture : ::testing::Test {
         clock.Advance(dt);
         runner.Step();
     }
-    void Note(const std::string& what) { log.push_back(std::to_string(clock.FrameCount()) + ":" + what); }
+    void Note(const std::string& what) {
+        log.push_back(std::to_string(clock.FrameCount()) + ":" + what);
+    }
 
     Routine Steps(bool* flag) {
         Note("begin");
@@ -46,13 +48,14 @@ TEST_F(RoutineFixture, RunsAtOnceToItsFirstWaitThenResumesFrameByFrame) {
     bool flag = false;
     Disposable d = runner.Start(Steps(&flag));
     EXPECT_EQ(log, (std::vector<std::string>{"0:begin"}));
-    Frame();   // 1: a frame has passed
-    Frame();   // 2: 0.1 s of 0.25
-    Frame();   // 3
-    Frame();   // 4: 0.3 s after frame 1
+    Frame(); // 1: a frame has passed
+    Frame(); // 2: 0.1 s of 0.25
+    Frame(); // 3
+    Frame(); // 4: 0.3 s after frame 1
     flag = true;
-    Frame();   // 5
-    EXPECT_EQ(log, (std::vector<std::string>{"0:begin", "1:after a frame", "4:after 0.25 s", "5:flag"}));
+    Frame(); // 5
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"0:begin", "1:after a frame", "4:after 0.25 s", "5:flag"}));
     EXPECT_EQ(runner.Count(), 0u);
 }
 

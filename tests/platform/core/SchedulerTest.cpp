@@ -39,7 +39,8 @@ TEST(Scheduler, FiresInTheFirstFrameAtOrAfterItsDueTime) {
         double dt;
         std::string expected;
     };
-    for (const Case& c : {Case{1.0, 1.0 / 60, "60:a"}, Case{0.25, 0.1, "3:a"}, Case{0.3, 0.1, "3:a"}}) {
+    for (const Case& c :
+         {Case{1.0, 1.0 / 60, "60:a"}, Case{0.25, 0.1, "3:a"}, Case{0.3, 0.1, "3:a"}}) {
         Harness h;
         h.scheduler.Start(c.delay, std::nullopt, h.Note("a"));
         h.Run(100, c.dt);
@@ -85,7 +86,8 @@ TEST(Scheduler, CancelStopsEvenLaterInTheSameTick) {
 
 TEST(Scheduler, TimerStartedDuringATickWaitsForTheNextFrame) {
     Harness h;
-    h.scheduler.Start(0.0, std::nullopt, [&] { h.scheduler.Start(0.0, std::nullopt, h.Note("inner")); });
+    h.scheduler.Start(0.0, std::nullopt,
+                      [&] { h.scheduler.Start(0.0, std::nullopt, h.Note("inner")); });
     h.Run(3);
     EXPECT_EQ(h.log, (std::vector<std::string>{"2:inner"}));
 }

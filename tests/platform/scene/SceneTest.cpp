@@ -47,7 +47,9 @@ class Marker : public Component {};
 // A fresh engine reading scene files from a temporary folder.
 class SceneFixture : public ::testing::Test {
 protected:
-    SceneFixture() : dir_(std::filesystem::temp_directory_path() / ("tileback-scene-" + std::to_string(::getpid()))) {
+    SceneFixture()
+        : dir_(std::filesystem::temp_directory_path() /
+               ("tileback-scene-" + std::to_string(::getpid()))) {
         std::filesystem::create_directories(dir_ / "templates");
         engine_ = std::make_unique<Engine>(7, dir_.string());
         engine_->registry.Register<Probe>("Probe")
@@ -102,7 +104,8 @@ TEST_F(SceneFixture, LifecycleRunsAwakeThenStartThenUpdateThenOnDestroy) {
     EXPECT_EQ(log_, (std::vector<std::string>{"A:Start", "B:Start", "A:Update", "B:Update"}));
     log_.clear();
     E().scenes.Destroy(*E().scenes.Find("A"));
-    EXPECT_NE(E().scenes.Current()->FindPath("A"), nullptr) << "destroy waits for the end of the frame";
+    EXPECT_NE(E().scenes.Current()->FindPath("A"), nullptr)
+        << "destroy waits for the end of the frame";
     Frame();
     // A doomed object no longer updates; it is torn down at the end of the frame.
     EXPECT_EQ(log_, (std::vector<std::string>{"B:Update", "A:OnDestroy"}));
@@ -142,7 +145,8 @@ TEST_F(SceneFixture, BadSceneDataFailsWithFileObjectAndFieldAndKeepsTheCurrentSc
         const char* expected;
     };
     const Case cases[] = {
-        {R"({"objects": [{"name": "X", "components": [{"type": "Nope"}]}]})", "X: unknown component type \"Nope\""},
+        {R"({"objects": [{"name": "X", "components": [{"type": "Nope"}]}]})",
+         "X: unknown component type \"Nope\""},
         {R"({"objects": [{"name": "X", "components": [{"type": "Probe", "cnt": 1}]}]})",
          "X: component Probe: unknown field \"cnt\""},
         {R"({"objects": [{"name": "X", "components": [{"type": "Probe", "count": "3"}]}]})",
@@ -190,7 +194,9 @@ TEST_F(SceneFixture, ARequestedLoadOfABadSceneReportsAndKeepsPlaying) {
 }
 
 TEST_F(SceneFixture, TemplatesAreCopiedWithTheirOwnReferences) {
-    Write("templates/Spark.json", R"({"name": "Spark", "components": [{"type": "Probe", "parts": ["./Dot", "./Dot/Tip"], "other": "."}],
+    Write(
+        "templates/Spark.json",
+        R"({"name": "Spark", "components": [{"type": "Probe", "parts": ["./Dot", "./Dot/Tip"], "other": "."}],
         "children": [{"name": "Dot", "children": [{"name": "Tip"}]}]})");
     Write("One.json", R"({"objects": [
       {"name": "Spawner", "components": [{"type": "Probe", "prefab": "templates/Spark"}]},
@@ -209,12 +215,14 @@ TEST_F(SceneFixture, TemplatesAreCopiedWithTheirOwnReferences) {
     EXPECT_NE(copy2.GetComponent<Probe>()->parts[0], probe->parts[0]);
     EXPECT_EQ(copy.Parent(), spawner);
 
-    auto& fromScene = E().scenes.Instantiate(E().scenes.Find("User")->GetComponent<Probe>()->prefab);
+    auto& fromScene =
+        E().scenes.Instantiate(E().scenes.Find("User")->GetComponent<Probe>()->prefab);
     EXPECT_EQ(fromScene.GetComponent<Probe>()->other, spawner);
 }
 
 TEST_F(SceneFixture, InactiveObjectsWakeWhenFirstShown) {
-    Write("One.json", R"({"objects": [{"name": "H", "active": false, "components": [{"type": "Probe"}]}]})");
+    Write("One.json",
+          R"({"objects": [{"name": "H", "active": false, "components": [{"type": "Probe"}]}]})");
     E().scenes.LoadSceneNow("One");
     Frame();
     EXPECT_TRUE(log_.empty());
@@ -252,7 +260,8 @@ TEST_F(SceneFixture, WeakReferencesReadNullAndBoundWorkEndsWithTheObject) {
     E().scenes.Destroy(b->Object());
     Frame();
     Frame();
-    EXPECT_EQ(fired, 2) << "the timer fired in the frame of the destroy request, then ended with the object";
+    EXPECT_EQ(fired, 2)
+        << "the timer fired in the frame of the destroy request, then ended with the object";
     EXPECT_EQ(ref.Get(), nullptr);
 }
 
