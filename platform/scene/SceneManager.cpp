@@ -23,6 +23,8 @@ void SceneManager::LoadScene(std::string name) {
 
 void SceneManager::LoadSceneNow(const std::string& name) {
     std::unique_ptr<Scene> scene = engine_.loader.LoadScene(name);
+    // Requested destroys go first, while their objects still exist.
+    CarryOutDestroys();
     if (current_) {
         DestroyScene(*current_);
     }
@@ -223,7 +225,7 @@ void SceneManager::DestroyScene(Scene& scene) {
     orderHasHoles_ = false;
 }
 
-void SceneManager::FinishFrame() {
+void SceneManager::CarryOutDestroys() {
     // Destroys may request more destroys (OnDestroy); run until none are left.
     while (!pendingDestroy_.empty()) {
         auto pending = std::move(pendingDestroy_);
@@ -252,7 +254,10 @@ void SceneManager::FinishFrame() {
         std::erase(order_, nullptr);
         orderHasHoles_ = false;
     }
+}
 
+void SceneManager::FinishFrame() {
+    CarryOutDestroys();
     if (pendingLoad_) {
         std::string name = std::move(*pendingLoad_);
         pendingLoad_.reset();

@@ -91,6 +91,7 @@ public:
 
 private:
     void Teardown(GameObject& object);
+    void CarryOutDestroys();
     void DestroyScene(Scene& scene);
     void InstallScene(std::unique_ptr<Scene> scene);
 

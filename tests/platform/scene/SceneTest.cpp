@@ -301,3 +301,21 @@ TEST_F(SceneFixture, ComponentsOfATypeFollowWakingAndDestruction) {
 
 } // namespace
 } // namespace platform
+
+namespace platform {
+namespace {
+
+TEST_F(SceneFixture, ALoadRightAfterADestroyRequestEndsTheDoomedObjectFirst) {
+    Write("One.json", kTwoObjects);
+    E().scenes.LoadSceneNow("One");
+    E().scenes.Destroy(*E().scenes.Find("B"));
+    log_.clear();
+    E().scenes.LoadSceneNow("One");
+    Frame();
+    EXPECT_EQ(std::count(log_.begin(), log_.end(), "B:OnDestroy"), 1);
+    EXPECT_EQ(std::count(log_.begin(), log_.end(), "A:OnDestroy"), 1);
+    EXPECT_NE(E().scenes.Find("B"), nullptr);
+}
+
+} // namespace
+} // namespace platform
