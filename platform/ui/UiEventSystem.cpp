@@ -195,6 +195,18 @@ void UiEventSystem::HandlePointer(const Input::Pointer& pointer) {
 }
 
 void UiEventSystem::HandleKeyboard() {
+    // A field focused from code (ActivateInputField) takes the keyboard as a
+    // clicked one does; the one it replaces ends its edit.
+    for (Component* c : engine_.scenes.ComponentsOfExactType<InputField>()) {
+        auto* candidate = static_cast<InputField*>(c);
+        if (candidate != focused_.Get() && candidate->IsFocused() && candidate->IsActiveAndEnabled()) {
+            if (InputField* previous = focused_.Get()) {
+                previous->DeactivateInputField();
+            }
+            focused_ = GameObject::MakeRef(candidate);
+            break;
+        }
+    }
     InputField* field = focused_.Get();
     if (!field) {
         return;

@@ -128,3 +128,31 @@ TEST_F(WidgetTest, RectTransformAnchorsPlaceAndSizeAgainstTheParent) {
 
 } // namespace
 } // namespace platform
+
+#include "platform/ui/UiEventSystem.h"
+
+namespace platform {
+namespace {
+
+TEST_F(WidgetTest, AFieldFocusedFromCodeTakesTheTypedText) {
+    UiEventSystem ui(engine);
+    auto* first = engine.scenes.CreateObject("First").AddComponent<InputField>();
+    auto* second = engine.scenes.CreateObject("Second").AddComponent<InputField>();
+    second->onEndEdit.push_back(Bind("Textual"));
+    second->ActivateInputField();
+    engine.input.Text("名前");
+    ui.Process();
+    EXPECT_EQ(second->GetText(), "名前");
+    EXPECT_EQ(first->GetText(), "");
+
+    first->ActivateInputField();
+    engine.input.BeginFrame();
+    engine.input.Text("x");
+    ui.Process();
+    EXPECT_EQ(first->GetText(), "x");
+    EXPECT_FALSE(second->IsFocused());
+    EXPECT_EQ(sink->texts, (std::vector<std::string>{"名前"})) << "the replaced field ended its edit";
+}
+
+} // namespace
+} // namespace platform
