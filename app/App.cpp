@@ -191,6 +191,15 @@ void App::GatherWindowEvents() {
             ev.position = {static_cast<float>(e.button.x) * ratio.x, static_cast<float>(e.button.y) * ratio.y};
             queue_.Push(ev);
             break;
+        case SDL_MOUSEWHEEL:
+            if (e.wheel.which == SDL_TOUCH_MOUSEID) {
+                break;
+            }
+            ev.kind = Kind::Wheel;
+            ev.pointer = platform::Input::kMouse;
+            ev.position = {0.0f, e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.preciseY : e.wheel.preciseY};
+            queue_.Push(ev);
+            break;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP:

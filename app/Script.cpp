@@ -51,7 +51,7 @@ Script ParseScript(const std::string& text, const std::string& origin) {
         last = time;
         std::string verb;
         if (!(words >> verb)) {
-            fail("expected an event after the time (down, move, up, key, keydown, keyup, text, compose)");
+            fail("expected an event after the time (down, move, up, key, keydown, keyup, text, compose, wheel)");
         }
         // The rest of the line after one space, for texts and key names.
         auto rest = [&]() {
@@ -124,6 +124,16 @@ Script ParseScript(const std::string& text, const std::string& origin) {
             if (ev.event.text.empty()) {
                 fail("text: expected the text typed");
             }
+            script.events.push_back(ev);
+        } else if (verb == "wheel") {
+            std::istringstream amount(rest());
+            float notches = 0.0f;
+            if (!(amount >> notches)) {
+                fail("wheel: expected the notches turned (positive scrolls up)");
+            }
+            ev.event.kind = Kind::Wheel;
+            ev.event.pointer = platform::Input::kMouse;
+            ev.event.position = {0.0f, notches};
             script.events.push_back(ev);
         } else if (verb == "compose") {
             ev.event.kind = Kind::Composition;

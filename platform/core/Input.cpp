@@ -32,6 +32,7 @@ void Input::BeginFrame() {
     pressed_.clear();
     text_.clear();
     mouseDownThisFrame_ = false;
+    wheel_ = 0.0f;
 }
 
 Input::Pointer* Input::FindPointer(std::int64_t id) {

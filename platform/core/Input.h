@@ -42,6 +42,8 @@ public:
     // UTF-8 text typed this frame, and the IME composition in progress.
     const std::string& TextTyped() const { return text_; }
     const std::string& Composition() const { return composition_; }
+    // How far the mouse wheel turned this frame, in notches; positive scrolls up.
+    float WheelDelta() const { return wheel_; }
 
     // --- Writers, used by the window and the script player ---
 
@@ -57,6 +59,7 @@ public:
     void KeyUp(const std::string& key);
     void Text(const std::string& utf8) { text_ += utf8; }
     void SetComposition(const std::string& utf8) { composition_ = utf8; }
+    void Wheel(float notches) { wheel_ += notches; }
 
 private:
     Pointer* FindPointer(std::int64_t id);
@@ -68,6 +71,7 @@ private:
     std::string text_;
     std::string composition_;
     Vec2 mousePosition_;
+    float wheel_ = 0.0f;
     bool mouseDownThisFrame_ = false;
     bool mouseHeld_ = false;
     bool mouseSeen_ = false;

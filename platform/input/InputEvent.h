@@ -11,11 +11,12 @@ namespace platform {
 // is applied to the frame's Input. Pointer ids are Input::kMouse for the mouse
 // and small non-negative numbers for fingers.
 struct InputEvent {
-    enum class Kind { PointerDown, PointerMove, PointerUp, KeyDown, KeyUp, Text, Composition };
+    enum class Kind { PointerDown, PointerMove, PointerUp, KeyDown, KeyUp, Text, Composition, Wheel };
 
     Kind kind = Kind::PointerMove;
     std::int64_t pointer = 0;
-    // Screen pixels, y down.
+    // Screen pixels, y down; for Wheel, position.y is the wheel's turn in
+    // notches, positive away from the player (scrolling up).
     Vec2 position;
     // Key name for key events; UTF-8 text for text and composition.
     std::string text;

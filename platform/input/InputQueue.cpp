@@ -67,6 +67,9 @@ void InputQueue::Apply(Input& input) {
         case InputEvent::Kind::Composition:
             input.SetComposition(e.text);
             break;
+        case InputEvent::Kind::Wheel:
+            input.Wheel(e.position.y);
+            break;
         }
         queue_.pop_front();
     }

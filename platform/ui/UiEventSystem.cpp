@@ -19,6 +19,8 @@ namespace {
 // A press that moves this many pixels becomes a drag when the widget under
 // it does not drag itself.
 constexpr float kDragThreshold = 12.0f;
+// Canvas units one notch of the mouse wheel scrolls.
+constexpr float kWheelNotch = 120.0f;
 
 Graphic* RaycastObject(GameObject& object, Vec2 pixel) {
     if (!object.ActiveSelf()) {
@@ -114,7 +116,23 @@ void UiEventSystem::Process() {
     }
     // A finger gone without an Ended event (a scene load dropped it) lets go.
     std::erase_if(states_, [](const PointerState& s) { return !s.seen; });
+    HandleWheel();
     HandleKeyboard();
+}
+
+void UiEventSystem::HandleWheel() {
+    const float notches = engine_.input.WheelDelta();
+    if (notches == 0.0f) {
+        return;
+    }
+    // The wheel scrolls the scroll view under the mouse, a notch at a time.
+    Graphic* hit = Raycast(engine_.input.MousePosition());
+    for (GameObject* o = hit ? &hit->Object() : nullptr; o; o = o->Parent()) {
+        if (auto* view = o->GetComponent<ScrollView>(); view && view->IsActiveAndEnabled()) {
+            view->SetScrollOffset(view->ScrollOffset() - notches * kWheelNotch);
+            return;
+        }
+    }
 }
 
 void UiEventSystem::HandlePointer(const Input::Pointer& pointer) {

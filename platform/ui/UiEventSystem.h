@@ -50,6 +50,7 @@ private:
     PointerState& StateOf(std::int64_t id);
     void HandlePointer(const Input::Pointer& pointer);
     void HandleKeyboard();
+    void HandleWheel();
 
     Engine& engine_;
     std::vector<PointerState> states_;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -87,6 +88,18 @@ TEST_F(GalleryTest, DraggingTheScrollViewMovesItsContentWithinBounds) {
     EXPECT_NEAR(scroll->ScrollOffset(), 80.0f, 0.5f);
     Play("0.0 down 0 " + from + "\n0.1 move 0 " + x + " " + std::to_string(y + 400) + "\n0.2 up 0\n", 0.4);
     EXPECT_FLOAT_EQ(scroll->ScrollOffset(), 0.0f);
+}
+
+TEST_F(GalleryTest, TheMouseWheelScrollsTheViewUnderTheMouseWithinBounds) {
+    auto* scroll = Find("Canvas/ScrollView").GetComponent<platform::ScrollView>();
+    scroll->inertia = false;
+    const std::string over = At("Canvas/ScrollView");
+    Play("0.0 move mouse " + over + "\n0.1 wheel -1\n", 0.3);
+    EXPECT_NEAR(scroll->ScrollOffset(), std::min(120.0f, scroll->MaxOffset()), 0.5f);
+    Play("0.0 wheel 5\n", 0.2);
+    EXPECT_FLOAT_EQ(scroll->ScrollOffset(), 0.0f);
+    Play("0.0 move mouse 5 5\n0.1 wheel -1\n", 0.3);
+    EXPECT_FLOAT_EQ(scroll->ScrollOffset(), 0.0f) << "the wheel away from the view scrolls nothing";
 }
 
 TEST_F(GalleryTest, JapaneseTypedIntoTheInputFieldThroughTheIme) {
