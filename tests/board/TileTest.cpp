@@ -4,6 +4,8 @@
 #include "platform/render/SpriteRenderer.h"
 #include "platform/scene/Engine.h"
 
+#include "support/EngineFrames.h"
+
 #include <gtest/gtest.h>
 
 namespace tileback {
@@ -31,12 +33,7 @@ struct TileFixture : ::testing::Test {
         line->SetPosition(0, {9, 9, 9});
         tile = object.AddComponent<Tile>();
     }
-    void Seconds(double s) {
-        for (int i = 0; i < static_cast<int>(s * 60 + 0.5); ++i) {
-            engine.clock.Advance(1.0 / 60);
-            engine.StepLogic();
-        }
-    }
+    void Seconds(double s) { platform::testing::RunSeconds(engine, s); }
     float LineLength() const { return (line->positions[1] - line->positions[0]).Length(); }
     float Scale() const { return tile->GetTransform().localScale.x; }
 };

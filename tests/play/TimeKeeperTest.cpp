@@ -5,6 +5,8 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Slider.h"
 
+#include "support/EngineFrames.h"
+
 #include <gtest/gtest.h>
 
 namespace tileback {
@@ -22,12 +24,7 @@ struct TimeFixture : ::testing::Test {
         keeper->slider = slider;
         keeper->timeLimit = 60.0f;
     }
-    void Seconds(double s) {
-        for (int i = 0; i < static_cast<int>(s * 60 + 0.5); ++i) {
-            engine.clock.Advance(1.0 / 60);
-            engine.StepLogic();
-        }
-    }
+    void Seconds(double s) { platform::testing::RunSeconds(engine, s); }
 };
 
 TEST_F(TimeFixture, TheBarShowsTheShareOfTimeLeft) {

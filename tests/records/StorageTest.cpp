@@ -1,5 +1,7 @@
 #include "records/Storage.h"
 
+#include "support/EngineFrames.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -29,10 +31,7 @@ protected:
             [&](platform::GameObject& o) { n += o.GetComponent<Storage>() ? 1 : 0; });
         return n;
     }
-    void Frame() {
-        engine_->clock.Advance(1.0 / 60);
-        engine_->StepLogic();
-    }
+    void Frame() { platform::testing::RunFrame(*engine_); }
 
     std::filesystem::path dir_;
     std::unique_ptr<platform::Engine> engine_;

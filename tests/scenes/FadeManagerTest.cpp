@@ -3,6 +3,8 @@
 #include "platform/scene/Engine.h"
 #include "platform/ui/Image.h"
 
+#include "support/EngineFrames.h"
+
 #include <gtest/gtest.h>
 
 namespace tileback {
@@ -23,12 +25,7 @@ struct FadeFixture : ::testing::Test {
         fade = engine.scenes.CreateObject("Fade").AddComponent<FadeManager>();
         fade->fadeMask = mask;
     }
-    void Seconds(double s) {
-        for (int i = 0; i < static_cast<int>(s * 60 + 0.5); ++i) {
-            engine.clock.Advance(1.0 / 60);
-            engine.StepLogic();
-        }
-    }
+    void Seconds(double s) { platform::testing::RunSeconds(engine, s); }
 };
 
 TEST_F(FadeFixture, FadeInStartsOpaqueAndHidesTheMaskBeforeItsCompletion) {

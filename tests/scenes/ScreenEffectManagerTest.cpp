@@ -5,6 +5,8 @@
 #include "platform/ui/Text.h"
 #include "scenes/FadeManager.h"
 
+#include "support/EngineFrames.h"
+
 #include <gtest/gtest.h>
 
 namespace tileback {
@@ -46,12 +48,7 @@ struct EffectFixture : ::testing::Test {
         effects->fadeManager = fade;
         owner.SetActive(true);
     }
-    void Seconds(double s) {
-        for (int i = 0; i < static_cast<int>(s * 60 + 0.5); ++i) {
-            engine.clock.Advance(1.0 / 60);
-            engine.StepLogic();
-        }
-    }
+    void Seconds(double s) { platform::testing::RunSeconds(engine, s); }
     bool AnyShown() const {
         return band->ActiveSelf() || timeup->ActiveSelf() || ready->ActiveSelf() ||
                go->ActiveSelf();

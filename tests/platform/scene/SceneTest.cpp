@@ -1,5 +1,7 @@
 #include "platform/scene/Engine.h"
 
+#include "support/EngineFrames.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -78,10 +80,7 @@ protected:
     void Write(const std::string& relative, const std::string& text) {
         std::ofstream(dir_ / relative) << text;
     }
-    void Frame() {
-        engine_->clock.Advance(1.0 / 60);
-        engine_->StepLogic();
-    }
+    void Frame() { platform::testing::RunFrame(*engine_); }
     Engine& E() { return *engine_; }
 
     std::filesystem::path dir_;
