@@ -1,5 +1,7 @@
 #include "platform/tween/TweenManager.h"
 
+#include "TweenFrames.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,30 +10,10 @@
 namespace platform::tween {
 namespace {
 
-constexpr float Frame = 1.0f / 60.0f;
-
-struct Frames {
-    TweenManager tweens;
-    int frame = 0;
-    std::vector<std::string> log;
-
-    void Run(int frames, float dt = Frame) {
-        for (int i = 0; i < frames; ++i) {
-            ++frame;
-            tweens.Update(dt);
-        }
-    }
-    std::function<void()> Note(std::string name) {
-        return [this, name] { log.push_back(std::to_string(frame) + ":" + name); };
-    }
-};
-
-std::function<void(float)> Into(float& target) {
-    return [&target](float v) { target = v; };
-}
-std::function<float()> From(const float& source) {
-    return [&source] { return source; };
-}
+using testing::Frame;
+using testing::Frames;
+using testing::From;
+using testing::Into;
 
 TEST(Sequence, StepsPlayOneAfterAnotherThenItsCompletionRuns) {
     Frames f;
