@@ -75,9 +75,10 @@ long PeakRssKiB() {
     return -1;
 }
 
-// A window (hidden if there is no display) showing the scene for 120 frames;
-// the counter is the process's peak resident memory. Registered first, so
-// that the peak is this window's and not that of the benchmarks before it.
+// A window showing the scene for 120 frames (headless frames if there is no
+// display: run under xvfb-run to measure the window); the counter is the
+// process's peak resident memory. Registered first, so that the peak is this
+// window's and not that of the benchmarks before it.
 void BM_PeakMemoryOfAWindow(benchmark::State& state) {
     const bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
     for (auto _ : state) {

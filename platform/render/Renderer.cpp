@@ -18,7 +18,10 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstring>
+#include <thread>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -28,9 +31,9 @@ namespace platform {
 
 namespace {
 
-// The GL driver and fontconfig keep allocations for the life of the process
-// (and unload the driver before the leak check can name it): leak checks of
-// sanitizer builds look away while they start, and see our own code only.
+// fontconfig and the display's libraries keep allocations for the life of
+// the process: leak checks of sanitizer builds look away while they start,
+// and see our own code only.
 struct LeakCheckPause {
 #if defined(__SANITIZE_ADDRESS__)
     LeakCheckPause() { __lsan_disable(); }
@@ -42,124 +45,49 @@ struct LeakCheckPause {
 
 Uint8 Channel(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
-SDL_Color ToSdl(Color c) { return {Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a)}; }
+Rgba8 ToRgba(Color c) { return {Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a)}; }
 
 std::string SdlError(const char* what) { return std::string(what) + ": " + SDL_GetError(); }
 
+// The largest copy of a shape's texture: a shape drawn larger than this on
+// screen is still smooth, its edge a few pixels wide.
+constexpr int kShapeTextureSize = 512;
+
 } // namespace
 
-// Shapes waiting to be drawn, gathered into runs of one texture, each run
-// one SDL_RenderGeometry call. Changing texture between calls is what costs
-// most in a software GL driver, so a shape joins the latest run of its
-// texture when nothing waiting after that run overlaps it: the picture is
-// the same as drawing in order, since only shapes that share no pixel trade
-// places.
+// The shape being made: its corners and triangles, drawn at once in one
+// colour with the texture chosen last.
 struct Renderer::Batch {
-    struct Run {
-        SDL_Texture* texture = nullptr;
-        std::vector<SDL_Vertex> vertices;
-        std::vector<int> indices;
-        float x0 = 0.0f, y0 = 0.0f, x1 = 0.0f, y1 = 0.0f;
-    };
-    SDL_Renderer* renderer = nullptr;
-    // Textures opaque white around their centre: a plain colour may use any.
-    std::vector<SDL_Texture*> solids;
-    std::vector<Run> runs;
-    std::size_t used = 0;
-    SDL_Texture* texture = nullptr;
-    bool solid = false;
-    // The shape being made, its indices counted from 0.
-    std::vector<SDL_Vertex> vertices;
+    Raster* raster = nullptr;
+    RasterTexture* texture = nullptr;
+    std::vector<RasterVertex> vertices;
     std::vector<int> indices;
 
     // The texture of the shapes that follow.
-    void Use(SDL_Texture* t) {
-        texture = t;
-        solid = false;
-    }
-    // Shapes of a plain colour follow, sampled at the texture's centre.
-    void UseSolid() {
-        texture = solids.front();
-        solid = true;
-    }
-    void Flush() {
-        for (std::size_t i = 0; i < used; ++i) {
-            Run& r = runs[i];
-            SDL_RenderGeometry(renderer, r.texture, r.vertices.data(), static_cast<int>(r.vertices.size()),
-                               r.indices.data(), static_cast<int>(r.indices.size()));
-            r.vertices.clear();
-            r.indices.clear();
-        }
-        used = 0;
-    }
-    bool Fits(const Run& r) const {
-        return r.texture == texture || (solid && std::find(solids.begin(), solids.end(), r.texture) != solids.end());
-    }
-    // Moves the shape made into its run.
-    void Place() {
-        if (indices.empty()) {
-            vertices.clear();
-            return;
-        }
-        float x0 = vertices[0].position.x, x1 = x0, y0 = vertices[0].position.y, y1 = y0;
-        for (const SDL_Vertex& v : vertices) {
-            x0 = std::min(x0, v.position.x);
-            x1 = std::max(x1, v.position.x);
-            y0 = std::min(y0, v.position.y);
-            y1 = std::max(y1, v.position.y);
-        }
-        Run* run = nullptr;
-        for (std::size_t i = used; i-- > 0;) {
-            Run& r = runs[i];
-            if (Fits(r)) {
-                run = &r;
-                break;
-            }
-            if (r.x0 < x1 && x0 < r.x1 && r.y0 < y1 && y0 < r.y1) {
-                break;
-            }
-        }
-        if (!run) {
-            if (used == runs.size()) {
-                runs.emplace_back();
-            }
-            run = &runs[used++];
-            run->texture = texture;
-            run->x0 = x0;
-            run->y0 = y0;
-            run->x1 = x1;
-            run->y1 = y1;
-        } else {
-            run->x0 = std::min(run->x0, x0);
-            run->y0 = std::min(run->y0, y0);
-            run->x1 = std::max(run->x1, x1);
-            run->y1 = std::max(run->y1, y1);
-        }
-        const int base = static_cast<int>(run->vertices.size());
-        run->vertices.insert(run->vertices.end(), vertices.begin(), vertices.end());
-        for (int k : indices) {
-            run->indices.push_back(base + k);
-        }
+    void Use(RasterTexture* t) { texture = t; }
+    // Shapes of a plain colour follow.
+    void UseSolid() { texture = nullptr; }
+    void Draw(Rgba8 color) {
+        raster->Triangles(texture, color, vertices.data(), indices.data(), indices.size());
         vertices.clear();
         indices.clear();
     }
     // A quad with corners top-left, top-right, bottom-right, bottom-left and
     // texture coordinates u0..u1, v0..v1.
-    void Quad(const Vec2 (&p)[4], SDL_Color color, float u0 = 0.0f, float v0 = 0.0f, float u1 = 1.0f, float v1 = 1.0f) {
-        vertices.push_back({{p[0].x, p[0].y}, color, {u0, v0}});
-        vertices.push_back({{p[1].x, p[1].y}, color, {u1, v0}});
-        vertices.push_back({{p[2].x, p[2].y}, color, {u1, v1}});
-        vertices.push_back({{p[3].x, p[3].y}, color, {u0, v1}});
+    void Quad(const Vec2 (&p)[4], Rgba8 color, float u0 = 0.0f, float v0 = 0.0f, float u1 = 1.0f, float v1 = 1.0f) {
+        vertices.push_back({p[0].x, p[0].y, u0, v0});
+        vertices.push_back({p[1].x, p[1].y, u1, v0});
+        vertices.push_back({p[2].x, p[2].y, u1, v1});
+        vertices.push_back({p[3].x, p[3].y, u0, v1});
         indices.insert(indices.end(), {0, 1, 2, 0, 2, 3});
-        Place();
+        Draw(color);
     }
     // A rectangle given by a mapping from its unit square (0,0 top left) to
     // pixels; rounded shapes are drawn in slices so corners keep their shape.
     // A side whose corners take the texture's own share of it (a square
-    // tile's, a button's short side) stretches evenly and needs no slicing:
-    // the driver's cost grows with triangles, so a tile is 2 and not 18.
+    // tile's, a button's short side) stretches evenly and needs no slicing.
     template <class Map>
-    void Shape(Map map, SDL_Color color, bool rounded, float cornerU, float cornerV) {
+    void Shape(Map map, Rgba8 color, bool rounded, float cornerU, float cornerV) {
         constexpr float kEven = 1e-4f;
         const bool sliceU = rounded && std::abs(cornerU - kRoundedCorner) > kEven;
         const bool sliceV = rounded && std::abs(cornerV - kRoundedCorner) > kEven;
@@ -174,8 +102,7 @@ struct Renderer::Batch {
                 const float u = sliceU ? us[i] : even[i];
                 const float v = sliceV ? vs[j] : even[j];
                 const Vec2 p = map(u, v);
-                const SDL_FPoint uv = solid ? SDL_FPoint{0.5f, 0.5f} : SDL_FPoint{sliceU ? sliced[i] : u, sliceV ? sliced[j] : v};
-                vertices.push_back({{p.x, p.y}, color, uv});
+                vertices.push_back({p.x, p.y, sliceU ? sliced[i] : u, sliceV ? sliced[j] : v});
             }
         }
         for (int j = 0; j + 1 < nv; ++j) {
@@ -184,64 +111,43 @@ struct Renderer::Batch {
                 indices.insert(indices.end(), {a, a + 1, a + nu + 1, a, a + nu + 1, a + nu});
             }
         }
-        Place();
+        Draw(color);
     }
 };
 
 Renderer::Renderer(const RendererOptions& options) : options_(options) {
     const LeakCheckPause pause;
-    if (options.headless) {
-        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
-    }
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-    SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        throw RenderError(SdlError("cannot open a display (no X server or Wayland session?"
-                                   " set DISPLAY, run under xvfb-run from the Debian package xvfb, or use --headless)"));
-    }
-    Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
-    flags |= options.headless ? SDL_WINDOW_HIDDEN : SDL_WINDOW_RESIZABLE;
-    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
-                               options.height, flags);
-    if (!window_) {
-        const std::string message = SdlError("cannot open a window");
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        throw RenderError(message);
-    }
-    Uint32 rflags = SDL_RENDERER_ACCELERATED;
-    if (options.vsync && !options.headless) {
-        rflags |= SDL_RENDERER_PRESENTVSYNC;
-    }
-    renderer_ = SDL_CreateRenderer(window_, -1, rflags);
-    if (!renderer_) {
-        renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    }
-    if (!renderer_) {
-        const std::string message = SdlError("cannot create a renderer (install the Debian package libgl1-mesa-dri)");
-        SDL_DestroyWindow(window_);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        throw RenderError(message);
-    }
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-    for (Shape s : {Shape::Square, Shape::Rounded, Shape::Circle, Shape::Ring, Shape::Arrow}) {
-        const ShapePicture pic = MakeShapePicture(s, s == Shape::Square ? 4 : 128);
-        SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, pic.size, pic.size);
-        if (!t) {
-            throw RenderError(SdlError("cannot create a texture"));
+    if (!options.headless) {
+        // The window shows frames copied to its surface: SDL must not draw
+        // that surface through a GL driver of its own.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            throw RenderError(SdlError("cannot open a display (no X server or Wayland session?"
+                                       " set DISPLAY, run under xvfb-run from the Debian package xvfb, or use --headless)"));
         }
-        SDL_UpdateTexture(t, nullptr, pic.rgba.data(), pic.size * 4);
-        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-        shapes_.push_back(t);
+        window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+                                   options.height, SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE);
+        if (!window_) {
+            const std::string message = SdlError("cannot open a window");
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            throw RenderError(message);
+        }
+    }
+    const Vec2 size = DrawableSize();
+    frame_.Resize(static_cast<int>(size.x), static_cast<int>(size.y));
+    shapes_.resize(static_cast<std::size_t>(Shape::Arrow) + 1);
+    for (Shape s : {Shape::Rounded, Shape::Circle, Shape::Ring, Shape::Arrow}) {
+        shapes_[static_cast<std::size_t>(s)] = std::make_unique<RasterTexture>(RasterTexture::CoverageLevels(
+            kShapeTextureSize, [s](int side) { return MakeShapeCoverage(s, side); }));
     }
     try {
-        texts_ = std::make_unique<TextCache>(renderer_, FindFonts());
+        texts_ = std::make_unique<TextCache>(FindFonts());
     } catch (...) {
-        for (SDL_Texture* t : shapes_) {
-            SDL_DestroyTexture(t);
+        if (window_) {
+            SDL_DestroyWindow(window_);
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
         }
-        SDL_DestroyRenderer(renderer_);
-        SDL_DestroyWindow(window_);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
         throw;
     }
 }
@@ -249,30 +155,30 @@ Renderer::Renderer(const RendererOptions& options) : options_(options) {
 Renderer::~Renderer() {
     const LeakCheckPause pause;
     texts_.reset();
-    if (frame_) {
-        SDL_DestroyTexture(frame_);
+    if (window_) {
+        SDL_DestroyWindow(window_);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
-    for (SDL_Texture* t : shapes_) {
-        SDL_DestroyTexture(t);
-    }
-    for (auto& [file, t] : sprites_) {
-        if (t) {
-            SDL_DestroyTexture(t);
-        }
-    }
-    SDL_DestroyRenderer(renderer_);
-    SDL_DestroyWindow(window_);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 Vec2 Renderer::DrawableSize() const {
+    if (!window_) {
+        return {static_cast<float>(options_.width), static_cast<float>(options_.height)};
+    }
+    // The surface frames are copied to is the window's size in pixels.
+    if (SDL_Surface* surface = SDL_GetWindowSurface(window_)) {
+        return {static_cast<float>(surface->w), static_cast<float>(surface->h)};
+    }
     int w = 0;
     int h = 0;
-    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    SDL_GetWindowSizeInPixels(window_, &w, &h);
     return {static_cast<float>(w), static_cast<float>(h)};
 }
 
 Vec2 Renderer::PixelRatio() const {
+    if (!window_) {
+        return {1.0f, 1.0f};
+    }
     int w = 0;
     int h = 0;
     SDL_GetWindowSize(window_, &w, &h);
@@ -281,91 +187,96 @@ Vec2 Renderer::PixelRatio() const {
 }
 
 void Renderer::ToggleFullscreen() {
+    if (!window_) {
+        return;
+    }
     const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
-SDL_Texture* Renderer::SpriteTexture(const std::string& file) {
+RasterTexture* Renderer::SpriteTexture(const std::string& file) {
     if (auto it = sprites_.find(file); it != sprites_.end()) {
-        return it->second;
+        return it->second.get();
     }
     const std::string path = options_.assetDir + "/" + file;
-    SDL_Texture* t = IMG_LoadTexture(renderer_, path.c_str());
-    if (!t) {
+    std::unique_ptr<RasterTexture> texture;
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    SDL_Surface* rgba = loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ABGR8888, 0) : nullptr;
+    if (rgba) {
+        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(rgba->w) * static_cast<std::size_t>(rgba->h));
+        for (int y = 0; y < rgba->h; ++y) {
+            const auto* row = static_cast<const Uint8*>(rgba->pixels) + static_cast<std::ptrdiff_t>(y) * rgba->pitch;
+            std::memcpy(pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(rgba->w), row,
+                        static_cast<std::size_t>(rgba->w) * 4u);
+        }
+        texture = std::make_unique<RasterTexture>(RasterTexture::Colour(rgba->w, rgba->h, std::move(pixels)));
+        SDL_FreeSurface(rgba);
+    } else {
         // Said once; the image then draws as its plain shape.
         SDL_Log("tileback: image %s cannot be loaded: %s", path.c_str(), IMG_GetError());
-    } else {
-        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     }
-    sprites_[file] = t;
-    return t;
-}
-
-void Renderer::TargetFrame() {
-    if (!options_.headless) {
-        return;
+    if (loaded) {
+        SDL_FreeSurface(loaded);
     }
-    int w = 0;
-    int h = 0;
-    SDL_GetRendererOutputSize(renderer_, &w, &h);
-    int fw = 0;
-    int fh = 0;
-    if (frame_ && (SDL_QueryTexture(frame_, nullptr, nullptr, &fw, &fh) != 0 || fw != w || fh != h)) {
-        SDL_SetRenderTarget(renderer_, nullptr);
-        SDL_DestroyTexture(frame_);
-        frame_ = nullptr;
-    }
-    if (!frame_) {
-        frame_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_TARGET, w, h);
-        if (!frame_) {
-            // Drawing to the window instead is only slower to read back.
-            SDL_Log("tileback: no frame texture, drawing to the window: %s", SDL_GetError());
-            return;
-        }
-        SDL_SetTextureBlendMode(frame_, SDL_BLENDMODE_NONE);
-    }
-    SDL_SetRenderTarget(renderer_, frame_);
-}
-
-void Renderer::WaitForDrawing() const {
-    // Reading a pixel back returns once everything drawn before it is done.
-    Uint32 pixel = 0;
-    const SDL_Rect one{0, 0, 1, 1};
-    SDL_RenderReadPixels(renderer_, &one, SDL_PIXELFORMAT_ABGR8888, &pixel, 4);
+    return (sprites_[file] = std::move(texture)).get();
 }
 
 void Renderer::Draw(Engine& engine) {
     const LeakCheckPause pause;
-    if (frameInFlight_) {
-        WaitForDrawing();
-        frameInFlight_ = false;
-    }
-    TargetFrame();
+    const Vec2 size = DrawableSize();
+    frame_.Resize(static_cast<int>(size.x), static_cast<int>(size.y));
     LayoutCanvases(engine);
     Camera* camera = MainCamera(engine);
-    const SDL_Color bg = ToSdl(camera ? camera->background : Color{0.0f, 0.0f, 0.0f, 1.0f});
-    SDL_RenderSetClipRect(renderer_, nullptr);
-    SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
-    SDL_RenderClear(renderer_);
+    const Rgba8 bg = ToRgba(camera ? camera->background : Color{0.0f, 0.0f, 0.0f, 1.0f});
+    frame_.Clear({bg.r, bg.g, bg.b, 255});
     Batch batch;
-    batch.renderer = renderer_;
-    for (Shape shape : {Shape::Square, Shape::Rounded, Shape::Circle}) {
-        batch.solids.push_back(ShapeTexture(static_cast<int>(shape)));
-    }
+    batch.raster = &frame_;
     DrawWorld(engine, batch);
     for (Canvas* canvas : CanvasesInDrawOrder(engine)) {
         for (const auto& child : canvas->Object().Children()) {
             DrawUiObject(*child, *canvas, batch);
         }
     }
-    batch.Flush();
+    frame_.ClearClip();
     texts_->EndFrame();
 }
 
 void Renderer::Present() {
+    if (!window_) {
+        return;
+    }
     const LeakCheckPause pause;
-    SDL_RenderPresent(renderer_);
-    frameInFlight_ = options_.headless;
+    if (options_.vsync) {
+        Pace();
+    }
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface || surface->w != frame_.Width() || surface->h != frame_.Height()) {
+        // Resized since the frame was drawn: the next one fits.
+        return;
+    }
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
+        return;
+    }
+    SDL_ConvertPixels(frame_.Width(), frame_.Height(), SDL_PIXELFORMAT_ABGR8888, frame_.Pixels(), frame_.Width() * 4,
+                      surface->format->format, surface->pixels, surface->pitch);
+    if (SDL_MUSTLOCK(surface)) {
+        SDL_UnlockSurface(surface);
+    }
+    SDL_UpdateWindowSurface(window_);
+}
+
+void Renderer::Pace() {
+    SDL_DisplayMode mode{};
+    const int hz = SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate : 60;
+    const std::uint64_t frequency = SDL_GetPerformanceFrequency();
+    const std::uint64_t interval = frequency / static_cast<std::uint64_t>(hz);
+    std::uint64_t now = SDL_GetPerformanceCounter();
+    if (now < nextShow_) {
+        std::this_thread::sleep_for(std::chrono::nanoseconds((nextShow_ - now) * 1000000000ull / frequency));
+        now = SDL_GetPerformanceCounter();
+    }
+    // A late frame starts the count again rather than hurrying the next ones.
+    nextShow_ = now > nextShow_ + interval ? now + interval : nextShow_ + interval;
 }
 
 void Renderer::UseShape(Batch& batch, Shape shape) const {
@@ -373,7 +284,7 @@ void Renderer::UseShape(Batch& batch, Shape shape) const {
     if (shape == Shape::Square) {
         batch.UseSolid();
     } else {
-        batch.Use(ShapeTexture(static_cast<int>(shape)));
+        batch.Use(ShapeTexture(shape));
     }
 }
 
@@ -445,7 +356,7 @@ void Renderer::DrawWorld(Engine& engine, Batch& batch) {
             const float w = std::abs(s->size.x * scale.x);
             const float h = std::abs(s->size.y * scale.y);
             const float r = std::min(w, h) * kRoundedCorner;
-            batch.Shape(map, ToSdl(s->color), s->shape == Shape::Rounded, w > 0 ? r / w : 0.0f, h > 0 ? r / h : 0.0f);
+            batch.Shape(map, ToRgba(s->color), s->shape == Shape::Rounded, w > 0 ? r / w : 0.0f, h > 0 ? r / h : 0.0f);
         } else if (auto* l = static_cast<LineRenderer*>(item.component)) {
             batch.UseSolid();
             const Vec3 a = t.TransformPoint(l->positions[0]);
@@ -466,7 +377,7 @@ void Renderer::DrawWorld(Engine& engine, Batch& batch) {
                 camera->WorldToScreen({b.x - nx * hb, b.y - ny * hb, b.z}, screen),
                 camera->WorldToScreen({a.x - nx * ha, a.y - ny * ha, a.z}, screen),
             };
-            batch.Quad(p, ToSdl(l->color), 0.5f, 0.5f, 0.5f, 0.5f);
+            batch.Quad(p, ToRgba(l->color), 0.5f, 0.5f, 0.5f, 0.5f);
         }
     }
 }
@@ -490,7 +401,7 @@ void Renderer::DrawUiObject(GameObject& object, const Canvas& canvas, Batch& bat
             if (color.a <= 0.0f || !rect) {
                 continue;
             }
-            SDL_Texture* texture = image->sprite.empty() ? nullptr : SpriteTexture(image->sprite);
+            RasterTexture* texture = image->sprite.empty() ? nullptr : SpriteTexture(image->sprite);
             const bool rounded = !texture && image->shape == Shape::Rounded;
             if (texture) {
                 batch.Use(texture);
@@ -501,7 +412,7 @@ void Renderer::DrawUiObject(GameObject& object, const Canvas& canvas, Batch& bat
             // Panels keep small corners; buttons and badges get the tile's quarter.
             constexpr float kMaxUiCorner = 28.0f;
             const float r = std::min(std::min(std::abs(size.x), std::abs(size.y)) * kRoundedCorner, kMaxUiCorner);
-            batch.Shape(map, ToSdl(color), rounded, size.x != 0 ? r / std::abs(size.x) : 0.0f,
+            batch.Shape(map, ToRgba(color), rounded, size.x != 0 ? r / std::abs(size.x) : 0.0f,
                         size.y != 0 ? r / std::abs(size.y) : 0.0f);
         } else if (auto* text = dynamic_cast<Text*>(c.get())) {
             const Color color = text->DrawColor();
@@ -520,12 +431,11 @@ void Renderer::DrawUiObject(GameObject& object, const Canvas& canvas, Batch& bat
             const float y0 = lo.y + (size.y - h) * text->AlignY();
             batch.Use(entry->texture);
             const Vec2 p[4] = {local(x0, y0 + h), local(x0 + w, y0 + h), local(x0 + w, y0), local(x0, y0)};
-            batch.Quad(p, ToSdl(color), entry->u0, entry->v0, entry->u1, entry->v1);
+            batch.Quad(p, ToRgba(color), entry->u0, entry->v0, entry->u1, entry->v1);
         }
     }
     auto* scroll = object.GetComponent<ScrollView>();
     if (scroll && rect) {
-        batch.Flush();
         const auto corners = rect->ScreenCorners();
         float x0 = corners[0].x, x1 = corners[0].x, y0 = corners[0].y, y1 = corners[0].y;
         for (const Vec2& p : corners) {
@@ -546,20 +456,17 @@ void Renderer::DrawUiObject(GameObject& object, const Canvas& canvas, Batch& bat
             clip = {ax, ay, std::max(0, bx - ax), std::max(0, by - ay)};
         }
         clips_.push_back(clip);
-        const SDL_Rect r{clip[0], clip[1], clip[2], clip[3]};
-        SDL_RenderSetClipRect(renderer_, &r);
+        frame_.SetClip(clip[0], clip[1], clip[2], clip[3]);
     }
     for (const auto& child : object.Children()) {
         DrawUiObject(*child, canvas, batch);
     }
     if (scroll && rect) {
-        batch.Flush();
         clips_.pop_back();
         if (clips_.empty()) {
-            SDL_RenderSetClipRect(renderer_, nullptr);
+            frame_.ClearClip();
         } else {
-            const SDL_Rect r{clips_.back()[0], clips_.back()[1], clips_.back()[2], clips_.back()[3]};
-            SDL_RenderSetClipRect(renderer_, &r);
+            frame_.SetClip(clips_.back()[0], clips_.back()[1], clips_.back()[2], clips_.back()[3]);
         }
     }
     // The caret of a focused input field, after its text.
@@ -583,35 +490,25 @@ void Renderer::DrawUiObject(GameObject& object, const Canvas& canvas, Batch& bat
             };
             batch.UseSolid();
             const Vec2 p[4] = {at(x, y0 + h), at(x + caret, y0 + h), at(x + caret, y0), at(x, y0)};
-            batch.Quad(p, ToSdl(text.color), 0.5f, 0.5f, 0.5f, 0.5f);
+            batch.Quad(p, ToRgba(text.color), 0.5f, 0.5f, 0.5f, 0.5f);
         }
     }
 }
 
 Picture Renderer::ReadPixels() const {
     Picture pic;
-    const Vec2 size = DrawableSize();
-    pic.width = static_cast<int>(size.x);
-    pic.height = static_cast<int>(size.y);
-    const std::size_t pitch = static_cast<std::size_t>(pic.width) * 4u;
-    pic.rgba.resize(pitch * static_cast<std::size_t>(pic.height));
-    // In bands: SDL reads through a buffer of its own as large as the
-    // request, and a small one is reused where a whole frame's would be
-    // fresh memory, faulted in page by page on every call.
-    constexpr int kBand = 32;
-    for (int y = 0; y < pic.height; y += kBand) {
-        const SDL_Rect band{0, y, pic.width, std::min(kBand, pic.height - y)};
-        SDL_RenderReadPixels(renderer_, &band, SDL_PIXELFORMAT_ABGR8888, pic.rgba.data() + pitch * static_cast<std::size_t>(y),
-                             pic.width * 4);
-    }
+    pic.width = frame_.Width();
+    pic.height = frame_.Height();
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(frame_.Pixels());
+    pic.rgba.assign(bytes, bytes + static_cast<std::size_t>(pic.width) * static_cast<std::size_t>(pic.height) * 4u);
     return pic;
 }
 
 void Renderer::SavePng(const std::string& path) const {
     const LeakCheckPause pause;
-    Picture pic = ReadPixels();
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(pic.rgba.data(), pic.width, pic.height, 32, pic.width * 4,
-                                                              SDL_PIXELFORMAT_ABGR8888);
+    // The frame's pixels are already in the byte order of PNG's RGBA.
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(frame_.Pixels()), frame_.Width(),
+                                                              frame_.Height(), 32, frame_.Width() * 4, SDL_PIXELFORMAT_ABGR8888);
     if (!surface) {
         throw RenderError(SdlError("cannot make a screenshot"));
     }

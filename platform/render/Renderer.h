@@ -2,18 +2,17 @@
 
 #include "platform/core/Math.h"
 #include "platform/render/Picture.h"
+#include "platform/render/Raster.h"
 #include "platform/ui/Shape.h"
 
 #include <array>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
-struct SDL_Vertex;
 
 namespace platform {
 
@@ -23,20 +22,23 @@ class GameObject;
 class TextCache;
 
 struct RendererOptions {
-    // Hidden window on SDL's offscreen video driver: no display needed.
+    // No window and no display: frames are only drawn, read and saved.
     bool headless = false;
     int width = 540;
     int height = 960;
     std::string title = "Tileback";
-    // Wait for the display's refresh when presenting (windows only).
+    // Show at most one frame a refresh of the display (windows only).
     bool vsync = true;
     // Where Image::sprite files are looked up.
     std::string assetDir = ".";
 };
 
-// Draws the loaded scenes with SDL_Renderer, in a window or headless (the
-// same drawing either way): the world through the main Camera, far to near,
-// then each canvas in hierarchy order, later siblings on top. Owns the
+// Draws the loaded scenes, in a window or headless (the same drawing either
+// way): the world through the main Camera, far to near, then each canvas in
+// hierarchy order, later siblings on top. Frames are drawn on the CPU by a
+// Raster and copied to the window's surface: the game draws a few hundred
+// flat shapes, for which this is as fast as a software GL driver and needs a
+// tenth of its memory, and a headless frame is read back for free. Owns the
 // window, the generated shape textures and the text cache. Throws
 // RenderError from the constructor when there is no display or no font.
 class Renderer {
@@ -60,7 +62,6 @@ public:
     // Drawable pixels per window coordinate (mouse events come in the latter).
     Vec2 PixelRatio() const;
     void ToggleFullscreen();
-    SDL_Window* Window() const { return window_; }
     TextCache& Texts() { return *texts_; }
 
 private:
@@ -68,23 +69,21 @@ private:
     void DrawWorld(Engine& engine, Batch& batch);
     void UseShape(Batch& batch, Shape shape) const;
     void DrawUiObject(GameObject& object, const Canvas& canvas, Batch& batch);
-    SDL_Texture* ShapeTexture(int shape) const { return shapes_[static_cast<std::size_t>(shape)]; }
-    SDL_Texture* SpriteTexture(const std::string& file);
-    void TargetFrame();
-    void WaitForDrawing() const;
+    RasterTexture* ShapeTexture(Shape shape) const { return shapes_[static_cast<std::size_t>(shape)].get(); }
+    RasterTexture* SpriteTexture(const std::string& file);
+    // Waits until a refresh's time has passed since the last frame shown.
+    void Pace();
 
     RendererOptions options_;
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    std::vector<SDL_Texture*> shapes_;
-    std::map<std::string, SDL_Texture*> sprites_;
+    Raster frame_;
+    // By Shape; none for Square, a plain colour.
+    std::vector<std::unique_ptr<RasterTexture>> shapes_;
+    // Image files, null for one that cannot be loaded.
+    std::map<std::string, std::unique_ptr<RasterTexture>> sprites_;
     std::unique_ptr<TextCache> texts_;
-    // Headless runs draw into this texture rather than the window: it is read
-    // back in the byte order of Picture, with no conversion and no flip.
-    SDL_Texture* frame_ = nullptr;
-    // A presented headless frame may still be drawing: nothing on screen waits
-    // for it, so the next frame does, and the driver never queues many.
-    bool frameInFlight_ = false;
+    // When the next frame may be shown, in performance-counter ticks.
+    std::uint64_t nextShow_ = 0;
     // Clip rectangles of the scroll views being drawn, innermost last: x, y, w, h.
     std::vector<std::array<int, 4>> clips_;
 };

@@ -43,25 +43,27 @@ float Inside(Shape shape, float x, float y) {
 
 } // namespace
 
-ShapePicture MakeShapePicture(Shape shape, int size) {
-    ShapePicture out;
-    out.size = size;
-    out.rgba.assign(static_cast<std::size_t>(size) * static_cast<std::size_t>(size) * 4u, 255);
-    constexpr int kSamples = 4;
+std::vector<std::uint8_t> MakeShapeCoverage(Shape shape, int size) {
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(size) * static_cast<std::size_t>(size), 255);
+    if (shape == Shape::Square) {
+        return out;
+    }
+    // Large copies have edges of many pixels already: fewer samples do.
+    const int samples = size > 128 ? 2 : 4;
     const float step = 1.0f / static_cast<float>(size);
+    const float share = 255.0f / static_cast<float>(samples * samples);
     for (int py = 0; py < size; ++py) {
         for (int px = 0; px < size; ++px) {
             float cover = 0.0f;
-            for (int sy = 0; sy < kSamples; ++sy) {
-                for (int sx = 0; sx < kSamples; ++sx) {
-                    const float x = (static_cast<float>(px) + (static_cast<float>(sx) + 0.5f) / kSamples) * step;
-                    const float y = (static_cast<float>(py) + (static_cast<float>(sy) + 0.5f) / kSamples) * step;
+            for (int sy = 0; sy < samples; ++sy) {
+                for (int sx = 0; sx < samples; ++sx) {
+                    const float x = (static_cast<float>(px) + (static_cast<float>(sx) + 0.5f) / static_cast<float>(samples)) * step;
+                    const float y = (static_cast<float>(py) + (static_cast<float>(sy) + 0.5f) / static_cast<float>(samples)) * step;
                     cover += Inside(shape, x, y);
                 }
             }
-            cover /= static_cast<float>(kSamples * kSamples);
-            const std::size_t i = (static_cast<std::size_t>(py) * static_cast<std::size_t>(size) + static_cast<std::size_t>(px)) * 4u;
-            out.rgba[i + 3] = static_cast<std::uint8_t>(std::lround(cover * 255.0f));
+            out[static_cast<std::size_t>(py) * static_cast<std::size_t>(size) + static_cast<std::size_t>(px)] =
+                static_cast<std::uint8_t>(std::lround(cover * share));
         }
     }
     return out;

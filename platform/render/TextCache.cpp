@@ -57,7 +57,7 @@ FontFiles FindFonts() {
     return files;
 }
 
-TextCache::TextCache(SDL_Renderer* renderer, FontFiles files) : renderer_(renderer), files_(std::move(files)) {
+TextCache::TextCache(FontFiles files) : files_(std::move(files)) {
     if (!TTF_WasInit() && TTF_Init() != 0) {
         throw RenderError(std::string("SDL_ttf cannot start: ") + TTF_GetError());
     }
@@ -66,9 +66,6 @@ TextCache::TextCache(SDL_Renderer* renderer, FontFiles files) : renderer_(render
 }
 
 TextCache::~TextCache() {
-    for (Page& page : pages_) {
-        SDL_DestroyTexture(page.texture);
-    }
     for (TTF_Font* face : faces_) {
         if (face) {
             TTF_CloseFont(face);
@@ -133,15 +130,17 @@ bool TextCache::Store(SDL_Surface* text, Entry& entry) {
     if (!rgba) {
         return false;
     }
-    // The text with a one-pixel frame repeating its edge.
+    // The text's coverage (its alpha: the ink is white) with a one-pixel
+    // frame repeating its edge, so that sampling at its border sees what a
+    // texture of its own would show.
     const int w = rgba->w + 2;
     const int h = rgba->h + 2;
-    std::vector<Uint32> framed(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    std::vector<Uint8> framed(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
     for (int y = 0; y < h; ++y) {
         const int sy = std::clamp(y - 1, 0, rgba->h - 1);
         const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(rgba->pixels) + sy * rgba->pitch);
         for (int x = 0; x < w; ++x) {
-            framed[static_cast<std::size_t>(y * w + x)] = row[std::clamp(x - 1, 0, rgba->w - 1)];
+            framed[static_cast<std::size_t>(y * w + x)] = static_cast<Uint8>(row[std::clamp(x - 1, 0, rgba->w - 1)] >> 24);
         }
     }
     SDL_FreeSurface(rgba);
@@ -179,25 +178,24 @@ bool TextCache::Store(SDL_Surface* text, Entry& entry) {
         Page fresh;
         fresh.width = std::max(kPageWidth, w);
         fresh.height = std::max(kPageHeight, h);
-        fresh.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, fresh.width, fresh.height);
-        if (!fresh.texture) {
-            return false;
-        }
-        SDL_SetTextureBlendMode(fresh.texture, SDL_BLENDMODE_BLEND);
+        fresh.texture = std::make_unique<RasterTexture>(RasterTexture::Coverage(fresh.width, fresh.height));
         fresh.shelves.push_back({0, h, 0});
         pages_.push_back(std::move(fresh));
         page = &pages_.back();
         shelf = &page->shelves.back();
     }
     const SDL_Rect at{shelf->x, shelf->y, w, h};
-    if (SDL_UpdateTexture(page->texture, &at, framed.data(), w * 4) != 0) {
-        return false;
+    RasterTexture::Level& pixels = page->texture->Top();
+    for (int y = 0; y < h; ++y) {
+        std::copy_n(framed.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w), w,
+                    pixels.coverage.data() + static_cast<std::size_t>(at.y + y) * static_cast<std::size_t>(page->width) +
+                        static_cast<std::size_t>(at.x));
     }
     shelf->x += w;
     ++page->live;
     const float pw = static_cast<float>(page->width);
     const float ph = static_cast<float>(page->height);
-    entry.texture = page->texture;
+    entry.texture = page->texture.get();
     entry.u0 = static_cast<float>(at.x + 1) / pw;
     entry.v0 = static_cast<float>(at.y + 1) / ph;
     entry.u1 = static_cast<float>(at.x + 1 + entry.width) / pw;
@@ -205,9 +203,9 @@ bool TextCache::Store(SDL_Surface* text, Entry& entry) {
     return true;
 }
 
-TextCache::Page* TextCache::PageAt(SDL_Texture* texture) {
+TextCache::Page* TextCache::PageAt(const RasterTexture* texture) {
     for (Page& page : pages_) {
-        if (page.texture == texture) {
+        if (page.texture.get() == texture) {
             return &page;
         }
     }

@@ -1,13 +1,14 @@
 #pragma once
 
+#include "platform/render/Raster.h"
+
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
 
-struct SDL_Renderer;
-struct SDL_Texture;
 struct SDL_Surface;
 typedef struct _TTF_Font TTF_Font;
 
@@ -26,16 +27,15 @@ struct FontFiles {
 // RenderError naming the family and the package fonts-noto-cjk if it is missing.
 FontFiles FindFonts();
 
-// Rendered texts, white on transparent (drawing tints them), kept by string,
-// pixel size, weight, wrap width and alignment, so a text drawn every frame
-// is rendered once. Texts share a few large textures (pages), so that a
-// screen of them draws without changing texture, which is what a software GL
-// driver pays most for. Entries unused for a while are dropped.
+// Rendered texts as coverage (drawing tints them), kept by string, pixel
+// size, weight, wrap width and alignment, so a text drawn every frame is
+// rendered once. Texts share a few large coverage pages rather than one
+// allocation each. Entries unused for a while are dropped.
 class TextCache {
 public:
     struct Entry {
         // The page holding the text, and where: u0..u1, v0..v1 of the page.
-        SDL_Texture* texture = nullptr;
+        RasterTexture* texture = nullptr;
         float u0 = 0.0f, v0 = 0.0f, u1 = 1.0f, v1 = 1.0f;
         int width = 0;
         int height = 0;
@@ -44,7 +44,7 @@ public:
 
     // Opens the regular face now and the bold one at its first use. Throws
     // RenderError if a file cannot be opened.
-    TextCache(SDL_Renderer* renderer, FontFiles files);
+    explicit TextCache(FontFiles files);
     TextCache(const TextCache&) = delete;
     TextCache& operator=(const TextCache&) = delete;
     ~TextCache();
@@ -68,7 +68,7 @@ private:
             int height = 0;
             int x = 0;
         };
-        SDL_Texture* texture = nullptr;
+        std::unique_ptr<RasterTexture> texture;
         int width = 0;
         int height = 0;
         std::vector<Shelf> shelves;
@@ -78,11 +78,10 @@ private:
     // Copies a rendered text into a page, framed by a copy of its own edge
     // so that filtering at its border sees what a texture of its own shows.
     bool Store(SDL_Surface* text, Entry& entry);
-    Page* PageAt(SDL_Texture* texture);
+    Page* PageAt(const RasterTexture* texture);
     void Drop(const Entry& entry);
 
     using Key = std::tuple<std::string, int, bool, int, int>;
-    SDL_Renderer* renderer_;
     FontFiles files_;
     // One face a weight, set to each size as it is needed: a face of the CJK
     // collection holds megabytes of tables, so one a size would multiply them.

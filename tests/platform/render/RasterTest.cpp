@@ -1,0 +1,194 @@
+#include "platform/render/Raster.h"
+#include "platform/render/ShapeTextures.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace platform {
+namespace {
+
+constexpr Rgba8 kBlack{0, 0, 0, 255};
+
+std::uint8_t Red(const Raster& raster, int x, int y) {
+    return static_cast<std::uint8_t>(raster.Pixels()[static_cast<std::size_t>(y * raster.Width() + x)] & 0xFFu);
+}
+
+// Draws a polygon as a fan of triangles around its first corner.
+void Fan(Raster& raster, RasterTexture* texture, Rgba8 colour, const std::vector<RasterVertex>& corners) {
+    std::vector<int> indices;
+    for (int i = 1; i + 1 < static_cast<int>(corners.size()); ++i) {
+        indices.insert(indices.end(), {0, i, i + 1});
+    }
+    raster.Triangles(texture, colour, corners.data(), indices.data(), indices.size());
+}
+
+std::vector<RasterVertex> Square(float x, float y, float side, float turn = 0.0f) {
+    std::vector<RasterVertex> corners;
+    const float c = std::cos(turn);
+    const float s = std::sin(turn);
+    const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (const auto& [u, v] : uv) {
+        const float dx = (u - 0.5f) * side;
+        const float dy = (v - 0.5f) * side;
+        corners.push_back({x + dx * c - dy * s, y + dx * s + dy * c, u, v});
+    }
+    return corners;
+}
+
+TEST(RasterTest, TrianglesOfOneShapeBlendEachPixelOnceAndLeaveNoneOut) {
+    struct Case {
+        const char* what;
+        std::vector<RasterVertex> corners;
+        double area;
+    };
+    std::vector<RasterVertex> hexagon;
+    for (int i = 0; i < 6; ++i) {
+        const double a = i * std::numbers::pi / 3.0 + 0.1;
+        hexagon.push_back({static_cast<float>(50.0 + 30.3 * std::cos(a)), static_cast<float>(50.0 + 30.3 * std::sin(a))});
+    }
+    const Case cases[] = {
+        {"square on fractional pixels", Square(50.3f, 49.7f, 41.3f), 41.3 * 41.3},
+        {"square turned a little", Square(50.0f, 50.0f, 40.0f, 0.3f), 1600.0},
+        {"square turned by an eighth", Square(50.5f, 50.5f, 40.0f, 0.785398f), 1600.0},
+        {"hexagon fanned from a corner", hexagon, 1.5 * std::sqrt(3.0) * 30.3 * 30.3},
+    };
+    for (const Case& c : cases) {
+        Raster raster;
+        raster.Resize(100, 100);
+        raster.Clear(kBlack);
+        Fan(raster, nullptr, {255, 255, 255, 128}, c.corners);
+        int covered = 0;
+        for (int y = 0; y < 100; ++y) {
+            for (int x = 0; x < 100; ++x) {
+                const int r = Red(raster, x, y);
+                ASSERT_TRUE(r == 0 || r == 128) << c.what << ": pixel " << x << "," << y << " is " << r;
+                covered += r == 128;
+            }
+        }
+        // A pixel counts when its centre is inside: the count is the area,
+        // give or take what the edges cut.
+        EXPECT_NEAR(covered, c.area, 0.02 * c.area) << c.what;
+    }
+}
+
+TEST(RasterTest, TheClipKeepsDrawingInsideItsRectangle) {
+    Raster raster;
+    raster.Resize(40, 30);
+    raster.Clear(kBlack);
+    raster.SetClip(10, 5, 15, 100);
+    Fan(raster, nullptr, {200, 0, 0, 255}, Square(20, 15, 80));
+    for (int y = 0; y < 30; ++y) {
+        for (int x = 0; x < 40; ++x) {
+            const bool inside = x >= 10 && x < 25 && y >= 5;
+            EXPECT_EQ(Red(raster, x, y), inside ? 200 : 0) << x << "," << y;
+        }
+    }
+    raster.ClearClip();
+    raster.Clear({7, 7, 7, 255});
+    EXPECT_EQ(Red(raster, 0, 0), 7) << "clearing ignores the clip";
+}
+
+TEST(RasterTest, ColoursBlendOverWhatIsUnder) {
+    struct Case {
+        const char* what;
+        Rgba8 under;
+        Rgba8 over;
+        Rgba8 want;
+    };
+    const Case cases[] = {
+        {"opaque replaces", {10, 20, 30, 255}, {200, 100, 50, 255}, {200, 100, 50, 255}},
+        {"half white over black", {0, 0, 0, 255}, {255, 255, 255, 128}, {128, 128, 128, 255}},
+        {"quarter red over blue", {0, 0, 255, 255}, {255, 0, 0, 64}, {64, 0, 191, 255}},
+    };
+    for (const Case& c : cases) {
+        Raster raster;
+        raster.Resize(4, 4);
+        raster.Clear(c.under);
+        Fan(raster, nullptr, c.over, Square(2, 2, 4));
+        EXPECT_EQ(raster.Pixels()[5], PackRgba(c.want)) << c.what;
+    }
+}
+
+// The fill of fully covered texels must give what sampling them would.
+TEST(RasterTest, ShapesFillTheirInsideExactlyAsSamplingWould) {
+    const std::vector<std::uint8_t> rounded = MakeShapeCoverage(Shape::Rounded, 64);
+    for (const float side : {23.0f, 40.4f, 63.0f}) {
+        RasterTexture made = RasterTexture::CoverageLevels(64, [](int size) { return MakeShapeCoverage(Shape::Rounded, size); });
+        RasterTexture plain = RasterTexture::Coverage(64, 64);
+        plain.Top().coverage = rounded;
+        Raster a;
+        Raster b;
+        for (Raster* r : {&a, &b}) {
+            r->Resize(80, 80);
+            r->Clear(kBlack);
+        }
+        Fan(a, &made, {255, 255, 255, 255}, Square(40.3f, 39.6f, side));
+        Fan(b, &plain, {255, 255, 255, 255}, Square(40.3f, 39.6f, side));
+        int mismatches = 0;
+        for (int i = 0; i < 80 * 80; ++i) {
+            mismatches += a.Pixels()[i] != b.Pixels()[i];
+        }
+        EXPECT_EQ(mismatches, 0) << "side " << side;
+    }
+}
+
+TEST(RasterTest, TexelsLaidOneToOneArePickedNotBlurred) {
+    RasterTexture checker = RasterTexture::Coverage(8, 8);
+    for (int i = 0; i < 64; ++i) {
+        checker.Top().coverage[static_cast<std::size_t>(i)] = ((i % 8 + i / 8) % 2) ? 255 : 0;
+    }
+    for (const float offset : {0.0f, 0.3f}) {
+        Raster raster;
+        raster.Resize(12, 12);
+        raster.Clear(kBlack);
+        Fan(raster, &checker, {255, 255, 255, 255}, Square(6.0f + offset, 6.0f + offset, 8));
+        for (int y = 2; y < 10; ++y) {
+            for (int x = 2; x < 10; ++x) {
+                EXPECT_EQ(Red(raster, x, y), ((x + y) % 2) ? 255 : 0) << "offset " << offset << " at " << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST(RasterTest, ASmallCircleHasItsAreaAndSmoothEdges) {
+    RasterTexture circle = RasterTexture::CoverageLevels(512, [](int size) { return MakeShapeCoverage(Shape::Circle, size); });
+    for (const float diameter : {12.0f, 30.0f, 100.0f, 400.0f}) {
+        Raster raster;
+        raster.Resize(420, 420);
+        raster.Clear(kBlack);
+        Fan(raster, &circle, {255, 255, 255, 255}, Square(210.4f, 209.8f, diameter));
+        double ink = 0.0;
+        int partial = 0;
+        for (int y = 0; y < 420; ++y) {
+            for (int x = 0; x < 420; ++x) {
+                const int r = Red(raster, x, y);
+                ink += r / 255.0;
+                partial += r > 20 && r < 235;
+            }
+        }
+        const double area = std::numbers::pi * diameter * diameter / 4.0;
+        EXPECT_NEAR(ink, area, 0.03 * area + 2.0) << "diameter " << diameter;
+        // An edge of about a pixel all round: neither steps nor a blur.
+        EXPECT_GT(partial, 1.0 * diameter) << "diameter " << diameter;
+        EXPECT_LT(partial, 6.0 * diameter) << "diameter " << diameter;
+    }
+}
+
+TEST(RasterTest, ImageTexelsAreMultipliedByTheColour) {
+    // Opaque white, then a half-covered red texel.
+    RasterTexture image = RasterTexture::Colour(2, 1, {0xFFFFFFFFu, 0x800000FFu});
+    Raster raster;
+    raster.Resize(2, 1);
+    raster.Clear(kBlack);
+    Fan(raster, &image, {255, 128, 0, 255},
+        {{0, 0, 0, 0}, {2, 0, 1, 0}, {2, 1, 1, 1}, {0, 1, 0, 1}});
+    EXPECT_EQ(raster.Pixels()[0], PackRgba({255, 128, 0, 255}));
+    EXPECT_EQ(raster.Pixels()[1], PackRgba({128, 0, 0, 255}));
+}
+
+} // namespace
+} // namespace platform
