@@ -118,18 +118,28 @@ struct Renderer::Batch {
 Renderer::Renderer(const RendererOptions& options) : options_(options) {
     const LeakCheckPause pause;
     if (!options.headless) {
-        // The window shows frames copied to its surface: SDL must not draw
-        // that surface through a GL driver of its own.
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             throw RenderError(SdlError("cannot open a display (no X server or Wayland session?"
                                        " set DISPLAY, run under xvfb-run from the Debian package xvfb, or use --headless)"));
         }
+        // The window shows frames copied to its surface. X11 shows such a
+        // surface itself, through shared memory: SDL must not put a GL driver
+        // of its own behind it. Other drivers have no surface but that one.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (driver && std::strcmp(driver, "x11") == 0) {
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        }
         window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
                                    options.height, SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE);
         if (!window_) {
             const std::string message = SdlError("cannot open a window");
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            throw RenderError(message);
+        }
+        if (!SDL_GetWindowSurface(window_)) {
+            const std::string message = SdlError("cannot draw into the window");
+            SDL_DestroyWindow(window_);
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
             throw RenderError(message);
         }

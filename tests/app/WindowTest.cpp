@@ -1,0 +1,74 @@
+// The built executable in a real window, on a virtual X server (xvfb-run, from
+// the Debian package xvfb that scripts/setup installs), and without one.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <sys/wait.h>
+
+namespace tileback {
+namespace {
+
+const std::string kExe = TILEBACK_BINARY_DIR "/tileback";
+
+struct Outcome {
+    int exitCode = -1;
+    std::string output;
+};
+
+Outcome RunCommand(const std::string& command) {
+    Outcome out;
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (!pipe) {
+        return out;
+    }
+    std::array<char, 512> buffer{};
+    while (std::fgets(buffer.data(), static_cast<int>(buffer.size()), pipe)) {
+        out.output += buffer.data();
+    }
+    const int status = pclose(pipe);
+    out.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return out;
+}
+
+TEST(WindowTest, AWindowShowsTheGameAndEndsCleanly) {
+    if (RunCommand("command -v xvfb-run").exitCode != 0) {
+        GTEST_SKIP() << "xvfb-run is not installed (Debian package xvfb)";
+    }
+    const std::string shot = (std::filesystem::temp_directory_path() / "tileback-window-test.png").string();
+    std::filesystem::remove(shot);
+    const Outcome run = RunCommand("env -u SDL_VIDEODRIVER xvfb-run -a -s '-screen 0 800x1100x24' " + kExe + " --scenes-dir " TILEBACK_SOURCE_DIR
+                            "/scenes-data --scene Main --autoplay --seconds 2 --screenshot " + shot + " --at 1.5");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+
+    // The frame shown: the window's default size, the board drawn on it.
+    SDL_Surface* loaded = IMG_Load(shot.c_str());
+    ASSERT_NE(loaded, nullptr) << IMG_GetError();
+    SDL_Surface* picture = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ABGR8888, 0);
+    SDL_FreeSurface(loaded);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->w, 540);
+    EXPECT_EQ(picture->h, 960);
+    auto at = [&](int x, int y) {
+        return static_cast<const Uint32*>(picture->pixels)[static_cast<std::size_t>(y) * static_cast<std::size_t>(picture->pitch / 4) +
+                                                           static_cast<std::size_t>(x)];
+    };
+    // The top-left tile's centre against the background beside the board.
+    EXPECT_NE(at(108, 391), at(20, 391));
+    SDL_FreeSurface(picture);
+}
+
+TEST(WindowTest, WithoutADisplayTheWindowSaysWhatToDo) {
+    const Outcome run = RunCommand("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + kExe + " --scenes-dir " TILEBACK_SOURCE_DIR
+                            "/scenes-data --scene Main --seconds 1");
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_NE(run.output.find("cannot open a display"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("--headless"), std::string::npos) << run.output;
+}
+
+} // namespace
+} // namespace tileback
