@@ -21,7 +21,8 @@ inline std::uint32_t Blend(std::uint32_t dst, std::uint32_t src, std::uint32_t a
     const std::uint32_t ia = 255 - a;
     std::uint32_t rb = (src & 0x00FF00FFu) * a + (dst & 0x00FF00FFu) * ia + 0x00800080u;
     rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
-    std::uint32_t ga = ((src >> 8) & 0x00FF00FFu) * a + ((dst >> 8) & 0x00FF00FFu) * ia + 0x00800080u;
+    std::uint32_t ga =
+        ((src >> 8) & 0x00FF00FFu) * a + ((dst >> 8) & 0x00FF00FFu) * ia + 0x00800080u;
     ga = (ga + ((ga >> 8) & 0x00FF00FFu)) & 0xFF00FF00u;
     return rb | ga;
 }
@@ -43,8 +44,9 @@ inline void Put(std::uint32_t& dst, std::uint32_t opaque, std::uint32_t a) {
 // One row of a triangle, `count` pixels from `out`, covered by a coverage
 // texture: `fu`, `fv` is the texel point of the first pixel (in 16.16 fixed
 // point, less half a texel), stepped by `su`, `sv` a pixel.
-void CoverageSpan(std::uint32_t* out, int count, const RasterTexture::Level& level, std::int32_t fu, std::int32_t fv,
-                  std::int32_t su, std::int32_t sv, bool exact, std::uint32_t opaque, std::uint32_t alpha) {
+void CoverageSpan(std::uint32_t* out, int count, const RasterTexture::Level& level, std::int32_t fu,
+                  std::int32_t fv, std::int32_t su, std::int32_t sv, bool exact,
+                  std::uint32_t opaque, std::uint32_t alpha) {
     const int lw = level.width;
     const int lh = level.height;
     const std::uint8_t* cov = level.coverage.data();
@@ -72,8 +74,10 @@ void CoverageSpan(std::uint32_t* out, int count, const RasterTexture::Level& lev
             const int wy = (v >> 8) & 255;
             const int x0 = std::clamp(tx, 0, lw - 1);
             const int x1 = std::clamp(tx + 1, 0, lw - 1);
-            const std::uint8_t* r0 = cov + static_cast<std::ptrdiff_t>(std::clamp(ty, 0, lh - 1)) * lw;
-            const std::uint8_t* r1 = cov + static_cast<std::ptrdiff_t>(std::clamp(ty + 1, 0, lh - 1)) * lw;
+            const std::uint8_t* r0 =
+                cov + static_cast<std::ptrdiff_t>(std::clamp(ty, 0, lh - 1)) * lw;
+            const std::uint8_t* r1 =
+                cov + static_cast<std::ptrdiff_t>(std::clamp(ty + 1, 0, lh - 1)) * lw;
             const int top = r0[x0] * (256 - wx) + r0[x1] * wx;
             const int bottom = r1[x0] * (256 - wx) + r1[x1] * wx;
             put(out[k], static_cast<std::uint32_t>((top * (256 - wy) + bottom * wy + 32768) >> 16));
@@ -98,7 +102,8 @@ void CoverageSpan(std::uint32_t* out, int count, const RasterTexture::Level& lev
     // Pixels k with first <= (fu + k·su) >> 16 <= last.
     auto from = [&](std::int64_t texel) {
         const std::int64_t need = (texel << 16) - fu;
-        return static_cast<int>(std::clamp<std::int64_t>(need <= 0 ? 0 : (need + su - 1) / su, 0, count));
+        return static_cast<int>(
+            std::clamp<std::int64_t>(need <= 0 ? 0 : (need + su - 1) / su, 0, count));
     };
     const int in = from(first);
     const int out1 = std::max(in, from(last + 1));
@@ -159,8 +164,12 @@ RasterTexture::Level& RasterTexture::LevelAt(std::size_t index) {
     if (coverage_ && level.coverage.empty() && maker_) {
         level.coverage = maker_(level.width);
         level.opaqueRuns.resize(static_cast<std::size_t>(level.height));
-        for (int y = 0; y < level.height && level.coverage.size() >= static_cast<std::size_t>(level.width * level.height); ++y) {
-            const std::uint8_t* row = level.coverage.data() + static_cast<std::ptrdiff_t>(y) * level.width;
+        for (int y = 0;
+             y < level.height &&
+             level.coverage.size() >= static_cast<std::size_t>(level.width * level.height);
+             ++y) {
+            const std::uint8_t* row =
+                level.coverage.data() + static_cast<std::ptrdiff_t>(y) * level.width;
             std::pair<int, int> best{0, 0};
             for (int x = 0; x < level.width;) {
                 if (row[x] != 255) {
@@ -205,7 +214,9 @@ void Raster::Resize(int width, int height) {
     ClearClip();
 }
 
-void Raster::Clear(Rgba8 colour) { std::fill(pixels_.begin(), pixels_.end(), PackRgba(colour)); }
+void Raster::Clear(Rgba8 colour) {
+    std::fill(pixels_.begin(), pixels_.end(), PackRgba(colour));
+}
 
 void Raster::SetClip(int x, int y, int width, int height) {
     clipX0_ = std::clamp(x, 0, width_);
@@ -221,23 +232,26 @@ void Raster::ClearClip() {
     clipY1_ = height_;
 }
 
-void Raster::Triangles(RasterTexture* texture, Rgba8 colour, const RasterVertex* vertices, const int* indices,
-                       std::size_t indexCount) {
+void Raster::Triangles(RasterTexture* texture, Rgba8 colour, const RasterVertex* vertices,
+                       const int* indices, std::size_t indexCount) {
     if (colour.a == 0) {
         return;
     }
     for (std::size_t i = 0; i + 2 < indexCount; i += 3) {
-        Triangle(vertices[indices[i]], vertices[indices[i + 1]], vertices[indices[i + 2]], texture, colour);
+        Triangle(vertices[indices[i]], vertices[indices[i + 1]], vertices[indices[i + 2]], texture,
+                 colour);
     }
 }
 
-void Raster::Triangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c, RasterTexture* texture,
-                      Rgba8 colour) {
+void Raster::Triangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c,
+                      RasterTexture* texture, Rgba8 colour) {
     // Corners from the top (then the left): each edge is then walked from the
     // same end by every triangle that has it, so neighbours agree exactly on
     // where it crosses a row.
     const RasterVertex* v[3] = {&a, &b, &c};
-    auto above = [](const RasterVertex* p, const RasterVertex* q) { return p->y < q->y || (p->y == q->y && p->x < q->x); };
+    auto above = [](const RasterVertex* p, const RasterVertex* q) {
+        return p->y < q->y || (p->y == q->y && p->x < q->x);
+    };
     if (above(v[1], v[0])) {
         std::swap(v[0], v[1]);
     }
@@ -295,7 +309,8 @@ void Raster::Triangle(const RasterVertex& a, const RasterVertex& b, const Raster
     for (int y = yBegin; y < yEnd; ++y) {
         const float yc = static_cast<float>(y) + 0.5f;
         const float xLong = p0.x + (yc - p0.y) * slope02;
-        const float xShort = yc < p1.y ? p0.x + (yc - p0.y) * slope01 : p1.x + (yc - p1.y) * slope12;
+        const float xShort =
+            yc < p1.y ? p0.x + (yc - p0.y) * slope01 : p1.x + (yc - p1.y) * slope12;
         const float left = std::min(xLong, xShort);
         const float right = std::max(xLong, xShort);
         const int xBegin = std::max(clipX0_, static_cast<int>(std::ceil(left - 0.5f)));
@@ -303,7 +318,8 @@ void Raster::Triangle(const RasterVertex& a, const RasterVertex& b, const Raster
         if (xBegin >= xEnd) {
             continue;
         }
-        std::uint32_t* out = pixels_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
+        std::uint32_t* out =
+            pixels_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
         if (!level) {
             if (alpha == 255) {
                 std::fill(out + xBegin, out + xEnd, opaque);
@@ -322,9 +338,10 @@ void Raster::Triangle(const RasterVertex& a, const RasterVertex& b, const Raster
             continue;
         }
         if (!level->coverage.empty()) {
-            CoverageSpan(out + xBegin, xEnd - xBegin, *level, Fixed((p0.u + dudx * dx + dudy * dy) * tw - 0.5f),
-                         Fixed((p0.v + dvdx * dx + dvdy * dy) * th - 0.5f), Fixed(dudx * tw), Fixed(dvdx * th), exact,
-                         opaque, alpha);
+            CoverageSpan(out + xBegin, xEnd - xBegin, *level,
+                         Fixed((p0.u + dudx * dx + dudy * dy) * tw - 0.5f),
+                         Fixed((p0.v + dvdx * dx + dvdy * dy) * th - 0.5f), Fixed(dudx * tw),
+                         Fixed(dvdx * th), exact, opaque, alpha);
         } else {
             // Image files: the nearest texel, multiplied by the colour.
             const std::uint32_t* rgba = level->rgba.data();

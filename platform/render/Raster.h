@@ -83,12 +83,12 @@ public:
 
     // Draws triangles, three indices each, of one colour covered by
     // `texture` (all of it where null).
-    void Triangles(RasterTexture* texture, Rgba8 colour, const RasterVertex* vertices, const int* indices,
-                   std::size_t indexCount);
+    void Triangles(RasterTexture* texture, Rgba8 colour, const RasterVertex* vertices,
+                   const int* indices, std::size_t indexCount);
 
 private:
-    void Triangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c, RasterTexture* texture,
-                  Rgba8 colour);
+    void Triangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c,
+                  RasterTexture* texture, Rgba8 colour);
 
     int width_ = 0;
     int height_ = 0;

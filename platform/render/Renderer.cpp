@@ -36,18 +36,28 @@ namespace {
 // and see our own code only.
 struct LeakCheckPause {
 #if defined(__SANITIZE_ADDRESS__)
-    LeakCheckPause() { __lsan_disable(); }
-    ~LeakCheckPause() { __lsan_enable(); }
+    LeakCheckPause() {
+        __lsan_disable();
+    }
+    ~LeakCheckPause() {
+        __lsan_enable();
+    }
 #else
     ~LeakCheckPause() {}
 #endif
 };
 
-Uint8 Channel(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+Uint8 Channel(float v) {
+    return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
 
-Rgba8 ToRgba(Color c) { return {Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a)}; }
+Rgba8 ToRgba(Color c) {
+    return {Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a)};
+}
 
-std::string SdlError(const char* what) { return std::string(what) + ": " + SDL_GetError(); }
+std::string SdlError(const char* what) {
+    return std::string(what) + ": " + SDL_GetError();
+}
 
 // The largest copy of a shape's texture: a shape drawn larger than this on
 // screen is still smooth, its edge a few pixels wide.
@@ -74,7 +84,8 @@ struct Renderer::Batch {
     }
     // A quad with corners top-left, top-right, bottom-right, bottom-left and
     // texture coordinates u0..u1, v0..v1.
-    void Quad(const Vec2 (&p)[4], Rgba8 color, float u0 = 0.0f, float v0 = 0.0f, float u1 = 1.0f, float v1 = 1.0f) {
+    void Quad(const Vec2 (&p)[4], Rgba8 color, float u0 = 0.0f, float v0 = 0.0f, float u1 = 1.0f,
+              float v1 = 1.0f) {
         vertices.push_back({p[0].x, p[0].y, u0, v0});
         vertices.push_back({p[1].x, p[1].y, u1, v0});
         vertices.push_back({p[2].x, p[2].y, u1, v1});
@@ -121,7 +132,8 @@ Renderer::Renderer(const RendererOptions& options) : options_(options) {
         SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             throw RenderError(SdlError("cannot open a display (no X server or Wayland session?"
-                                       " set DISPLAY, run under xvfb-run from the Debian package xvfb, or use --headless)"));
+                                       " set DISPLAY, run under xvfb-run from the Debian package "
+                                       "xvfb, or use --headless)"));
         }
         // The window shows frames copied to its surface. X11 shows such a
         // surface itself, through shared memory: SDL must not put a GL driver
@@ -130,8 +142,9 @@ Renderer::Renderer(const RendererOptions& options) : options_(options) {
         if (driver && std::strcmp(driver, "x11") == 0) {
             SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         }
-        window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
-                                   options.height, SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE);
+        window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                   SDL_WINDOWPOS_CENTERED, options.width, options.height,
+                                   SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE);
         if (!window_) {
             const std::string message = SdlError("cannot open a window");
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -148,8 +161,9 @@ Renderer::Renderer(const RendererOptions& options) : options_(options) {
     frame_.Resize(static_cast<int>(size.x), static_cast<int>(size.y));
     shapes_.resize(static_cast<std::size_t>(Shape::Arrow) + 1);
     for (Shape s : {Shape::Rounded, Shape::Circle, Shape::Ring, Shape::Arrow}) {
-        shapes_[static_cast<std::size_t>(s)] = std::make_unique<RasterTexture>(RasterTexture::CoverageLevels(
-            kShapeTextureSize, [s](int side) { return MakeShapeCoverage(s, side); }));
+        shapes_[static_cast<std::size_t>(s)] =
+            std::make_unique<RasterTexture>(RasterTexture::CoverageLevels(
+                kShapeTextureSize, [s](int side) { return MakeShapeCoverage(s, side); }));
     }
     try {
         texts_ = std::make_unique<TextCache>(FindFonts());
@@ -211,15 +225,20 @@ RasterTexture* Renderer::SpriteTexture(const std::string& file) {
     const std::string path = options_.assetDir + "/" + file;
     std::unique_ptr<RasterTexture> texture;
     SDL_Surface* loaded = IMG_Load(path.c_str());
-    SDL_Surface* rgba = loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ABGR8888, 0) : nullptr;
+    SDL_Surface* rgba =
+        loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ABGR8888, 0) : nullptr;
     if (rgba) {
-        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(rgba->w) * static_cast<std::size_t>(rgba->h));
+        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(rgba->w) *
+                                          static_cast<std::size_t>(rgba->h));
         for (int y = 0; y < rgba->h; ++y) {
-            const auto* row = static_cast<const Uint8*>(rgba->pixels) + static_cast<std::ptrdiff_t>(y) * rgba->pitch;
-            std::memcpy(pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(rgba->w), row,
-                        static_cast<std::size_t>(rgba->w) * 4u);
+            const auto* row = static_cast<const Uint8*>(rgba->pixels) +
+                              static_cast<std::ptrdiff_t>(y) * rgba->pitch;
+            std::memcpy(pixels.data() +
+                            static_cast<std::size_t>(y) * static_cast<std::size_t>(rgba->w),
+                        row, static_cast<std::size_t>(rgba->w) * 4u);
         }
-        texture = std::make_unique<RasterTexture>(RasterTexture::Colour(rgba->w, rgba->h, std::move(pixels)));
+        texture = std::make_unique<RasterTexture>(
+            RasterTexture::Colour(rgba->w, rgba->h, std::move(pixels)));
         SDL_FreeSurface(rgba);
     } else {
         // Said once; the image then draws as its plain shape.
@@ -267,8 +286,8 @@ void Renderer::Present() {
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
         return;
     }
-    SDL_ConvertPixels(frame_.Width(), frame_.Height(), SDL_PIXELFORMAT_ABGR8888, frame_.Pixels(), frame_.Width() * 4,
-                      surface->format->format, surface->pixels, surface->pitch);
+    SDL_ConvertPixels(frame_.Width(), frame_.Height(), SDL_PIXELFORMAT_ABGR8888, frame_.Pixels(),
+                      frame_.Width() * 4, surface->format->format, surface->pixels, surface->pitch);
     if (SDL_MUSTLOCK(surface)) {
         SDL_UnlockSurface(surface);
     }
@@ -277,12 +296,15 @@ void Renderer::Present() {
 
 void Renderer::Pace() {
     SDL_DisplayMode mode{};
-    const int hz = SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate : 60;
+    const int hz = SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0
+                       ? mode.refresh_rate
+                       : 60;
     const std::uint64_t frequency = SDL_GetPerformanceFrequency();
     const std::uint64_t interval = frequency / static_cast<std::uint64_t>(hz);
     std::uint64_t now = SDL_GetPerformanceCounter();
     if (now < nextShow_) {
-        std::this_thread::sleep_for(std::chrono::nanoseconds((nextShow_ - now) * 1000000000ull / frequency));
+        std::this_thread::sleep_for(
+            std::chrono::nanoseconds((nextShow_ - now) * 1000000000ull / frequency));
         now = SDL_GetPerformanceCounter();
     }
     // A late frame starts the count again rather than hurrying the next ones.
@@ -316,7 +338,8 @@ void Renderer::DrawWorld(Engine& engine, Batch& batch) {
                 items.push_back({object.transform.Position().z, s->order, items.size(), s});
             } else if (auto* l = dynamic_cast<LineRenderer*>(c.get())) {
                 const float z = (object.transform.TransformPoint(l->positions[0]).z +
-                                 object.transform.TransformPoint(l->positions[1]).z) * 0.5f;
+                                 object.transform.TransformPoint(l->positions[1]).z) *
+                                0.5f;
                 items.push_back({z, l->order, items.size(), l});
             }
         }
@@ -360,13 +383,16 @@ void Renderer::DrawWorld(Engine& engine, Batch& batch) {
             UseShape(batch, s->shape);
             const Vec2 half{s->size.x * 0.5f, s->size.y * 0.5f};
             auto map = [&](float u, float v) {
-                return camera->WorldToScreen(t.TransformPoint({-half.x + u * s->size.x, half.y - v * s->size.y, 0.0f}), screen);
+                return camera->WorldToScreen(
+                    t.TransformPoint({-half.x + u * s->size.x, half.y - v * s->size.y, 0.0f}),
+                    screen);
             };
             const Vec3 scale = t.LossyScale();
             const float w = std::abs(s->size.x * scale.x);
             const float h = std::abs(s->size.y * scale.y);
             const float r = std::min(w, h) * kRoundedCorner;
-            batch.Shape(map, ToRgba(s->color), s->shape == Shape::Rounded, w > 0 ? r / w : 0.0f, h > 0 ? r / h : 0.0f);
+            batch.Shape(map, ToRgba(s->color), s->shape == Shape::Rounded, w > 0 ? r / w : 0.0f,
+                        h > 0 ? r / h : 0.0f);
         } else if (auto* l = static_cast<LineRenderer*>(item.component)) {
             batch.UseSolid();
             const Vec3 a = t.TransformPoint(l->positions[0]);
@@ -418,10 +444,13 @@ void Renderer::DrawUiObject(GameObject& object, const Canvas& canvas, Batch& bat
             } else {
                 UseShape(batch, image->shape);
             }
-            auto map = [&](float u, float v) { return local(lo.x + u * size.x, lo.y + (1.0f - v) * size.y); };
+            auto map = [&](float u, float v) {
+                return local(lo.x + u * size.x, lo.y + (1.0f - v) * size.y);
+            };
             // Panels keep small corners; buttons and badges get the tile's quarter.
             constexpr float kMaxUiCorner = 28.0f;
-            const float r = std::min(std::min(std::abs(size.x), std::abs(size.y)) * kRoundedCorner, kMaxUiCorner);
+            const float r = std::min(std::min(std::abs(size.x), std::abs(size.y)) * kRoundedCorner,
+                                     kMaxUiCorner);
             batch.Shape(map, ToRgba(color), rounded, size.x != 0 ? r / std::abs(size.x) : 0.0f,
                         size.y != 0 ? r / std::abs(size.y) : 0.0f);
         } else if (auto* text = dynamic_cast<Text*>(c.get())) {
@@ -431,7 +460,8 @@ void Renderer::DrawUiObject(GameObject& object, const Canvas& canvas, Batch& bat
             }
             const int px = static_cast<int>(std::lround(text->fontSize * scale));
             const int wrap = text->wrap ? static_cast<int>(size.x * scale) : 0;
-            const TextCache::Entry* entry = texts_->Get(text->text, px, text->bold, wrap, text->AlignX());
+            const TextCache::Entry* entry =
+                texts_->Get(text->text, px, text->bold, wrap, text->AlignX());
             if (!entry) {
                 continue;
             }
@@ -440,7 +470,8 @@ void Renderer::DrawUiObject(GameObject& object, const Canvas& canvas, Batch& bat
             const float x0 = lo.x + (size.x - w) * text->AlignX();
             const float y0 = lo.y + (size.y - h) * text->AlignY();
             batch.Use(entry->texture);
-            const Vec2 p[4] = {local(x0, y0 + h), local(x0 + w, y0 + h), local(x0 + w, y0), local(x0, y0)};
+            const Vec2 p[4] = {local(x0, y0 + h), local(x0 + w, y0 + h), local(x0 + w, y0),
+                               local(x0, y0)};
             batch.Quad(p, ToRgba(color), entry->u0, entry->v0, entry->u1, entry->v1);
         }
     }
@@ -480,7 +511,8 @@ void Renderer::DrawUiObject(GameObject& object, const Canvas& canvas, Batch& bat
         }
     }
     // The caret of a focused input field, after its text.
-    if (auto* field = object.GetComponent<InputField>(); field && field->CaretVisible() && field->textComponent) {
+    if (auto* field = object.GetComponent<InputField>();
+        field && field->CaretVisible() && field->textComponent) {
         Text& text = *field->textComponent;
         auto* textRect = text.Object().GetComponent<RectTransform>();
         if (textRect) {
@@ -510,15 +542,17 @@ Picture Renderer::ReadPixels() const {
     pic.width = frame_.Width();
     pic.height = frame_.Height();
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(frame_.Pixels());
-    pic.rgba.assign(bytes, bytes + static_cast<std::size_t>(pic.width) * static_cast<std::size_t>(pic.height) * 4u);
+    pic.rgba.assign(bytes, bytes + static_cast<std::size_t>(pic.width) *
+                                       static_cast<std::size_t>(pic.height) * 4u);
     return pic;
 }
 
 void Renderer::SavePng(const std::string& path) const {
     const LeakCheckPause pause;
     // The frame's pixels are already in the byte order of PNG's RGBA.
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(frame_.Pixels()), frame_.Width(),
-                                                              frame_.Height(), 32, frame_.Width() * 4, SDL_PIXELFORMAT_ABGR8888);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<std::uint32_t*>(frame_.Pixels()), frame_.Width(), frame_.Height(), 32,
+        frame_.Width() * 4, SDL_PIXELFORMAT_ABGR8888);
     if (!surface) {
         throw RenderError(SdlError("cannot make a screenshot"));
     }

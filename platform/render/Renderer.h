@@ -69,7 +69,9 @@ private:
     void DrawWorld(Engine& engine, Batch& batch);
     void UseShape(Batch& batch, Shape shape) const;
     void DrawUiObject(GameObject& object, const Canvas& canvas, Batch& batch);
-    RasterTexture* ShapeTexture(Shape shape) const { return shapes_[static_cast<std::size_t>(shape)].get(); }
+    RasterTexture* ShapeTexture(Shape shape) const {
+        return shapes_[static_cast<std::size_t>(shape)].get();
+    }
     RasterTexture* SpriteTexture(const std::string& file);
     // Waits until a refresh's time has passed since the last frame shown.
     void Pace();

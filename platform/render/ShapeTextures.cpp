@@ -44,7 +44,8 @@ float Inside(Shape shape, float x, float y) {
 } // namespace
 
 std::vector<std::uint8_t> MakeShapeCoverage(Shape shape, int size) {
-    std::vector<std::uint8_t> out(static_cast<std::size_t>(size) * static_cast<std::size_t>(size), 255);
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(size) * static_cast<std::size_t>(size),
+                                  255);
     if (shape == Shape::Square) {
         return out;
     }
@@ -57,12 +58,17 @@ std::vector<std::uint8_t> MakeShapeCoverage(Shape shape, int size) {
             float cover = 0.0f;
             for (int sy = 0; sy < samples; ++sy) {
                 for (int sx = 0; sx < samples; ++sx) {
-                    const float x = (static_cast<float>(px) + (static_cast<float>(sx) + 0.5f) / static_cast<float>(samples)) * step;
-                    const float y = (static_cast<float>(py) + (static_cast<float>(sy) + 0.5f) / static_cast<float>(samples)) * step;
+                    const float x = (static_cast<float>(px) + (static_cast<float>(sx) + 0.5f) /
+                                                                  static_cast<float>(samples)) *
+                                    step;
+                    const float y = (static_cast<float>(py) + (static_cast<float>(sy) + 0.5f) /
+                                                                  static_cast<float>(samples)) *
+                                    step;
                     cover += Inside(shape, x, y);
                 }
             }
-            out[static_cast<std::size_t>(py) * static_cast<std::size_t>(size) + static_cast<std::size_t>(px)] =
+            out[static_cast<std::size_t>(py) * static_cast<std::size_t>(size) +
+                static_cast<std::size_t>(px)] =
                 static_cast<std::uint8_t>(std::lround(cover * share));
         }
     }

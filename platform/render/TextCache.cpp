@@ -94,7 +94,8 @@ TTF_Font* TextCache::Font(int pixelSize, bool bold) {
     return faces_[w];
 }
 
-const TextCache::Entry* TextCache::Get(const std::string& text, int pixelSize, bool bold, int wrapWidth, float alignX) {
+const TextCache::Entry* TextCache::Get(const std::string& text, int pixelSize, bool bold,
+                                       int wrapWidth, float alignX) {
     if (text.empty() || pixelSize <= 0) {
         return nullptr;
     }
@@ -105,11 +106,12 @@ const TextCache::Entry* TextCache::Get(const std::string& text, int pixelSize, b
         return &it->second;
     }
     TTF_Font* font = Font(pixelSize, bold);
-    TTF_SetFontWrappedAlign(font, align == 0 ? TTF_WRAPPED_ALIGN_LEFT
+    TTF_SetFontWrappedAlign(font, align == 0   ? TTF_WRAPPED_ALIGN_LEFT
                                   : align == 2 ? TTF_WRAPPED_ALIGN_RIGHT
                                                : TTF_WRAPPED_ALIGN_CENTER);
     const SDL_Color white{255, 255, 255, 255};
-    SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), white, static_cast<Uint32>(std::max(0, wrapWidth)));
+    SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(
+        font, text.c_str(), white, static_cast<Uint32>(std::max(0, wrapWidth)));
     if (!surface) {
         return nullptr;
     }
@@ -138,9 +140,11 @@ bool TextCache::Store(SDL_Surface* text, Entry& entry) {
     std::vector<Uint8> framed(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
     for (int y = 0; y < h; ++y) {
         const int sy = std::clamp(y - 1, 0, rgba->h - 1);
-        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(rgba->pixels) + sy * rgba->pitch);
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(rgba->pixels) +
+                                                          sy * rgba->pitch);
         for (int x = 0; x < w; ++x) {
-            framed[static_cast<std::size_t>(y * w + x)] = static_cast<Uint8>(row[std::clamp(x - 1, 0, rgba->w - 1)] >> 24);
+            framed[static_cast<std::size_t>(y * w + x)] =
+                static_cast<Uint8>(row[std::clamp(x - 1, 0, rgba->w - 1)] >> 24);
         }
     }
     SDL_FreeSurface(rgba);
@@ -178,7 +182,8 @@ bool TextCache::Store(SDL_Surface* text, Entry& entry) {
         Page fresh;
         fresh.width = std::max(kPageWidth, w);
         fresh.height = std::max(kPageHeight, h);
-        fresh.texture = std::make_unique<RasterTexture>(RasterTexture::Coverage(fresh.width, fresh.height));
+        fresh.texture =
+            std::make_unique<RasterTexture>(RasterTexture::Coverage(fresh.width, fresh.height));
         fresh.shelves.push_back({0, h, 0});
         pages_.push_back(std::move(fresh));
         page = &pages_.back();
@@ -188,7 +193,8 @@ bool TextCache::Store(SDL_Surface* text, Entry& entry) {
     RasterTexture::Level& pixels = page->texture->Top();
     for (int y = 0; y < h; ++y) {
         std::copy_n(framed.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w), w,
-                    pixels.coverage.data() + static_cast<std::size_t>(at.y + y) * static_cast<std::size_t>(page->width) +
+                    pixels.coverage.data() +
+                        static_cast<std::size_t>(at.y + y) * static_cast<std::size_t>(page->width) +
                         static_cast<std::size_t>(at.x));
     }
     shelf->x += w;

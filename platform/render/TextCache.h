@@ -51,7 +51,8 @@ public:
 
     // The texture of a text, or null for an empty one. `wrapWidth` 0 breaks
     // lines at '\n' only; `alignX` (0, 0.5, 1) aligns the lines.
-    const Entry* Get(const std::string& text, int pixelSize, bool bold, int wrapWidth, float alignX);
+    const Entry* Get(const std::string& text, int pixelSize, bool bold, int wrapWidth,
+                     float alignX);
     // Width in pixels of the last line of the text.
     int LastLineWidth(const std::string& text, int pixelSize, bool bold);
     // Height in pixels of one line.

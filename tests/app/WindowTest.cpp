@@ -39,10 +39,14 @@ TEST(WindowTest, AWindowShowsTheGameAndEndsCleanly) {
     if (RunCommand("command -v xvfb-run").exitCode != 0) {
         GTEST_SKIP() << "xvfb-run is not installed (Debian package xvfb)";
     }
-    const std::string shot = (std::filesystem::temp_directory_path() / "tileback-window-test.png").string();
+    const std::string shot =
+        (std::filesystem::temp_directory_path() / "tileback-window-test.png").string();
     std::filesystem::remove(shot);
-    const Outcome run = RunCommand("env -u SDL_VIDEODRIVER xvfb-run -a -s '-screen 0 800x1100x24' " + kExe + " --scenes-dir " TILEBACK_SOURCE_DIR
-                            "/scenes-data --scene Main --autoplay --seconds 2 --screenshot " + shot + " --at 1.5");
+    const Outcome run =
+        RunCommand("env -u SDL_VIDEODRIVER xvfb-run -a -s '-screen 0 800x1100x24' " + kExe +
+                   " --scenes-dir " TILEBACK_SOURCE_DIR
+                   "/scenes-data --scene Main --autoplay --seconds 2 --screenshot " +
+                   shot + " --at 1.5");
     ASSERT_EQ(run.exitCode, 0) << run.output;
 
     // The frame shown: the window's default size, the board drawn on it.
@@ -54,8 +58,10 @@ TEST(WindowTest, AWindowShowsTheGameAndEndsCleanly) {
     EXPECT_EQ(picture->w, 540);
     EXPECT_EQ(picture->h, 960);
     auto at = [&](int x, int y) {
-        return static_cast<const Uint32*>(picture->pixels)[static_cast<std::size_t>(y) * static_cast<std::size_t>(picture->pitch / 4) +
-                                                           static_cast<std::size_t>(x)];
+        return static_cast<const Uint32*>(
+            picture->pixels)[static_cast<std::size_t>(y) *
+                                 static_cast<std::size_t>(picture->pitch / 4) +
+                             static_cast<std::size_t>(x)];
     };
     // The top-left tile's centre against the background beside the board.
     EXPECT_NE(at(108, 391), at(20, 391));
@@ -63,8 +69,9 @@ TEST(WindowTest, AWindowShowsTheGameAndEndsCleanly) {
 }
 
 TEST(WindowTest, WithoutADisplayTheWindowSaysWhatToDo) {
-    const Outcome run = RunCommand("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + kExe + " --scenes-dir " TILEBACK_SOURCE_DIR
-                            "/scenes-data --scene Main --seconds 1");
+    const Outcome run =
+        RunCommand("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + kExe +
+                   " --scenes-dir " TILEBACK_SOURCE_DIR "/scenes-data --scene Main --seconds 1");
     EXPECT_EQ(run.exitCode, 1) << run.output;
     EXPECT_NE(run.output.find("cannot open a display"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("--headless"), std::string::npos) << run.output;

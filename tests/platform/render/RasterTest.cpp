@@ -14,11 +14,13 @@ namespace {
 constexpr Rgba8 kBlack{0, 0, 0, 255};
 
 std::uint8_t Red(const Raster& raster, int x, int y) {
-    return static_cast<std::uint8_t>(raster.Pixels()[static_cast<std::size_t>(y * raster.Width() + x)] & 0xFFu);
+    return static_cast<std::uint8_t>(
+        raster.Pixels()[static_cast<std::size_t>(y * raster.Width() + x)] & 0xFFu);
 }
 
 // Draws a polygon as a fan of triangles around its first corner.
-void Fan(Raster& raster, RasterTexture* texture, Rgba8 colour, const std::vector<RasterVertex>& corners) {
+void Fan(Raster& raster, RasterTexture* texture, Rgba8 colour,
+         const std::vector<RasterVertex>& corners) {
     std::vector<int> indices;
     for (int i = 1; i + 1 < static_cast<int>(corners.size()); ++i) {
         indices.insert(indices.end(), {0, i, i + 1});
@@ -48,7 +50,8 @@ TEST(RasterTest, TrianglesOfOneShapeBlendEachPixelOnceAndLeaveNoneOut) {
     std::vector<RasterVertex> hexagon;
     for (int i = 0; i < 6; ++i) {
         const double a = i * std::numbers::pi / 3.0 + 0.1;
-        hexagon.push_back({static_cast<float>(50.0 + 30.3 * std::cos(a)), static_cast<float>(50.0 + 30.3 * std::sin(a))});
+        hexagon.push_back({static_cast<float>(50.0 + 30.3 * std::cos(a)),
+                           static_cast<float>(50.0 + 30.3 * std::sin(a))});
     }
     const Case cases[] = {
         {"square on fractional pixels", Square(50.3f, 49.7f, 41.3f), 41.3 * 41.3},
@@ -65,7 +68,8 @@ TEST(RasterTest, TrianglesOfOneShapeBlendEachPixelOnceAndLeaveNoneOut) {
         for (int y = 0; y < 100; ++y) {
             for (int x = 0; x < 100; ++x) {
                 const int r = Red(raster, x, y);
-                ASSERT_TRUE(r == 0 || r == 128) << c.what << ": pixel " << x << "," << y << " is " << r;
+                ASSERT_TRUE(r == 0 || r == 128)
+                    << c.what << ": pixel " << x << "," << y << " is " << r;
                 covered += r == 128;
             }
         }
@@ -117,7 +121,8 @@ TEST(RasterTest, ColoursBlendOverWhatIsUnder) {
 TEST(RasterTest, ShapesFillTheirInsideExactlyAsSamplingWould) {
     const std::vector<std::uint8_t> rounded = MakeShapeCoverage(Shape::Rounded, 64);
     for (const float side : {23.0f, 40.4f, 63.0f}) {
-        RasterTexture made = RasterTexture::CoverageLevels(64, [](int size) { return MakeShapeCoverage(Shape::Rounded, size); });
+        RasterTexture made = RasterTexture::CoverageLevels(
+            64, [](int size) { return MakeShapeCoverage(Shape::Rounded, size); });
         RasterTexture plain = RasterTexture::Coverage(64, 64);
         plain.Top().coverage = rounded;
         Raster a;
@@ -148,14 +153,16 @@ TEST(RasterTest, TexelsLaidOneToOneArePickedNotBlurred) {
         Fan(raster, &checker, {255, 255, 255, 255}, Square(6.0f + offset, 6.0f + offset, 8));
         for (int y = 2; y < 10; ++y) {
             for (int x = 2; x < 10; ++x) {
-                EXPECT_EQ(Red(raster, x, y), ((x + y) % 2) ? 255 : 0) << "offset " << offset << " at " << x << "," << y;
+                EXPECT_EQ(Red(raster, x, y), ((x + y) % 2) ? 255 : 0)
+                    << "offset " << offset << " at " << x << "," << y;
             }
         }
     }
 }
 
 TEST(RasterTest, ASmallCircleHasItsAreaAndSmoothEdges) {
-    RasterTexture circle = RasterTexture::CoverageLevels(512, [](int size) { return MakeShapeCoverage(Shape::Circle, size); });
+    RasterTexture circle = RasterTexture::CoverageLevels(
+        512, [](int size) { return MakeShapeCoverage(Shape::Circle, size); });
     for (const float diameter : {12.0f, 30.0f, 100.0f, 400.0f}) {
         Raster raster;
         raster.Resize(420, 420);
