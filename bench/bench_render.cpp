@@ -52,9 +52,11 @@ std::string WriteScene() {
     return dir;
 }
 
-std::unique_ptr<tileback::App> MakeApp(bool headless) {
+std::unique_ptr<tileback::App> MakeApp(bool headless, int width = 540, int height = 960) {
     tileback::Options o;
     o.headless = headless;
+    o.width = width;
+    o.height = height;
     o.renderHeadless = true;
     o.dt = 1.0 / 60.0;
     o.scene = "Bench";
@@ -91,15 +93,16 @@ void BM_PeakMemoryOfAWindow(benchmark::State& state) {
 }
 BENCHMARK(BM_PeakMemoryOfAWindow)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// Arguments: the frame's width and height (the window's default, then a phone's).
 void BM_DrawAndReadBack(benchmark::State& state) {
-    auto app = MakeApp(true);
+    auto app = MakeApp(true, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     app->RunFrame();
     for (auto _ : state) {
         platform::Picture picture = app->Screenshot();
         benchmark::DoNotOptimize(picture.rgba.data());
     }
 }
-BENCHMARK(BM_DrawAndReadBack)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawAndReadBack)->Args({540, 960})->Args({1080, 1920})->Unit(benchmark::kMillisecond);
 
 // A whole frame: logic, drawing, presenting, then reading the next back.
 void BM_FrameWithReadBack(benchmark::State& state) {
