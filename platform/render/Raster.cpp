@@ -163,11 +163,10 @@ RasterTexture::Level& RasterTexture::LevelAt(std::size_t index) {
     Level& level = levels_[std::min(index, levels_.size() - 1)];
     if (coverage_ && level.coverage.empty() && maker_) {
         level.coverage = maker_(level.width);
-        level.opaqueRuns.resize(static_cast<std::size_t>(level.height));
-        for (int y = 0;
-             y < level.height &&
-             level.coverage.size() >= static_cast<std::size_t>(level.width * level.height);
-             ++y) {
+        const bool whole =
+            level.coverage.size() >= static_cast<std::size_t>(level.width * level.height);
+        level.opaqueRuns.resize(static_cast<std::size_t>(whole ? level.height : 0));
+        for (int y = 0; whole && y < level.height; ++y) {
             const std::uint8_t* row =
                 level.coverage.data() + static_cast<std::ptrdiff_t>(y) * level.width;
             std::pair<int, int> best{0, 0};
@@ -297,6 +296,9 @@ void Raster::Triangle(const RasterVertex& a, const RasterVertex& b, const Raster
         const float across = std::hypot(dudx * w0, dvdx * h0);
         const float down = std::hypot(dudy * w0, dvdy * h0);
         level = &texture->ForScale(std::max(across, down));
+        if (level->coverage.empty() && level->rgba.empty()) {
+            return;
+        }
         tw = static_cast<float>(level->width);
         th = static_cast<float>(level->height);
         // Texels laid on pixels one to one (text, mostly): sampled at the
@@ -305,6 +307,9 @@ void Raster::Triangle(const RasterVertex& a, const RasterVertex& b, const Raster
         exact = std::abs(dudx * tw - 1.0f) < kOneToOne && std::abs(dvdy * th - 1.0f) < kOneToOne &&
                 std::abs(dvdx * th) < kOneToOne && std::abs(dudy * tw) < kOneToOne;
     }
+    // Texels stepped a pixel across, in 16.16 fixed point.
+    const std::int32_t su = Fixed(dudx * tw);
+    const std::int32_t sv = Fixed(dvdx * th);
 
     for (int y = yBegin; y < yEnd; ++y) {
         const float yc = static_cast<float>(y) + 0.5f;
@@ -330,25 +335,21 @@ void Raster::Triangle(const RasterVertex& a, const RasterVertex& b, const Raster
             }
             continue;
         }
+        // The texel point of the row's first pixel centre.
         const float dx = static_cast<float>(xBegin) + 0.5f - p0.x;
         const float dy = yc - p0.y;
-        const int lw = level->width;
-        const int lh = level->height;
-        if (level->coverage.empty() && level->rgba.empty()) {
-            continue;
-        }
+        const float tu = (p0.u + dudx * dx + dudy * dy) * tw;
+        const float tv = (p0.v + dvdx * dx + dvdy * dy) * th;
         if (!level->coverage.empty()) {
-            CoverageSpan(out + xBegin, xEnd - xBegin, *level,
-                         Fixed((p0.u + dudx * dx + dudy * dy) * tw - 0.5f),
-                         Fixed((p0.v + dvdx * dx + dvdy * dy) * th - 0.5f), Fixed(dudx * tw),
-                         Fixed(dvdx * th), exact, opaque, alpha);
+            CoverageSpan(out + xBegin, xEnd - xBegin, *level, Fixed(tu - 0.5f), Fixed(tv - 0.5f),
+                         su, sv, exact, opaque, alpha);
         } else {
             // Image files: the nearest texel, multiplied by the colour.
+            const int lw = level->width;
+            const int lh = level->height;
             const std::uint32_t* rgba = level->rgba.data();
-            std::int32_t fu = Fixed((p0.u + dudx * dx + dudy * dy) * tw);
-            std::int32_t fv = Fixed((p0.v + dvdx * dx + dvdy * dy) * th);
-            const std::int32_t su = Fixed(dudx * tw);
-            const std::int32_t sv = Fixed(dvdx * th);
+            std::int32_t fu = Fixed(tu);
+            std::int32_t fv = Fixed(tv);
             for (int x = xBegin; x < xEnd; ++x, fu += su, fv += sv) {
                 const int tx = std::clamp(fu >> 16, 0, lw - 1);
                 const int ty = std::clamp(fv >> 16, 0, lh - 1);

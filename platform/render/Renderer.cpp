@@ -413,7 +413,7 @@ void Renderer::DrawWorld(Engine& engine, Batch& batch) {
                 camera->WorldToScreen({b.x - nx * hb, b.y - ny * hb, b.z}, screen),
                 camera->WorldToScreen({a.x - nx * ha, a.y - ny * ha, a.z}, screen),
             };
-            batch.Quad(p, ToRgba(l->color), 0.5f, 0.5f, 0.5f, 0.5f);
+            batch.Quad(p, ToRgba(l->color));
         }
     }
 }
@@ -532,7 +532,7 @@ void Renderer::DrawUiObject(GameObject& object, const Canvas& canvas, Batch& bat
             };
             batch.UseSolid();
             const Vec2 p[4] = {at(x, y0 + h), at(x + caret, y0 + h), at(x + caret, y0), at(x, y0)};
-            batch.Quad(p, ToRgba(text.color), 0.5f, 0.5f, 0.5f, 0.5f);
+            batch.Quad(p, ToRgba(text.color));
         }
     }
 }
