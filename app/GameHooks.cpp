@@ -6,33 +6,16 @@
 #include "play/Autoplayer.h"
 #include "play/GameComponents.h"
 #include "play/TimeKeeper.h"
+#include "records/GameSettings.h"
 #include "records/Storage.h"
 
-#include <charconv>
 #include <memory>
 
 namespace tileback {
 
 std::string CheckSetting(const std::string& key, const std::string& value) {
-    int lo = 0;
-    int hi = 0;
-    if (key == "Chain") {
-        lo = 3;
-        hi = 20;
-    } else if (key == "BackNum") {
-        lo = 1;
-        hi = 10;
-    } else {
-        return "";
-    }
-    int parsed = 0;
-    auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), parsed);
-    if (value.empty() || error != std::errc() || end != value.data() + value.size() ||
-        parsed < lo || parsed > hi || value[0] == '-') {
-        return "--set " + key + "=" + value + ": " + key + " must be a whole number from " +
-               std::to_string(lo) + " to " + std::to_string(hi);
-    }
-    return "";
+    const std::string complaint = GameSettings::Check(key, value);
+    return complaint.empty() ? "" : "--set " + key + "=" + value + ": " + complaint;
 }
 
 AppHooks MakeGameHooks(const Options& options) {

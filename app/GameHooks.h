@@ -10,9 +10,8 @@ namespace tileback {
 // --autoplay player fed once a frame.
 AppHooks MakeGameHooks(const Options& options);
 
-// Checks a --set value the game reads as a setting: "Chain" must be a chain
-// length from 3 to 20 and "BackNum" a back number from 1 to 10, as decimal
-// digits. Returns the complaint, or an empty string when it is fine.
+// Checks a --set value the game reads as a setting against its playable
+// range (GameSettings). Returns the complaint, or an empty string when it is fine.
 std::string CheckSetting(const std::string& key, const std::string& value);
 
 } // namespace tileback

@@ -1,9 +1,17 @@
-# tileback_module(NAME DIR [PUBLIC_DEPS ...] [EXCLUDE file ...])
-# Builds every .cpp under DIR into a static library NAME. A folder without
-# sources becomes an interface library, so folders can fill in over time.
+# tileback_module(NAME DIR [PUBLIC_DEPS ...] [EXCLUDE file ...] [FILES file ...])
+# Builds every .cpp under DIR (or only the FILES named) into a static library
+# NAME. A folder without sources becomes an interface library, so folders can
+# fill in over time.
 function(tileback_module name dir)
-    cmake_parse_arguments(M "" "" "PUBLIC_DEPS;EXCLUDE" ${ARGN})
-    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+    cmake_parse_arguments(M "" "" "PUBLIC_DEPS;EXCLUDE;FILES" ${ARGN})
+    if(M_FILES)
+        set(sources)
+        foreach(f IN LISTS M_FILES)
+            list(APPEND sources ${CMAKE_SOURCE_DIR}/${dir}/${f})
+        endforeach()
+    else()
+        file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+    endif()
     foreach(ex IN LISTS M_EXCLUDE)
         list(REMOVE_ITEM sources ${CMAKE_SOURCE_DIR}/${dir}/${ex})
     endforeach()

@@ -20,9 +20,10 @@ void GameInfoText::Register(platform::ComponentRegistry& registry) {
 }
 
 void GameInfoText::Awake() {
+    const GameSettings settings = StoredSettings(GetEngine());
     std::string out = format;
-    ReplaceAll(out, "{N}", std::to_string(StoredInt(GetEngine(), "BackNum", 2)));
-    ReplaceAll(out, "{L}", std::to_string(StoredInt(GetEngine(), "Chain", 4)));
+    ReplaceAll(out, "{N}", std::to_string(settings.backNum));
+    ReplaceAll(out, "{L}", std::to_string(settings.chain));
     if (auto* text = Object().GetComponent<platform::Text>()) {
         text->text = out;
     }

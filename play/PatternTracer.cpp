@@ -48,8 +48,9 @@ void PatternTracer::Awake() {
             Object().Path() +
             ": PatternTracer needs scoreManager and gameController set in the scene");
     }
-    chain_ = StoredInt(engine, "Chain", 4);
-    backNum_ = StoredInt(engine, "BackNum", 2);
+    const GameSettings settings = StoredSettings(engine);
+    chain_ = settings.chain;
+    backNum_ = settings.backNum;
     patternGenerator = std::make_unique<PatternGenerator>(kColumns, kRows, engine.random);
     patternGenerator->SetChainLength(chain_);
 

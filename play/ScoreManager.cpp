@@ -1,9 +1,8 @@
 #include "play/ScoreManager.h"
 
 #include "platform/scene/Engine.h"
+#include "records/ScoreRules.h"
 #include "records/Storage.h"
-
-#include <cmath>
 
 namespace tileback {
 
@@ -12,29 +11,29 @@ void ScoreManager::Register(platform::ComponentRegistry& registry) {
 }
 
 void ScoreManager::Awake() {
-    chain = StoredInt(GetEngine(), "Chain", 4);
-    backNum = StoredInt(GetEngine(), "BackNum", 2);
+    const GameSettings settings = StoredSettings(GetEngine());
+    chain = settings.chain;
+    backNum = settings.backNum;
     score = 0.0f;
 }
 
 void ScoreManager::CorrectTouch() {
-    score = score + static_cast<float>(backNum);
+    score = score + ScoreRules::CorrectTouchGain(backNum);
     Traced();
 }
 
 void ScoreManager::IncorrectTouch() {
-    score = score * 0.99f;
+    score = score * ScoreRules::kIncorrectTouchFactor;
     Traced();
 }
 
 void ScoreManager::CorrectPattern() {
-    score = score + static_cast<float>(chain) * std::pow(static_cast<float>(backNum), 1.5f);
+    score = score + ScoreRules::PatternBonus(chain, backNum);
     Traced();
 }
 
 int ScoreManager::GetScore() const {
-    // nearbyint rounds in the default mode, to nearest with ties to even.
-    return static_cast<int>(std::nearbyint(score));
+    return ScoreRules::WholeScore(score);
 }
 
 void ScoreManager::Traced() {

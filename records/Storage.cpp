@@ -40,4 +40,25 @@ int StoredInt(platform::Engine& engine, const std::string& key, int fallback) {
     return value;
 }
 
+GameSettings StoredSettings(platform::Engine& engine) {
+    GameSettings settings;
+    if (auto text = Storage::Get(engine, GameSettings::kChainKey)) {
+        settings.chain = GameSettings::Parse(*text, GameSettings::kPlayableChain)
+                             .value_or(GameSettings::kDefaultChain);
+    }
+    if (auto text = Storage::Get(engine, GameSettings::kBackNumKey)) {
+        settings.backNum = GameSettings::Parse(*text, GameSettings::kPlayableBackNum)
+                               .value_or(GameSettings::kDefaultBackNum);
+    }
+    return settings;
+}
+
+void StoreChain(platform::Engine& engine, int chain) {
+    Storage::Set(engine, GameSettings::kChainKey, std::to_string(chain));
+}
+
+void StoreBackNum(platform::Engine& engine, int backNum) {
+    Storage::Set(engine, GameSettings::kBackNumKey, std::to_string(backNum));
+}
+
 } // namespace tileback

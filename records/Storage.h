@@ -1,5 +1,6 @@
 #pragma once
 
+#include "records/GameSettings.h"
 #include "records/SingletonGameObject.h"
 
 #include <map>
@@ -28,8 +29,15 @@ public:
     std::map<std::string, std::string> dictionary;
 };
 
-// Reads a stored setting as a 32-bit signed integer: `fallback` when the key is
+// Reads a stored value as a 32-bit signed integer: `fallback` when the key is
 // absent or its text is not a whole number in range.
 int StoredInt(platform::Engine& engine, const std::string& key, int fallback);
+
+// The game's settings as stored: each one that is absent, not decimal digits
+// or outside the playable range reads as its default.
+GameSettings StoredSettings(platform::Engine& engine);
+// Stores the chain length or the back number as decimal text.
+void StoreChain(platform::Engine& engine, int chain);
+void StoreBackNum(platform::Engine& engine, int backNum);
 
 } // namespace tileback

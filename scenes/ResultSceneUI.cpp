@@ -22,8 +22,9 @@ void ResultSceneUI::Awake() {
         scoreText->text = "Score: " + score;
     }
     if (bestText) {
-        bestText->text = std::to_string(StoredInt(engine, "BackNum", 2)) + "-back  ·  " +
-                         std::to_string(StoredInt(engine, "Chain", 4)) + " tiles";
+        const GameSettings settings = StoredSettings(engine);
+        bestText->text = std::to_string(settings.backNum) + "-back  ·  " +
+                         std::to_string(settings.chain) + " tiles";
     }
     if (fadeManager) {
         fadeManager->FadeIn(0.4f, platform::tween::Ease::InQuad);

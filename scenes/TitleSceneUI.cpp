@@ -27,8 +27,8 @@ void TitleSceneUI::Awake() {
 }
 
 void TitleSceneUI::MarkChoices() {
-    const int chain = StoredInt(GetEngine(), "Chain", 4);
-    for (int c = 4; c <= 6; ++c) {
+    const int chain = StoredSettings(GetEngine()).chain;
+    for (int c = GameSettings::kChainChoices.min; c <= GameSettings::kChainChoices.max; ++c) {
         if (auto* button = GetEngine().scenes.Find("Chain" + std::to_string(c))) {
             if (auto* image = button->GetComponent<platform::Image>()) {
                 image->color = c == chain ? kChosen : kIdle;
@@ -41,7 +41,7 @@ void TitleSceneUI::OnClickChainButton(const std::string& chain) {
     if (leaving_) {
         return;
     }
-    Storage::Set(GetEngine(), "Chain", chain);
+    Storage::Set(GetEngine(), GameSettings::kChainKey, chain);
     MarkChoices();
 }
 
@@ -50,10 +50,10 @@ void TitleSceneUI::OnClickNumButton(const std::string& n) {
         return;
     }
     leaving_ = true;
-    if (!Storage::Contains(GetEngine(), "Chain")) {
-        Storage::Set(GetEngine(), "Chain", "4");
+    if (!Storage::Contains(GetEngine(), GameSettings::kChainKey)) {
+        StoreChain(GetEngine(), GameSettings::kDefaultChain);
     }
-    Storage::Set(GetEngine(), "BackNum", n);
+    Storage::Set(GetEngine(), GameSettings::kBackNumKey, n);
     platform::Engine& engine = GetEngine();
     if (fadeManager) {
         fadeManager->FadeOut(0.5f, platform::tween::Ease::InQuad,
