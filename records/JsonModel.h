@@ -1,0 +1,44 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+// The plain records that the local data file holds and the ranking server
+// sends: public fields that map one to one, in declaration order, onto JSON
+// keys. An absent string is JSON null. Readers and writers live beside their
+// users (LocalStorage for the file, API for the server's answers).
+namespace tileback::JsonModel {
+
+// The player's identity as the ranking server issued it, with the current name.
+struct PlayerInfo {
+    std::optional<std::string> name;
+    std::optional<std::string> id;
+    friend bool operator==(const PlayerInfo&, const PlayerInfo&) = default;
+};
+
+// The whole content of the local data file.
+struct LocalData {
+    // The best score on this device, decimal text; absent reads as "0".
+    std::optional<std::string> bestScore;
+    // Absent until the ranking server has issued an identity.
+    std::optional<PlayerInfo> playerInfo;
+    friend bool operator==(const LocalData&, const LocalData&) = default;
+};
+
+// The answer to a score registration.
+struct CheckRecord {
+    bool is_new_record = false;
+    friend bool operator==(const CheckRecord&, const CheckRecord&) = default;
+};
+
+// One entry of the ranking, best first in the server's array.
+struct Record {
+    std::optional<std::string> id;
+    std::optional<std::string> name;
+    // The settings, as registered: chain length, "-", back number ("5-3").
+    std::optional<std::string> chain_n;
+    std::optional<std::string> score;
+    friend bool operator==(const Record&, const Record&) = default;
+};
+
+} // namespace tileback::JsonModel
