@@ -1,6 +1,5 @@
 #include "app/App.h"
 
-#include "app/GalleryComponents.h"
 #include "platform/input/InputComponents.h"
 #include "platform/render/Camera.h"
 #include "platform/render/RenderComponents.h"
@@ -35,7 +34,6 @@ App::App(Options options, AppHooks hooks) : options_(std::move(options)), hooks_
     platform::RegisterInputComponents(engine_->registry);
     platform::RegisterUiComponents(engine_->registry);
     platform::RegisterRenderComponents(engine_->registry);
-    RegisterGalleryComponents(engine_->registry);
     if (hooks_.registerComponents) {
         hooks_.registerComponents(*engine_);
     }
@@ -120,107 +118,13 @@ void App::Quit(int exitCode) {
     }
 }
 
-std::int64_t App::FingerId(std::int64_t sdlFinger, bool lift) {
-    auto it = fingers_.find(sdlFinger);
-    std::int64_t id = 0;
-    if (it != fingers_.end()) {
-        id = it->second;
-    } else {
-        // The lowest number no finger holds, as phones number touches.
-        while (std::any_of(fingers_.begin(), fingers_.end(), [id](const auto& kv) { return kv.second == id; })) {
-            ++id;
-        }
-        fingers_[sdlFinger] = id;
-    }
-    if (lift) {
-        fingers_.erase(sdlFinger);
-    }
-    return id;
-}
-
 void App::GatherWindowEvents() {
-    using Kind = platform::InputEvent::Kind;
-    const platform::Vec2 ratio = renderer_->PixelRatio();
-    const platform::Vec2 screen = engine_->screenSize;
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-        platform::InputEvent ev;
-        switch (e.type) {
-        case SDL_QUIT:
-            Quit(0);
-            break;
-        case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
-                Quit(0);
-            }
-            break;
-        case SDL_KEYDOWN:
-        case SDL_KEYUP: {
-            if (e.key.repeat) {
-                break;
-            }
-            const SDL_Keycode sym = e.key.keysym.sym;
-            if (sym == SDLK_F11 && e.type == SDL_KEYDOWN) {
-                renderer_->ToggleFullscreen();
-            }
-            // The phone's back key is Escape to the game.
-            ev.text = sym == SDLK_AC_BACK ? "Escape" : SDL_GetKeyName(sym);
-            if (ev.text.empty()) {
-                break;
-            }
-            ev.kind = e.type == SDL_KEYDOWN ? Kind::KeyDown : Kind::KeyUp;
-            queue_.Push(ev);
-            break;
-        }
-        case SDL_MOUSEMOTION:
-            if (e.motion.which == SDL_TOUCH_MOUSEID) {
-                break;
-            }
-            ev.kind = Kind::PointerMove;
-            ev.pointer = platform::Input::kMouse;
-            ev.position = {static_cast<float>(e.motion.x) * ratio.x, static_cast<float>(e.motion.y) * ratio.y};
-            queue_.Push(ev);
-            break;
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP:
-            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) {
-                break;
-            }
-            ev.kind = e.type == SDL_MOUSEBUTTONDOWN ? Kind::PointerDown : Kind::PointerUp;
-            ev.pointer = platform::Input::kMouse;
-            ev.position = {static_cast<float>(e.button.x) * ratio.x, static_cast<float>(e.button.y) * ratio.y};
-            queue_.Push(ev);
-            break;
-        case SDL_MOUSEWHEEL:
-            if (e.wheel.which == SDL_TOUCH_MOUSEID) {
-                break;
-            }
-            ev.kind = Kind::Wheel;
-            ev.pointer = platform::Input::kMouse;
-            ev.position = {0.0f, e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.preciseY : e.wheel.preciseY};
-            queue_.Push(ev);
-            break;
-        case SDL_FINGERDOWN:
-        case SDL_FINGERMOTION:
-        case SDL_FINGERUP:
-            ev.kind = e.type == SDL_FINGERDOWN ? Kind::PointerDown : e.type == SDL_FINGERUP ? Kind::PointerUp : Kind::PointerMove;
-            ev.pointer = FingerId(static_cast<std::int64_t>(e.tfinger.fingerId), e.type == SDL_FINGERUP);
-            ev.position = {e.tfinger.x * screen.x, e.tfinger.y * screen.y};
-            queue_.Push(ev);
-            break;
-        case SDL_TEXTINPUT:
-            ev.kind = Kind::Text;
-            ev.text = e.text.text;
-            queue_.Push(ev);
-            break;
-        case SDL_TEXTEDITING:
-            ev.kind = Kind::Composition;
-            ev.text = e.edit.text;
-            queue_.Push(ev);
-            break;
-        default:
-            break;
-        }
+    const auto requests = sdlInput_.Poll(queue_, renderer_->PixelRatio(), engine_->screenSize);
+    if (requests.toggleFullscreen) {
+        renderer_->ToggleFullscreen();
+    }
+    if (requests.quit) {
+        Quit(0);
     }
 }
 
@@ -258,11 +162,7 @@ void App::RunFrame() {
     ui_->Process();
     pointers_->Dispatch();
     if (windowed) {
-        const bool editing = ui_->Focused() != nullptr;
-        if (editing != textInputOn_) {
-            textInputOn_ = editing;
-            editing ? SDL_StartTextInput() : SDL_StopTextInput();
-        }
+        sdlInput_.SetTextInput(ui_->Focused() != nullptr);
     }
 
     // 3. Network.

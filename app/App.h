@@ -5,6 +5,7 @@
 #include "app/Script.h"
 #include "platform/input/InputQueue.h"
 #include "platform/input/PointerDispatch.h"
+#include "platform/input/SdlInput.h"
 #include "platform/render/Picture.h"
 #include "platform/scene/Engine.h"
 #include "platform/ui/UiEventSystem.h"
@@ -77,7 +78,6 @@ private:
     void FeedScript();
     void Draw();
     bool LimitReached() const;
-    std::int64_t FingerId(std::int64_t sdlFinger, bool lift);
 
     Options options_;
     AppHooks hooks_;
@@ -91,10 +91,9 @@ private:
     std::size_t scriptNext_ = 0;
     double scriptStart_ = 0.0;
     std::vector<bool> screenshotsTaken_;
-    std::map<std::int64_t, std::int64_t> fingers_;
+    platform::SdlInput sdlInput_;
     std::optional<int> quit_;
     bool started_ = false;
-    bool textInputOn_ = false;
     std::uint64_t lastCounter_ = 0;
 };
 

@@ -1,13 +1,16 @@
 #include "app/GameHooks.h"
 
 #include "app/App.h"
+#include "board/BoardComponents.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/Engine.h"
 #include "play/Autoplayer.h"
-#include "play/GameComponents.h"
+#include "play/PlayComponents.h"
 #include "play/TimeKeeper.h"
 #include "records/GameSettings.h"
+#include "records/RecordComponents.h"
 #include "records/Storage.h"
+#include "scenes/SceneComponents.h"
 
 #include <memory>
 
@@ -21,7 +24,10 @@ std::string CheckSetting(const std::string& key, const std::string& value) {
 AppHooks MakeGameHooks(const Options& options) {
     AppHooks hooks;
     hooks.registerComponents = [](platform::Engine& engine) {
-        RegisterGameComponents(engine.registry);
+        RegisterRecordComponents(engine.registry);
+        RegisterBoardComponents(engine.registry);
+        RegisterSceneComponents(engine.registry);
+        RegisterPlayComponents(engine.registry);
     };
 
     auto autoplayer = std::make_shared<std::unique_ptr<Autoplayer>>();

@@ -1,7 +1,8 @@
 // Start-up: from nothing to the first presented frame, in-process (the App
 // with its renderer, fonts and textures, the scene loaded, one frame drawn)
-// and as a process (the built tileback executable run with --frames 1).
+// and as a process (the built gallery executable run with --frames 1).
 #include "app/App.h"
+#include "support/GalleryComponents.h"
 
 #include <benchmark/benchmark.h>
 
@@ -22,7 +23,11 @@ tileback::Options GalleryOptions() {
 
 void BM_AppToFirstPresentedFrame(benchmark::State& state) {
     for (auto _ : state) {
-        tileback::App app(GalleryOptions());
+        tileback::AppHooks hooks;
+        hooks.registerComponents = [](platform::Engine& engine) {
+            tileback::RegisterGalleryComponents(engine.registry);
+        };
+        tileback::App app(GalleryOptions(), hooks);
         app.Start();
         app.RunFrame();
     }
@@ -31,17 +36,18 @@ BENCHMARK(BM_AppToFirstPresentedFrame)->Unit(benchmark::kMillisecond)->Iteration
 
 void BM_ProcessToFirstFrame(benchmark::State& state) {
     namespace fs = std::filesystem;
-    const fs::path exe = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "tileback";
+    const fs::path exe = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "tests" /
+                         "tileback-gallery";
     if (!fs::exists(exe)) {
-        state.SkipWithError("the tileback executable is not built");
+        state.SkipWithError("the tileback-gallery executable is not built");
         return;
     }
     const std::string shot = (fs::temp_directory_path() / "tileback-bench-startup.png").string();
-    const std::string command = exe.string() + " --headless --frames 1 --scenes-dir " TILEBACK_SOURCE_DIR
-                                "/tests/data --scene Gallery --screenshot " + shot + " --at 0 >/dev/null 2>&1";
+    const std::string command = exe.string() + " --headless --frames 1 --screenshot " + shot +
+                                " --at 0 >/dev/null 2>&1";
     for (auto _ : state) {
         if (std::system(command.c_str()) != 0) {
-            state.SkipWithError("tileback --frames 1 failed");
+            state.SkipWithError("tileback-gallery --frames 1 failed");
             return;
         }
     }

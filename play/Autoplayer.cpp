@@ -11,18 +11,16 @@
 namespace tileback {
 
 namespace {
-constexpr int kColumns = PatternTracer::kColumns;
-constexpr int kRows = PatternTracer::kRows;
 // A quick but human pace from tile to tile, and the pause of a lifted finger.
 constexpr double kSlideStep = 0.12;
 constexpr double kLiftPause = 0.1;
 
-bool Neighbours(int a, int b) {
+bool Neighbours(int a, int b, int columns) {
     if (a < 0 || b < 0) {
         return false;
     }
     const int d = std::abs(a - b);
-    return (d == 1 && a / kColumns == b / kColumns) || d == kColumns;
+    return (d == 1 && a / columns == b / columns) || d == columns;
 }
 } // namespace
 
@@ -92,7 +90,9 @@ void Autoplayer::Feed(platform::Engine& engine) {
     }
     PatternTracer& tracer = *tracer_.Get();
     const int expected = tracer.ExpectedTile();
-    if (expected < 0 || tracer.tiles.size() != static_cast<std::size_t>(kColumns * kRows)) {
+    const int columns = tracer.Columns();
+    const int tileCount = static_cast<int>(tracer.tiles.size());
+    if (expected < 0 || tileCount == 0) {
         return;
     }
     const std::size_t traced =
@@ -118,14 +118,14 @@ void Autoplayer::Feed(platform::Engine& engine) {
         return;
     }
 
-    if (fingerDown_ && Neighbours(currentTile_, expected)) {
+    if (fingerDown_ && Neighbours(currentTile_, expected, columns)) {
         if (Chance(engine, clumsiness * 0.25f)) {
             // Slip onto a wrong neighbour of the current tile, then carry on from there.
-            int candidates[4] = {currentTile_ - kColumns, currentTile_ + 1, currentTile_ + kColumns,
+            int candidates[4] = {currentTile_ - columns, currentTile_ + 1, currentTile_ + columns,
                                  currentTile_ - 1};
             int pick = candidates[engine.random.Range(0, 4)];
-            if (pick != expected && pick >= 0 && pick < kColumns * kRows &&
-                Neighbours(currentTile_, pick)) {
+            if (pick != expected && pick >= 0 && pick < tileCount &&
+                Neighbours(currentTile_, pick, columns)) {
                 Slide(pick);
                 nextAction_ = now + kSlideStep;
                 return;

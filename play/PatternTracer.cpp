@@ -1,5 +1,6 @@
 #include "play/PatternTracer.h"
 
+#include "board/Board.h"
 #include "board/Tile.h"
 #include "platform/rx/Rx.h"
 #include "platform/scene/Engine.h"
@@ -38,20 +39,27 @@ const char* EffectName(TileEffect effect) {
 void PatternTracer::Register(platform::ComponentRegistry& registry) {
     registry.Register<PatternTracer>("PatternTracer")
         .Field("scoreManager", &PatternTracer::scoreManager)
-        .Field("gameController", &PatternTracer::gameController);
+        .Field("gameController", &PatternTracer::gameController)
+        .Field("board", &PatternTracer::board);
 }
 
 void PatternTracer::Awake() {
     platform::Engine& engine = GetEngine();
-    if (!scoreManager || !gameController) {
+    if (!scoreManager || !gameController || !board) {
         throw platform::SceneDataError(
             Object().Path() +
-            ": PatternTracer needs scoreManager and gameController set in the scene");
+            ": PatternTracer needs scoreManager, gameController and board set in the scene");
+    }
+    columns_ = board->columns;
+    rows_ = board->rows;
+    tiles = board->Tiles();
+    for (std::size_t i = 0; i < tiles.size(); ++i) {
+        tiles[i]->SetTileId(static_cast<int>(i));
     }
     const GameSettings settings = StoredSettings(engine);
     chain_ = settings.chain;
     backNum_ = settings.backNum;
-    patternGenerator = std::make_unique<PatternGenerator>(kColumns, kRows, engine.random);
+    patternGenerator = std::make_unique<PatternGenerator>(columns_, rows_, engine.random);
     patternGenerator->SetChainLength(chain_);
 
     patternCache.clear();
@@ -64,18 +72,6 @@ void PatternTracer::Awake() {
         Enqueue(patternGenerator->Generate(ignore));
     }
 
-    tiles.assign(kColumns * kRows, nullptr);
-    for (int i = 0; i < kColumns * kRows; ++i) {
-        const std::string name = "Tile " + std::to_string(i);
-        platform::GameObject* object = engine.scenes.Find(name);
-        Tile* tile = object ? object->GetComponent<Tile>() : nullptr;
-        if (!tile) {
-            throw platform::SceneDataError("PatternTracer needs an active object \"" + name +
-                                           "\" with a Tile");
-        }
-        tile->SetTileId(i);
-        tiles[i] = tile;
-    }
     AttachJudging();
 }
 
@@ -210,20 +206,20 @@ void PatternTracer::AttachJudging() {
         }
     }
 
-    // C1: two seconds without an accepted touch start a hint loop.
+    // Idle hint: two seconds without an accepted touch start a hint loop.
     TouchStream()
         .Throttle(engine.scheduler, kHintWait)
         .Repeat()
         .Subscribe([this](const int&) { StartHintLoop(); })
         .AddTo(Object());
 
-    // C2: a touch outside the traced tiles and the expected one costs 1 %.
+    // Wrong touch: a touch outside the traced tiles and the expected one costs 1 %.
     TouchStream().Subscribe([this](const int& id) { OnWrongTouch(id); }).AddTo(Object());
 
-    // C3: L correct touches complete the front pattern.
+    // Completion: L correct touches complete the front pattern.
     CorrectTouchChain().Subscribe([this](const int& id) { OnCompletion(id); }).AddTo(Object());
 
-    // C4: each correct touch after the first of a pattern draws its line back;
+    // Trace line: each correct touch after the first of a pattern draws its line back;
     // the window stream restarts after L − 2 windows, so no window spans two patterns.
     auto shared = CorrectTouchChain().Publish();
     const int windows = std::max(1, chain_ - 2);
@@ -234,7 +230,7 @@ void PatternTracer::AttachJudging() {
                        .Subscribe([this](const std::vector<int>& w) { DrawLine(w[1], w[0]); });
     lineConnection_ = shared.Connect();
 
-    // C5: the expected tile moves on; the first tile of a pattern brings a new one.
+    // Advance: the expected tile moves on; the first tile of a pattern brings a new one.
     CorrectTouchChain().Subscribe([this](const int& id) { OnAdvance(id); }).AddTo(Object());
 }
 
@@ -246,7 +242,7 @@ void PatternTracer::StartHintLoop() {
         }
         return true;
     });
-    // The loop's own instance of the touch stream, attached after C5 with no
+    // The loop's own instance of the touch stream, attached after the advance with no
     // previous id: any accepted touch ends it.
     hintStopper_ = TouchStream().Take(1).Subscribe([this](const int&) { hintLoop_.Dispose(); });
 }

@@ -14,6 +14,7 @@
 
 namespace tileback {
 
+class Board;
 class GameController;
 class ScoreManager;
 class Tile;
@@ -28,14 +29,11 @@ enum class TileEffect { Mark, Hint, CorrectTouch, IncorrectTouch, PatternCorrect
 //
 // Judging: five consumers, each with its own instance of the accepted-touch
 // stream, receive every touch in this order, each finishing before the next:
-// C1 idle hints, C2 wrong touches, C3 completion, C4 trace lines, C5 advance.
+// the idle hint, the wrong touch, the completion, the trace line and the
+// advance. A later consumer sees what an earlier one changed for the same touch.
 class PatternTracer : public platform::Component {
 public:
     static void Register(platform::ComponentRegistry& registry);
-
-    // The game board: 4 columns by 5 rows, tile ids row by row.
-    static constexpr int kColumns = 4;
-    static constexpr int kRows = 5;
 
     void Awake() override;
     void OnDestroy() override;
@@ -47,11 +45,16 @@ public:
     // The tile expected next (top of the front pattern), or -1 if there is none.
     int ExpectedTile() const;
     int Chain() const { return chain_; }
+    // The board's size: tile ids run row by row, Columns() to a row.
+    int Columns() const { return columns_; }
+    int Rows() const { return rows_; }
     int BackNum() const { return backNum_; }
 
     platform::Event PriorNRunEnded;
     ScoreManager* scoreManager = nullptr;
     GameController* gameController = nullptr;
+    // The board whose tiles are traced; tile i is its "Tile i".
+    Board* board = nullptr;
     std::vector<Tile*> tiles;
     std::unique_ptr<PatternGenerator> patternGenerator;
     std::deque<Pattern> patternQueue;
@@ -76,6 +79,8 @@ private:
     void OnCompletion(int id);
     void OnAdvance(int id);
 
+    int columns_ = 0;
+    int rows_ = 0;
     int chain_ = 4;
     int backNum_ = 2;
     std::vector<int> group_;

@@ -2,6 +2,7 @@
 
 #include "platform/scene/Engine.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/SceneLoader.h"
 #include "platform/ui/Image.h"
 
 namespace tileback {
@@ -70,10 +71,22 @@ void FadeManager::FadeOut(float time, platform::tween::Ease ease,
         });
 }
 
+void FadeManager::FadeOutAndLoad(float time, platform::tween::Ease ease, std::string scene) {
+    platform::Engine& engine = GetEngine();
+    FadeOut(time, ease, [&engine, scene = std::move(scene)] { engine.scenes.LoadScene(scene); });
+}
+
 void FadeManager::SetAlpha(float alpha) {
     maskColor_.a = alpha;
     if (platform::Image* image = fadeMaskImage()) {
         image->color = maskColor_;
+    }
+}
+
+void RequireFadeManager(const FadeManager* fadeManager, const platform::Component& owner) {
+    if (!fadeManager) {
+        throw platform::SceneDataError(owner.Object().Path() + ": " + owner.TypeName() +
+                                       " needs fadeManager set in the scene");
     }
 }
 

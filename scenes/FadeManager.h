@@ -6,6 +6,7 @@
 #include "platform/tween/Ease.h"
 
 #include <functional>
+#include <string>
 
 namespace platform {
 class GameObject;
@@ -27,6 +28,9 @@ public:
     // Covers the scene with the mask colour over `time` seconds; the mask stays
     // up, then `onComplete` (if any) runs.
     void FadeOut(float time, platform::tween::Ease ease, std::function<void()> onComplete = {});
+    // The one way to leave a scene: covers it as FadeOut does, then requests
+    // scene `scene` when the mask is up.
+    void FadeOutAndLoad(float time, platform::tween::Ease ease, std::string scene);
     // Replaces the mask colour; the image changes at the next fade or SetAlpha.
     void SetMaskColor(platform::Color color) { maskColor_ = color; }
 
@@ -41,5 +45,9 @@ private:
     platform::Color maskColor_{0, 0, 0, 1};
     platform::Image* fadeMaskImage_ = nullptr;
 };
+
+// A scene's components that fade need its FadeManager: throws SceneDataError
+// naming `owner` when the scene gave none.
+void RequireFadeManager(const FadeManager* fadeManager, const platform::Component& owner);
 
 } // namespace tileback

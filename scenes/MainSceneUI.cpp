@@ -12,12 +12,11 @@ void MainSceneUI::Register(platform::ComponentRegistry& registry) {
 }
 
 void MainSceneUI::OnClickReturnButton() {
-    if (!fadeManager) {
-        return;
-    }
-    platform::Engine& engine = GetEngine();
-    fadeManager->FadeOut(0.3f, platform::tween::Ease::InQuart,
-                         [&engine] { engine.scenes.LoadScene("Title"); });
+    fadeManager->FadeOutAndLoad(0.3f, platform::tween::Ease::InQuart, "Title");
+}
+
+void MainSceneUI::Awake() {
+    RequireFadeManager(fadeManager, *this);
 }
 
 void MainSceneUI::Update() {

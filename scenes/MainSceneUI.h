@@ -14,6 +14,7 @@ public:
     static void Register(platform::ComponentRegistry& registry);
 
     void OnClickReturnButton();
+    void Awake() override;
     void Update() override;
 
     FadeManager* fadeManager = nullptr;

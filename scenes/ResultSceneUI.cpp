@@ -16,6 +16,7 @@ void ResultSceneUI::Register(platform::ComponentRegistry& registry) {
 }
 
 void ResultSceneUI::Awake() {
+    RequireFadeManager(fadeManager, *this);
     platform::Engine& engine = GetEngine();
     const std::string score = Storage::Get(engine, "Score").value_or("0");
     if (scoreText) {
@@ -26,9 +27,7 @@ void ResultSceneUI::Awake() {
         bestText->text = std::to_string(settings.backNum) + "-back  ·  " +
                          std::to_string(settings.chain) + " tiles";
     }
-    if (fadeManager) {
-        fadeManager->FadeIn(0.4f, platform::tween::Ease::InQuad);
-    }
+    fadeManager->FadeIn(0.4f, platform::tween::Ease::InQuad);
 }
 
 void ResultSceneUI::Update() {
@@ -38,13 +37,7 @@ void ResultSceneUI::Update() {
 }
 
 void ResultSceneUI::OnClickReturnButton() {
-    platform::Engine& engine = GetEngine();
-    if (fadeManager) {
-        fadeManager->FadeOut(0.4f, platform::tween::Ease::InQuad,
-                             [&engine] { engine.scenes.LoadScene("Title"); });
-    } else {
-        engine.scenes.LoadScene("Title");
-    }
+    fadeManager->FadeOutAndLoad(0.4f, platform::tween::Ease::InQuad, "Title");
 }
 
 } // namespace tileback

@@ -20,9 +20,8 @@ void TitleSceneUI::Register(platform::ComponentRegistry& registry) {
 }
 
 void TitleSceneUI::Awake() {
-    if (fadeManager) {
-        fadeManager->FadeIn(0.4f, platform::tween::Ease::InQuart);
-    }
+    RequireFadeManager(fadeManager, *this);
+    fadeManager->FadeIn(0.4f, platform::tween::Ease::InQuart);
     MarkChoices();
 }
 
@@ -54,13 +53,7 @@ void TitleSceneUI::OnClickNumButton(const std::string& n) {
         StoreChain(GetEngine(), GameSettings::kDefaultChain);
     }
     Storage::Set(GetEngine(), GameSettings::kBackNumKey, n);
-    platform::Engine& engine = GetEngine();
-    if (fadeManager) {
-        fadeManager->FadeOut(0.5f, platform::tween::Ease::InQuad,
-                             [&engine] { engine.scenes.LoadScene("Main"); });
-    } else {
-        engine.scenes.LoadScene("Main");
-    }
+    fadeManager->FadeOutAndLoad(0.5f, platform::tween::Ease::InQuad, "Main");
 }
 
 } // namespace tileback

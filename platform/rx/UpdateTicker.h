@@ -8,7 +8,7 @@
 
 namespace platform::rx {
 
-// The source of the per-frame stream. The App owns one and calls Tick once a
+// The source of the per-frame stream. The Engine owns one and ticks it once a
 // frame, after the components' Update, so EveryUpdate subscribers run after
 // every component has updated. A subscriber added during a tick first hears
 // the next one. Subscriptions may outlive the ticker: they just hear nothing more.

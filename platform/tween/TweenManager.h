@@ -13,7 +13,7 @@
 
 namespace platform::tween {
 
-// Owns and advances every tween and sequence of the game. The App owns one and
+// Owns and advances every tween and sequence of the game. The Engine owns one and
 // calls Update(deltaTime) once a frame in the tween phase, after the
 // components' Update; completion actions run inside that call. Tweens and
 // sequences made outside Update (in a component's Update, a routine, a timer)

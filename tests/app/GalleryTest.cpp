@@ -1,5 +1,5 @@
 #include "app/App.h"
-#include "app/GalleryEase.h"
+#include "support/GalleryComponents.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/ScrollView.h"
@@ -24,7 +24,11 @@ struct GalleryTest : ::testing::Test {
         o.headless = true;
         o.scene = "Gallery";
         o.scenesDir = std::string(TILEBACK_SOURCE_DIR) + "/tests/data";
-        app = std::make_unique<App>(o);
+        AppHooks hooks;
+        hooks.registerComponents = [](platform::Engine& engine) {
+            RegisterGalleryComponents(engine.registry);
+        };
+        app = std::make_unique<App>(o, hooks);
         app->Start();
     }
     platform::GameObject& Find(const std::string& path) {

@@ -7,11 +7,18 @@
 #include <vector>
 
 namespace platform {
+class ComponentRegistry;
 class RectTransform;
 class Text;
-}
+} // namespace platform
 
+// The components of the widget gallery scene (tests/data/Gallery.json), which
+// shows every widget and ease for tests, benchmarks and a look by eye
+// (tests/tileback-gallery).
 namespace tileback {
+
+// Registers GalleryEase and GalleryLog for scene data.
+void RegisterGalleryComponents(platform::ComponentRegistry& registry);
 
 // Shows one ease in motion in the widget gallery: moves `dot` across
 // `distance` canvas units in `duration` seconds with `ease`, waits `pause`

@@ -1,6 +1,5 @@
-#include "app/GalleryComponents.h"
+#include "support/GalleryComponents.h"
 
-#include "app/GalleryEase.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Engine.h"
 #include "platform/ui/RectTransform.h"

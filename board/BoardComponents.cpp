@@ -1,0 +1,13 @@
+#include "board/BoardComponents.h"
+
+#include "board/Board.h"
+#include "board/Tile.h"
+
+namespace tileback {
+
+void RegisterBoardComponents(platform::ComponentRegistry& registry) {
+    Tile::Register(registry);
+    Board::Register(registry);
+}
+
+} // namespace tileback

@@ -1,0 +1,23 @@
+#include "play/PlayComponents.h"
+
+#include "play/GameController.h"
+#include "play/GameInfoText.h"
+#include "play/PatternTracer.h"
+#include "play/ScoreLabel.h"
+#include "play/ScoreManager.h"
+#include "play/SliderUIController.h"
+#include "play/TimeKeeper.h"
+
+namespace tileback {
+
+void RegisterPlayComponents(platform::ComponentRegistry& registry) {
+    ScoreManager::Register(registry);
+    TimeKeeper::Register(registry);
+    SliderUIController::Register(registry);
+    PatternTracer::Register(registry);
+    GameController::Register(registry);
+    ScoreLabel::Register(registry);
+    GameInfoText::Register(registry);
+}
+
+} // namespace tileback

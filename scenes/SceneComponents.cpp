@@ -1,0 +1,19 @@
+#include "scenes/SceneComponents.h"
+
+#include "scenes/FadeManager.h"
+#include "scenes/MainSceneUI.h"
+#include "scenes/ResultSceneUI.h"
+#include "scenes/ScreenEffectManager.h"
+#include "scenes/TitleSceneUI.h"
+
+namespace tileback {
+
+void RegisterSceneComponents(platform::ComponentRegistry& registry) {
+    FadeManager::Register(registry);
+    MainSceneUI::Register(registry);
+    ScreenEffectManager::Register(registry);
+    TitleSceneUI::Register(registry);
+    ResultSceneUI::Register(registry);
+}
+
+} // namespace tileback

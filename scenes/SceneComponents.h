@@ -1,0 +1,13 @@
+#pragma once
+
+namespace platform {
+class ComponentRegistry;
+}
+
+namespace tileback {
+
+// Registers the component types of the scenes' menus, screens, fades and
+// effects for scene data.
+void RegisterSceneComponents(platform::ComponentRegistry& registry);
+
+} // namespace tileback
