@@ -55,7 +55,10 @@ void PointerDispatch::Dispatch() {
     const std::vector<Input::Pointer> pointers = engine_.input.Pointers();
     for (const Input::Pointer& p : pointers) {
         const bool ended = p.phase == Input::Phase::Ended || p.phase == Input::Phase::Canceled;
-        const bool counts = p.isMouse() ? engine_.input.MouseSeen() : (p.down && !ended);
+        // The mouse plays only while its primary button is held, as a finger
+        // does from its press: a mouse merely hovering on its way to a button
+        // must not touch the board.
+        const bool counts = p.down && !ended;
         if (!counts) {
             continue;
         }

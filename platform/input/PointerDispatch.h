@@ -18,8 +18,9 @@ class GameObject;
 // the UI has taken its events, Dispatch() finds for every pointer the topmost
 // hit area under it and, when that differs from the pointer's last one, calls
 // OnPointerEnter(pointerId) on every component of the newly hit object. A
-// finger counts from its press on until it lifts; the mouse counts whenever
-// it is on the screen, pressed or not. An object therefore hears one enter per
+// finger counts from its press on until it lifts, and so does the mouse while
+// its primary button is held (hovering touches nothing; the UI still sees
+// it). An object therefore hears one enter per
 // entry: none while the pointer stays over it, another after it leaves and
 // comes back. Pointers the UI holds (see SetBlocked) hit nothing.
 class PointerDispatch {

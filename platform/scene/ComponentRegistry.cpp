@@ -149,18 +149,15 @@ std::vector<Binding> JsonBindings(const nlohmann::json& v, FieldContext& ctx) {
                              b.dump());
         }
         for (const auto& [key, _] : b.items()) {
-            if (key != "target" && key != "method" && key != "arg") {
+            if (key != "target" && key != "method" && key != "arg" && key != "component") {
                 throw FieldError("unknown binding key \"" + key + "\"");
             }
         }
         Binding binding;
         GameObject& target = ctx.ResolveObject(JsonString(b["target"]));
-        std::string method = JsonString(b["method"]);
-        binding.method = ctx.FindMethod(target, method, binding.target);
-        if (!binding.method) {
-            throw FieldError("no component of \"" + target.Path() + "\" has a method \"" + method +
-                             "\"");
-        }
+        const std::string method = JsonString(b["method"]);
+        const std::string component = b.contains("component") ? JsonString(b["component"]) : "";
+        binding.method = &ctx.FindMethod(target, method, component, binding.target);
         if (b.contains("arg")) {
             binding.arg = JsonString(b["arg"]);
         }

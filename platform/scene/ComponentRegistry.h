@@ -24,6 +24,9 @@ struct MethodInfo;
 
 // A button's, slider's or input field's call into a component's method, bound
 // by name in scene data: {"target": "@TitleUI", "method": "OnClickNumButton", "arg": "2"}.
+// When more than one component of the target has a method of that name, the
+// binding names the one it means: {"target": "@Bar", "component":
+// "SliderUIController", "method": "SetValue"}; without it the load fails.
 struct Binding {
     Component* target = nullptr;
     const MethodInfo* method = nullptr;
@@ -55,9 +58,12 @@ public:
     virtual GameObject& ResolveObject(const std::string& ref) = 0;
     // The template a value names ("@A/B" in this file or "templates/Name").
     virtual Template ResolveTemplate(const std::string& ref) = 0;
-    // The component of `target` whose type has a bindable method of that name.
-    virtual const MethodInfo* FindMethod(GameObject& target, const std::string& method,
-                                         Component*& owner) = 0;
+    // The component of `target` whose type has a bindable method of that name
+    // (of type `component` when it is not empty). Throws FieldError when
+    // several components answer to it and `component` does not choose, or
+    // when none does.
+    virtual const MethodInfo& FindMethod(GameObject& target, const std::string& method,
+                                         const std::string& component, Component*& owner) = 0;
     // The registered name of a C++ component type, for messages.
     virtual std::string TypeNameOf(const std::type_info& type) = 0;
 };

@@ -179,17 +179,33 @@ public:
                         file_ + ":" + ref.substr(1)};
     }
 
-    const MethodInfo* FindMethod(GameObject& target, const std::string& method,
-                                 Component*& owner) override {
+    const MethodInfo& FindMethod(GameObject& target, const std::string& method,
+                                 const std::string& component, Component*& owner) override {
+        const MethodInfo* found = nullptr;
+        std::string answering;
         for (const auto& c : target.Components()) {
-            if (const ComponentType* type = engine_.registry.Find(c->TypeName())) {
-                if (const MethodInfo* m = type->FindMethod(method)) {
-                    owner = c.get();
-                    return m;
-                }
+            if (!component.empty() && c->TypeName() != component) {
+                continue;
             }
+            const ComponentType* type = engine_.registry.Find(c->TypeName());
+            const MethodInfo* m = type ? type->FindMethod(method) : nullptr;
+            if (!m) {
+                continue;
+            }
+            if (found) {
+                throw FieldError("\"" + method + "\" is a method of both " + answering + " and " +
+                                 c->TypeName() + " on \"" + target.Path() +
+                                 "\": say which with \"component\"");
+            }
+            found = m;
+            owner = c.get();
+            answering = c->TypeName();
         }
-        return nullptr;
+        if (!found) {
+            throw FieldError("no " + (component.empty() ? "component" : component) + " of \"" +
+                             target.Path() + "\" has a method \"" + method + "\"");
+        }
+        return *found;
     }
 
     std::string TypeNameOf(const std::type_info& type) override {

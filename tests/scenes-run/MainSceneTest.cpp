@@ -1,5 +1,7 @@
 #include "GameRun.h"
 
+#include "platform/ui/Image.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -285,6 +287,25 @@ TEST(MainScene, ATouchThatDoesNotCloseItsPatternCountsThreeTimesAndTheClosingTou
     EXPECT_EQ(correct[f[2]], 3);
     EXPECT_EQ(correct[f[3]], 1);
     EXPECT_EQ(scoreEvents, 3 * 3 + 1 + 1) << "nine + N, one + N and the pattern bonus";
+}
+
+TEST(MainScene, TheTimeBarTurnsFromBlueToRedAsTimeRunsOut) {
+    GameRun run({});
+    ASSERT_TRUE(run.RunUntilState(GameState::Play));
+    const double start = run.Time();
+    platform::GameObject* fill = run.Engine().scenes.Find("Fill");
+    ASSERT_NE(fill, nullptr);
+    auto* image = fill->GetComponent<platform::Image>();
+    ASSERT_NE(image, nullptr);
+    auto expectColour = [&](float r, float b) {
+        EXPECT_NEAR(image->color.r, r, 0.01f);
+        EXPECT_NEAR(image->color.g, 0.0f, 0.01f);
+        EXPECT_NEAR(image->color.b, b, 0.01f);
+    };
+    run.Wait(15.0 - (run.Time() - start));
+    expectColour(0.25f, 0.75f);
+    run.Wait(55.0 - (run.Time() - start));
+    expectColour(55.0f / 60.0f, 5.0f / 60.0f);
 }
 
 } // namespace

@@ -67,12 +67,15 @@ TEST_F(PointerDispatchTest, ComingBackAfterLeavingEntersAgain) {
     EXPECT_EQ(log, (std::vector<std::string>{"Tile 0#3", "Tile 1#3", "Tile 0#3"}));
 }
 
-TEST_F(PointerDispatchTest, AFingerOnlyCountsWhileDownButTheMouseCountsWhenHovering) {
+TEST_F(PointerDispatchTest, FingersAndTheMouseCountOnlyWhilePressed) {
     Frame({Ev(K::PointerDown, 0, 0.0f)});
     Frame({Ev(K::PointerUp, 0, 0.0f)});
     Frame({Ev(K::PointerDown, 0, 0.0f)});  // a new press on the same tile enters again
-    Frame({Ev(K::PointerMove, Input::kMouse, 2.0f)});
+    Frame({Ev(K::PointerMove, Input::kMouse, 2.0f)});  // hovering: nothing
+    Frame({Ev(K::PointerDown, Input::kMouse, 2.0f)});  // pressed where it hovers: enters
     Frame({Ev(K::PointerMove, Input::kMouse, 4.0f)});
+    Frame({Ev(K::PointerUp, Input::kMouse, 4.0f)});
+    Frame({Ev(K::PointerMove, Input::kMouse, 0.0f)});  // released: hovering again
     EXPECT_EQ(log, (std::vector<std::string>{"Tile 0#0", "Tile 0#0", "Tile 1#-1", "Tile 2#-1"}));
 }
 

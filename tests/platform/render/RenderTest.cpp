@@ -92,12 +92,12 @@ TEST_F(RenderTest, UiOverAHitAreaShadowsIt) {
     };
     platform::GameObject* hidden = app->GetEngine().scenes.Find("Hidden");
     hidden->AddComponent<Spy>()->log = &enters;
-    app->PlayScript(ParseScript("0 move mouse 270 780\n0.1 move mouse 270 820\n"));
+    app->PlayScript(ParseScript("0 down 0 270 780\n0.1 up 0\n0.2 down 1 270 820\n"));
     for (int i = 0; i < 12; ++i) {
         app->RunFrame();
     }
-    // Under the cover the mouse hit nothing; just below it, it entered.
-    EXPECT_EQ(enters, (std::vector<long long>{-1}));
+    // Under the cover the finger hit nothing; just below it, the next one entered.
+    EXPECT_EQ(enters, (std::vector<long long>{1}));
     ExpectColor(app->Screenshot().At(270, 780), {0.2f, 0.2f, 0.2f, 1}, "the cover is drawn over the world");
 }
 
