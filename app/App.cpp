@@ -1,11 +1,14 @@
 #include "app/App.h"
 
+#include "platform/input/BoxCollider2D.h"
 #include "platform/input/InputComponents.h"
 #include "platform/render/Camera.h"
 #include "platform/render/RenderComponents.h"
 #include "platform/render/RenderError.h"
 #include "platform/render/Renderer.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/InputField.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/UiComponents.h"
 
 #include <SDL.h>
@@ -13,6 +16,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
+#include <set>
 
 namespace tileback {
 
@@ -62,11 +66,14 @@ App::App(Options options, AppHooks hooks) : options_(std::move(options)), hooks_
         if (!options_.headless) {
             // Without a display SDL quietly falls back to drawing off screen:
             // a window nobody can see is a failure to open one.
-            const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+            const std::string driver =
+                SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
             if (driver == "offscreen" || driver == "dummy") {
                 renderer_.reset();
-                throw AppError(1, "cannot open a display (no X server or Wayland session: set DISPLAY, run under "
-                                  "xvfb-run from the Debian package xvfb, or use --headless)");
+                throw AppError(
+                    1,
+                    "cannot open a display (no X server or Wayland session: set DISPLAY, run under "
+                    "xvfb-run from the Debian package xvfb, or use --headless)");
             }
         }
         engine_->screenSize = renderer_->DrawableSize();
@@ -92,6 +99,20 @@ App::App(Options options, AppHooks hooks) : options_(std::move(options)), hooks_
 App::~App() = default;
 
 void App::PlayScript(Script script) {
+    // A tap of a name no scene has would only fail when it is due: say so now.
+    std::set<std::string> known;
+    for (const ScriptEvent& e : script.events) {
+        if (e.tapName.empty()) {
+            continue;
+        }
+        if (known.empty()) {
+            known = engine_->loader.KnownObjectNames();
+        }
+        if (!known.contains(e.tapName)) {
+            throw AppError(2, script.origin + ":" + std::to_string(e.line) + ": tap: no object \"" +
+                                  e.tapName + "\" in the scenes of " + scenesDir_);
+        }
+    }
     script_ = std::move(script);
     scriptNext_ = 0;
     scriptStart_ = engine_->clock.Time();
@@ -132,9 +153,48 @@ void App::FeedScript() {
     const double now = engine_->clock.Time();
     while (scriptNext_ < script_.events.size() &&
            scriptStart_ + script_.events[scriptNext_].time <= now + kEpsilon) {
-        queue_.Push(script_.events[scriptNext_].event);
+        const ScriptEvent& e = script_.events[scriptNext_];
         ++scriptNext_;
+        if (e.tapName.empty()) {
+            queue_.Push(e.event);
+            continue;
+        }
+        platform::InputEvent press;
+        press.pointer = platform::Input::kMouse;
+        press.position = TapPoint(e);
+        press.kind = platform::InputEvent::Kind::PointerDown;
+        queue_.Push(press);
+        // The queue holds the release back to the next frame, so the press is seen.
+        press.kind = platform::InputEvent::Kind::PointerUp;
+        queue_.Push(press);
     }
+}
+
+platform::Vec2 App::TapPoint(const ScriptEvent& e) {
+    auto fault = [&](const std::string& what) {
+        return AppError(2, script_.origin + ":" + std::to_string(e.line) + ": tap: " + what);
+    };
+    platform::GameObject* object = engine_->scenes.Find(e.tapName);
+    if (!object || !object->ActiveInHierarchy()) {
+        throw fault("no active object \"" + e.tapName + "\" at " +
+                    std::to_string(engine_->clock.Time()) + " s");
+    }
+    if (auto* rect = object->GetComponent<platform::RectTransform>();
+        rect && platform::CanvasOf(*object)) {
+        platform::LayoutCanvases(*engine_);
+        const auto c = rect->ScreenCorners();
+        return {(c[0].x + c[1].x + c[2].x + c[3].x) * 0.25f,
+                (c[0].y + c[1].y + c[2].y + c[3].y) * 0.25f};
+    }
+    if (auto* box = object->GetComponent<platform::BoxCollider2D>()) {
+        if (platform::Camera* camera = platform::MainCamera(*engine_)) {
+            const platform::Vec3 centre =
+                object->transform.TransformPoint({box->offset.x, box->offset.y, 0.0f});
+            return camera->WorldToScreen(centre, engine_->screenSize);
+        }
+        throw fault("\"" + e.tapName + "\" is in the world, but the scene has no camera");
+    }
+    throw fault("\"" + e.tapName + "\" has neither a UI rectangle nor a hit area");
 }
 
 void App::RunFrame() {
@@ -210,7 +270,8 @@ void App::Draw() {
 
 platform::Picture App::Screenshot() {
     if (!renderer_) {
-        throw AppError(1, "no renderer in this run: a screenshot needs --screenshot or renderHeadless");
+        throw AppError(
+            1, "no renderer in this run: a screenshot needs --screenshot or renderHeadless");
     }
     renderer_->Draw(*engine_);
     return renderer_->ReadPixels();
@@ -226,7 +287,8 @@ bool App::LimitReached() const {
     }
     if (options_.headless && !options_.frames && !options_.seconds &&
         (!options_.screenshots.empty() || !script_.events.empty())) {
-        const bool shotsDone = std::all_of(screenshotsTaken_.begin(), screenshotsTaken_.end(), [](bool b) { return b; });
+        const bool shotsDone = std::all_of(screenshotsTaken_.begin(), screenshotsTaken_.end(),
+                                           [](bool b) { return b; });
         return shotsDone && scriptNext_ >= script_.events.size() && queue_.Empty();
     }
     return false;

@@ -76,6 +76,8 @@ public:
 private:
     void GatherWindowEvents();
     void FeedScript();
+    // Where a due "tap NAME" presses; throws AppError when NAME cannot be tapped now.
+    platform::Vec2 TapPoint(const ScriptEvent& e);
     void Draw();
     bool LimitReached() const;
 

@@ -23,6 +23,7 @@ bool ParseDouble(const std::string& s, double& out) {
 
 Script ParseScript(const std::string& text, const std::string& origin) {
     Script script;
+    script.origin = origin;
     std::istringstream in(text);
     std::string line;
     int number = 0;
@@ -51,7 +52,8 @@ Script ParseScript(const std::string& text, const std::string& origin) {
         last = time;
         std::string verb;
         if (!(words >> verb)) {
-            fail("expected an event after the time (down, move, up, key, keydown, keyup, text, compose, wheel)");
+            fail("expected an event after the time (down, move, up, tap, key, keydown, keyup, "
+                 "text, compose, wheel)");
         }
         // The rest of the line after one space, for texts and key names.
         auto rest = [&]() {
@@ -73,8 +75,10 @@ Script ParseScript(const std::string& text, const std::string& origin) {
             std::int64_t id = platform::Input::kMouse;
             if (who != "mouse") {
                 double f = 0.0;
-                if (!ParseDouble(who, f) || f < 0.0 || f != static_cast<double>(static_cast<std::int64_t>(f))) {
-                    fail(verb + ": expected a finger number (0 or more) or \"mouse\", got \"" + who + "\"");
+                if (!ParseDouble(who, f) || f < 0.0 ||
+                    f != static_cast<double>(static_cast<std::int64_t>(f))) {
+                    fail(verb + ": expected a finger number (0 or more) or \"mouse\", got \"" +
+                         who + "\"");
                 }
                 id = static_cast<std::int64_t>(f);
             }
@@ -91,7 +95,8 @@ Script ParseScript(const std::string& text, const std::string& origin) {
                 double x = 0.0;
                 double y = 0.0;
                 if (!hasY || !ParseDouble(xs, x) || !ParseDouble(ys, y)) {
-                    fail(verb + ": expected pixel coordinates X Y, got \"" + xs + (hasY ? " " + ys : "") + "\"");
+                    fail(verb + ": expected pixel coordinates X Y, got \"" + xs +
+                         (hasY ? " " + ys : "") + "\"");
                 }
                 pos = {static_cast<float>(x), static_cast<float>(y)};
             } else if (verb == "up" && where.count(id)) {
@@ -100,7 +105,9 @@ Script ParseScript(const std::string& text, const std::string& origin) {
                 fail(verb + ": expected pixel coordinates X Y");
             }
             where[id] = pos;
-            ev.event.kind = verb == "down" ? Kind::PointerDown : verb == "move" ? Kind::PointerMove : Kind::PointerUp;
+            ev.event.kind = verb == "down"   ? Kind::PointerDown
+                            : verb == "move" ? Kind::PointerMove
+                                             : Kind::PointerUp;
             ev.event.pointer = id;
             ev.event.position = pos;
             script.events.push_back(ev);
@@ -135,12 +142,20 @@ Script ParseScript(const std::string& text, const std::string& origin) {
             ev.event.pointer = platform::Input::kMouse;
             ev.event.position = {0.0f, notches};
             script.events.push_back(ev);
+        } else if (verb == "tap") {
+            ev.tapName = rest();
+            if (ev.tapName.empty()) {
+                fail("tap: expected the name of an object to tap");
+            }
+            ev.event.pointer = platform::Input::kMouse;
+            script.events.push_back(ev);
         } else if (verb == "compose") {
             ev.event.kind = Kind::Composition;
             ev.event.text = rest();
             script.events.push_back(ev);
         } else {
-            fail("unknown event \"" + verb + "\" (down, move, up, key, keydown, keyup, text, compose)");
+            fail("unknown event \"" + verb +
+                 "\" (down, move, up, tap, key, keydown, keyup, text, compose, wheel)");
         }
     }
     return script;

@@ -13,6 +13,9 @@ struct ScriptEvent {
     double time = 0.0;
     platform::InputEvent event;
     int line = 0;
+    // For "tap NAME": the object whose centre the primary pointer presses
+    // and releases, found when the tap is due; `event` is then unused.
+    std::string tapName;
 };
 
 // Timed input for headless runs and tests, read from a small text format
@@ -25,8 +28,12 @@ struct ScriptEvent {
 //     1.00 keydown Left / keyup Left
 //     1.20 text 名前          text typed (an IME result)
 //     1.10 compose なま       the IME composition in progress ("compose" alone ends it)
+//     1.30 wheel -1           the mouse wheel turns a notch toward the player
+//     2.00 tap Start          the mouse clicks the centre of the active object "Start"
 struct Script {
     std::vector<ScriptEvent> events;
+    // Where the script came from, for messages ("clicks.txt").
+    std::string origin = "script";
 };
 
 // A malformed script: "FILE:LINE: what is wrong".

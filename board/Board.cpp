@@ -4,6 +4,7 @@
 #include "platform/scene/Engine.h"
 #include "platform/scene/GameObject.h"
 
+#include <algorithm>
 #include <string>
 
 namespace tileback {
@@ -15,7 +16,23 @@ void Board::Register(platform::ComponentRegistry& registry) {
         .Field("rows", &Board::rows)
         .Field("pitch", &Board::pitch)
         .Field("rowsDown", &Board::rowsDown)
-        .Field("centred", &Board::centred);
+        .Field("centred", &Board::centred)
+        .MakesNames([](const nlohmann::json& node) {
+            // As LayOut names its copies: "Tile 0" and on, columns × rows of them.
+            auto number = [&node](const char* key, long long fallback) {
+                auto it = node.find(key);
+                return it != node.end() && it->is_number_integer()
+                           ? std::clamp(it->get<long long>(), 0LL, 1LL * kMaxTiles)
+                           : fallback;
+            };
+            const int count = static_cast<int>(
+                std::min(number("columns", 4) * number("rows", 5), 1LL * kMaxTiles));
+            std::vector<std::string> names;
+            for (int i = 0; i < count; ++i) {
+                names.push_back("Tile " + std::to_string(i));
+            }
+            return names;
+        });
 }
 
 void Board::Awake() {

@@ -83,6 +83,10 @@ struct ComponentType {
     std::function<std::unique_ptr<Component>()> create;
     std::vector<FieldInfo> fields;
     std::vector<MethodInfo> methods;
+    // For a type that makes named objects of its own at run time (a board
+    // its tiles): their names, from the component's scene data. Lets a
+    // script's names be checked against the scenes before a run.
+    std::function<std::vector<std::string>(const nlohmann::json& node)> namesMade;
 
     const FieldInfo* FindField(const std::string& field) const;
     const MethodInfo* FindMethod(const std::string& method) const;
@@ -127,6 +131,11 @@ public:
             {std::move(name), [setter](Component& c, const nlohmann::json& v, FieldContext& ctx) {
                  (static_cast<T&>(c).*setter)(Parse<V>(v, ctx));
              }});
+        return *this;
+    }
+    // The names of the objects this type makes at run time, from its scene data.
+    TypeBuilder& MakesNames(std::function<std::vector<std::string>(const nlohmann::json&)> names) {
+        type_.namesMade = std::move(names);
         return *this;
     }
     TypeBuilder& Method(std::string name, void (T::*method)()) {
@@ -215,6 +224,7 @@ public:
         type.create = [] { return std::make_unique<T>(); };
         type.fields.clear();
         type.methods.clear();
+        type.namesMade = nullptr;
         names_[std::type_index(typeid(T))] = name;
         return TypeBuilder<T>(type);
     }

@@ -2,6 +2,7 @@
 
 #include "platform/scene/Engine.h"
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -253,6 +254,59 @@ private:
 };
 
 } // namespace
+
+std::set<std::string> SceneLoader::KnownObjectNames() const {
+    std::set<std::string> names;
+    std::vector<const nlohmann::json*> stack;
+    auto collect = [&](const nlohmann::json& root) {
+        stack.push_back(&root);
+        while (!stack.empty()) {
+            const nlohmann::json& node = *stack.back();
+            stack.pop_back();
+            if (!node.is_object()) {
+                continue;
+            }
+            if (auto it = node.find("name"); it != node.end() && it->is_string()) {
+                names.insert(it->get<std::string>());
+            }
+            if (auto it = node.find("components"); it != node.end() && it->is_array()) {
+                for (const auto& c : *it) {
+                    const auto type = c.is_object() ? c.find("type") : c.end();
+                    if (type == c.end() || !type->is_string()) {
+                        continue;
+                    }
+                    const ComponentType* t = engine_.registry.Find(type->get<std::string>());
+                    if (t && t->namesMade) {
+                        for (auto& n : t->namesMade(c)) {
+                            names.insert(std::move(n));
+                        }
+                    }
+                }
+            }
+            for (const char* list : {"objects", "children"}) {
+                if (auto it = node.find(list); it != node.end() && it->is_array()) {
+                    for (const auto& child : *it) {
+                        stack.push_back(&child);
+                    }
+                }
+            }
+        }
+    };
+    namespace fs = std::filesystem;
+    std::error_code error;
+    for (const fs::path& dir : {fs::path(dataDir_), fs::path(dataDir_) / "templates"}) {
+        for (const auto& entry : fs::directory_iterator(dir, error)) {
+            if (!entry.is_regular_file(error) || entry.path().extension() != ".json") {
+                continue;
+            }
+            try {
+                collect(ReadJsonFile(entry.path().string()));
+            } catch (const SceneDataError&) {
+            }
+        }
+    }
+    return names;
+}
 
 SceneLoader::SceneLoader(Engine& engine, std::string dataDir)
     : engine_(engine), dataDir_(std::move(dataDir)) {}

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <string>
 
@@ -47,6 +48,11 @@ public:
     Template LoadTemplateFile(const std::string& name);
 
     const std::string& DataDir() const { return dataDir_; }
+
+    // Every object name the scene files and templates of the data directory
+    // give, and those their components make at run time; files that cannot
+    // be read are passed over (loading them reports the fault).
+    std::set<std::string> KnownObjectNames() const;
 
 private:
     Engine& engine_;

@@ -82,7 +82,8 @@ TEST(ScriptTest, AMalformedLineNamesItsNumberAndTheFault) {
     const Case cases[] = {
         {"soon down 1 2 3", "t.txt:1: expected a time in seconds first, got \"soon\""},
         {"0.1 down 1 2 3\n0.05 up 1", "t.txt:2: time 0.05 is before the line above"},
-        {"0.1 tap 1 2 3", "t.txt:1: unknown event \"tap\" (down, move, up, key, keydown, keyup, text, compose)"},
+        {"0.1 tip 1 2 3", "t.txt:1: unknown event \"tip\" (down, move, up, tap, key, keydown, keyup, text, compose, wheel)"},
+        {"0.1 tap", "t.txt:1: tap: expected the name of an object to tap"},
         {"0.1 down thumb 2 3", "t.txt:1: down: expected a finger number (0 or more) or \"mouse\", got \"thumb\""},
         {"# x\n0.1 move 1 2", "t.txt:2: move: expected pixel coordinates X Y, got \"2\""},
         {"0.1 down 1 2 3 4", "t.txt:1: down: unexpected \"4\" after the position"},

@@ -88,6 +88,9 @@ public:
         RunUntil([&] { return Time() + 1e-9 >= end; }, seconds + 1.0);
     }
 
+    // Plays a script from now on (throws AppError as the App does).
+    void Play(const std::string& script) { app_->PlayScript(ParseScript(script)); }
+
     platform::Vec2 TileScreen(int tile) {
         platform::Camera* camera = platform::MainCamera(Engine());
         return camera->WorldToScreen(Tracer()->tiles[tile]->GetTransform().Position(),
