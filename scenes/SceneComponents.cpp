@@ -3,6 +3,7 @@
 #include "scenes/FadeManager.h"
 #include "scenes/MainSceneUI.h"
 #include "scenes/ResultSceneUI.h"
+#include "scenes/SceneLink.h"
 #include "scenes/ScreenEffectManager.h"
 #include "scenes/TitleSceneUI.h"
 
@@ -14,6 +15,7 @@ void RegisterSceneComponents(platform::ComponentRegistry& registry) {
     ScreenEffectManager::Register(registry);
     TitleSceneUI::Register(registry);
     ResultSceneUI::Register(registry);
+    SceneLink::Register(registry);
 }
 
 } // namespace tileback
