@@ -39,19 +39,8 @@ TEST(SceneData, AnEmptyStorePlaysWithTwoBackAndFourTiles) {
 
 TEST(SceneData, TheTitleLeadsIntoAGameWithTheChosenSettings) {
     GameRun run({.scene = "Title"});
-    run.Frames(30);
-    auto press = [&](const std::string& button) {
-        platform::GameObject* object = run.Engine().scenes.Find(button);
-        ASSERT_NE(object, nullptr) << button;
-        auto* rect = object->GetComponent<platform::RectTransform>();
-        auto corners = rect->ScreenCorners();
-        platform::Vec2 centre = (corners[0] + corners[2]) * 0.5f;
-        run.Push(platform::InputEvent::Kind::PointerDown, centre);
-        run.Push(platform::InputEvent::Kind::PointerUp, centre);
-    };
-    press("Chain5");
-    press("BackNum3");
-    ASSERT_TRUE(run.RunUntil([&] { return run.Engine().scenes.Current()->Name() == "Main"; }, 3.0));
+    run.Play("0.5 tap Start\n1.3 tap Chain5\n2.1 tap BackNum3\n");
+    ASSERT_TRUE(run.RunUntil([&] { return run.Engine().scenes.Current()->Name() == "Main"; }, 4.0));
     EXPECT_EQ(Storage::Get(run.Engine(), "Chain"), "5");
     EXPECT_EQ(Storage::Get(run.Engine(), "BackNum"), "3");
 }
