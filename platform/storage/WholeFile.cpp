@@ -181,29 +181,33 @@ std::optional<std::string> WholeFile::CreateDirectories(const std::string& dir) 
     return std::nullopt;
 }
 
-std::optional<std::string> WholeFile::MoveAside(const std::string& path, const std::string& suffix,
-                                                std::string& movedTo) {
+std::string WholeFile::FreeName(const std::string& path, const std::string& suffix) {
     for (int n = 0; n < 100; ++n) {
         std::string candidate = path + suffix + (n == 0 ? "" : "." + std::to_string(n));
         struct stat info {};
-        if (::lstat(candidate.c_str(), &info) == 0) {
-            continue;
+        if (::lstat(candidate.c_str(), &info) < 0 && errno == ENOENT) {
+            return candidate;
         }
-        if (errno != ENOENT) {
-            return ErrnoText(errno);
-        }
-        if (::rename(path.c_str(), candidate.c_str()) < 0) {
-            return ErrnoText(errno);
-        }
-        Descriptor dir(::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (dir.Get() >= 0) {
-            ::fsync(dir.Get());
-        }
-        movedTo = candidate;
-        Changed(path);
-        return std::nullopt;
     }
-    return "every name from " + path + suffix + " to " + path + suffix + ".99 is taken";
+    return "";
+}
+
+std::optional<std::string> WholeFile::MoveAside(const std::string& path, const std::string& suffix,
+                                                std::string& movedTo) {
+    const std::string name = FreeName(path, suffix);
+    if (name.empty()) {
+        return "every name from " + path + suffix + " to " + path + suffix + ".99 is taken";
+    }
+    if (::rename(path.c_str(), name.c_str()) < 0) {
+        return ErrnoText(errno);
+    }
+    Descriptor dir(::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.Get() >= 0) {
+        ::fsync(dir.Get());
+    }
+    movedTo = name;
+    Changed(path);
+    return std::nullopt;
 }
 
 void WholeFile::SetAfterChange(AfterChange hook) {

@@ -47,10 +47,13 @@ public:
     // Creates `dir` and its missing parents. Returns why it failed, or nothing.
     static std::optional<std::string> CreateDirectories(const std::string& dir);
 
-    // Renames whatever is at `path` (file or directory) to the first free name
-    // among `path + suffix`, `path + suffix + ".1"`, ... `".99"`, so that an
-    // earlier one is never overwritten; `movedTo` receives the name. Returns
-    // why it failed, or nothing.
+    // The first name among `path + suffix`, `path + suffix + ".1"`, ...
+    // `".99"` that nothing holds; empty when all are taken.
+    static std::string FreeName(const std::string& path, const std::string& suffix);
+
+    // Renames whatever is at `path` (file or directory) to FreeName(path,
+    // suffix), so that an earlier one is never overwritten; `movedTo`
+    // receives the name. Returns why it failed, or nothing.
     static std::optional<std::string> MoveAside(const std::string& path, const std::string& suffix,
                                                 std::string& movedTo);
 
