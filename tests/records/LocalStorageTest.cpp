@@ -75,6 +75,8 @@ TEST_F(LocalStorageTest, ABadFileIsReadAsNothingToldOnceAndKeptAtTheNextWrite) {
         std::string reason;
         std::string best = "0";
         std::optional<PlayerInfo> player = std::nullopt;
+        // What the result screen makes of the best score.
+        int parsed = 0;
     };
     const std::vector<Case> cases = {
         {"empty", "", "it is not JSON (fault at byte 1)"},
@@ -92,10 +94,12 @@ TEST_F(LocalStorageTest, ABadFileIsReadAsNothingToldOnceAndKeptAtTheNextWrite) {
          "playerInfo.id: expected a string, got number"},
         {"array", "[1,2]", "it holds a JSON array, not an object"},
         {"deep nesting", deep, "it holds a JSON array, not an object"},
+        {"unclosed nesting", std::string(LocalStorage::kMaxFileBytes, '['),
+         "it is not JSON (fault at byte 65537)"},
         {"word score", Stored(R"("abc")", identity), "", "abc", PlayerInfo{"Ann", "p-1"}},
         {"huge number score", Stored(R"("99999999999")"), "", "99999999999"},
         {"json null", "null", ""},
-        {"no mark", R"({"bestScore":"42"})", "", "42"},
+        {"no mark", R"({"bestScore":"42"})", "", "42", std::nullopt, 42},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -108,6 +112,7 @@ TEST_F(LocalStorageTest, ABadFileIsReadAsNothingToldOnceAndKeptAtTheNextWrite) {
         LocalData::BestScore();
         const std::string told = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(best, c.best);
+        EXPECT_EQ(LocalData::ParseBestScore(best), c.parsed);
         EXPECT_EQ(player, c.player);
         if (c.reason.empty()) {
             EXPECT_EQ(told, "");
@@ -169,7 +174,9 @@ TEST_F(LocalStorageTest, ADirectoryOrAHugeFileInTheFilesPlaceIsMovedAsideWhole) 
 
 TEST_F(LocalStorageTest, ALaterBadFileNeverOverwritesAnEarlierKeptOne) {
     PutFile(DataPath(), "first bad");
+    ::testing::internal::CaptureStderr();
     LocalData::SetBestScore("1");
+    EXPECT_EQ(Lines(::testing::internal::GetCapturedStderr()), 1);
     PutFile(DataPath(), "second bad");
     ::testing::internal::CaptureStderr();
     LocalData::SetBestScore("2");
@@ -195,16 +202,26 @@ TEST_F(LocalStorageTest, AWriterKilledAtRandomMomentsAlwaysLeavesAWholeFile) {
         Stored('"' + longScore + '"', identity),
     };
     std::mt19937 random(20240611);
-    std::uniform_int_distribution<int> delayMicros(0, 6000);
+    std::uniform_int_distribution<int> delayMicros(0, 4000);
     std::set<std::string> seen;
     for (int round = 0; round < 200; ++round) {
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
         const pid_t pid = ::fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
+            ::close(ready[0]);
+            ::write(ready[1], "r", 1);
             for (long i = 0;; ++i) {
                 LocalData::SetBestScore(i % 2 ? shortScore : longScore);
             }
         }
+        // The delay counts from the moment the child starts writing, however
+        // long its start took.
+        ::close(ready[1]);
+        char byte = 0;
+        ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+        ::close(ready[0]);
         ::usleep(static_cast<useconds_t>(delayMicros(random)));
         ::kill(pid, SIGKILL);
         int status = 0;
