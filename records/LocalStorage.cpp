@@ -138,9 +138,10 @@ void ComplainUnreadable(const std::string& path, const std::string& reason) {
     }
 }
 
-void ComplainUnsaved(const std::string& path, const std::string& reason) {
-    std::cerr << "tileback: cannot save " << path << ": " << reason
-              << "; the old file is left as it was\n";
+void ComplainUnsaved(const std::string& path, const std::string& reason,
+                     const std::string& keptAs = "") {
+    std::cerr << "tileback: cannot save " << path << ": " << reason << "; the old file is "
+              << (keptAs.empty() ? "left as it was" : "kept as " + keptAs) << "\n";
 }
 
 Document LoadAndTell(const std::string& path,
@@ -196,8 +197,8 @@ void LocalStorage::WriteText(const std::string& json, const Reader& fits) {
     }
     // A file this game cannot read may still hold a player's identity: keep
     // its bytes under another name rather than write over them.
+    std::string movedTo;
     if (LoadAndTell(path, fits).status == Document::Status::Unreadable) {
-        std::string movedTo;
         if (auto failure = platform::WholeFile::MoveAside(path, kUnreadableSuffix, movedTo)) {
             ComplainUnsaved(path, "cannot keep the unreadable file aside: " + *failure);
             return;
@@ -208,7 +209,7 @@ void LocalStorage::WriteText(const std::string& json, const Reader& fits) {
     bytes.append(kByteOrderMark);
     bytes.append(json);
     if (auto failure = platform::WholeFile::Replace(path, bytes)) {
-        ComplainUnsaved(path, *failure);
+        ComplainUnsaved(path, *failure, movedTo);
     }
 }
 

@@ -337,5 +337,27 @@ TEST_F(LocalStorageTest, AFailedWriteSaysWhyOnceAndLeavesTheOldFile) {
     }
 }
 
+// An unreadable file is renamed before the new one is written; when that
+// write then fails, its bytes are still kept, and the line says where.
+TEST_F(LocalStorageTest, AFailedWriteAfterKeepingAnUnreadableFileSaysWhereItIs) {
+    PutFile(DataPath(), "garbage");
+    platform::testing::ChildResult child = platform::testing::RunInChild([&] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{4, 4};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        LocalData::SetBestScore("9");
+        return LocalData::BestScore() == "0" ? 0 : 1;
+    });
+    EXPECT_EQ(child.exitCode, 0);
+    EXPECT_EQ(FileBytes(DataPath() + ".unreadable"), "garbage");
+    EXPECT_FALSE(fs::exists(DataPath()));
+    EXPECT_EQ(Lines(child.stderrText), 2) << child.stderrText;
+    EXPECT_NE(child.stderrText.find("tileback: cannot save " + DataPath() +
+                                    ": File too large; the old file is kept as " + DataPath() +
+                                    ".unreadable\n"),
+              std::string::npos)
+        << child.stderrText;
+}
+
 } // namespace
 } // namespace tileback
