@@ -8,6 +8,7 @@
 #include "play/PlayComponents.h"
 #include "play/TimeKeeper.h"
 #include "records/GameSettings.h"
+#include "records/LocalStorage.h"
 #include "records/RecordComponents.h"
 #include "records/Storage.h"
 #include "scenes/SceneComponents.h"
@@ -33,6 +34,11 @@ AppHooks MakeGameHooks(const Options& options) {
     auto autoplayer = std::make_shared<std::unique_ptr<Autoplayer>>();
     hooks.beforeFirstScene = [options, autoplayer](App& app) {
         platform::Engine& engine = app.GetEngine();
+        // Without --data-dir the data file's place is chosen at its first use
+        // (TILEBACK_DATA_DIR, else the platform's), so a test may choose its own first.
+        if (options.dataDir) {
+            LocalStorage::SetDataDirectory(options.dataDir);
+        }
         for (const auto& [key, value] : options.sets) {
             if (std::string complaint = CheckSetting(key, value); !complaint.empty()) {
                 throw AppError(2, complaint);

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace platform {
+
+// The application's persistent data directory: the one place whose files
+// survive restarts and updates of the program. Chosen at start-up from the
+// command line, the environment or the platform, in that order.
+class DataDirectory {
+public:
+    // The environment variable that names the directory when no option does.
+    static constexpr const char* kEnvironmentVariable = "TILEBACK_DATA_DIR";
+    // The organisation and application names SDL files the preference path under.
+    static constexpr const char* kOrganisation = "tileback";
+    static constexpr const char* kApplication = "tileback";
+
+    // The directory to use: `option` when it is given and not empty, else
+    // TILEBACK_DATA_DIR when it is set and not empty, else SDL's preference
+    // path for the game (which SDL creates). The result is absolute and has no
+    // trailing slash. Empty when the platform has no such directory; `error`,
+    // when given, then receives why.
+    static std::string Resolve(const std::optional<std::string>& option,
+                               std::string* error = nullptr);
+};
+
+} // namespace platform

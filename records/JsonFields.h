@@ -1,0 +1,42 @@
+#pragma once
+
+#include "records/JsonModel.h"
+
+#include <tuple>
+
+namespace tileback {
+
+// One public field of a record and its JSON key.
+template <class Record, class Value> struct JsonField {
+    const char* key;
+    Value Record::*member;
+};
+
+template <class Record, class Value>
+constexpr JsonField<Record, Value> Field(const char* key, Value Record::*member) {
+    return {key, member};
+}
+
+// The fields of a record in declaration order, which is the order of their
+// keys in JSON text: a specialisation holds `static constexpr auto fields`, a
+// tuple of JsonField. JsonWriter and JsonReader turn any record that has one
+// into JSON and back.
+template <class Record> struct JsonFields;
+
+template <class T>
+concept JsonRecord = requires {
+    JsonFields<T>::fields;
+};
+
+template <> struct JsonFields<JsonModel::PlayerInfo> {
+    static constexpr auto fields = std::tuple{Field("name", &JsonModel::PlayerInfo::name),
+                                              Field("id", &JsonModel::PlayerInfo::id)};
+};
+
+template <> struct JsonFields<JsonModel::LocalData> {
+    static constexpr auto fields =
+        std::tuple{Field("bestScore", &JsonModel::LocalData::bestScore),
+                   Field("playerInfo", &JsonModel::LocalData::playerInfo)};
+};
+
+} // namespace tileback

@@ -1,0 +1,145 @@
+#include "records/LocalData.h"
+
+#include "records/LocalStorage.h"
+#include "support/TempDirectory.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace tileback {
+namespace {
+
+namespace fs = std::filesystem;
+using JsonModel::PlayerInfo;
+using platform::testing::FileBytes;
+using platform::testing::PutFile;
+
+const std::string kMark = "\xEF\xBB\xBF";
+
+// Points the data file at a directory of the test's own, which does not exist yet.
+class LocalDataTest : public ::testing::Test {
+protected:
+    LocalDataTest() { LocalStorage::SetDataDirectory(DataDir()); }
+    ~LocalDataTest() override { LocalStorage::SetDataDirectory(std::nullopt); }
+
+    std::string DataDir() const { return root_ / "data-dir"; }
+    std::string StorageDir() const { return DataDir() + "/storage"; }
+    std::string DataPath() const { return StorageDir() + "/data"; }
+
+    platform::testing::TempDirectory root_{"tileback-localdata"};
+};
+
+TEST_F(LocalDataTest, TheFileIsStorageDataUnderTheDataDirectory) {
+    EXPECT_EQ(LocalStorage::StoragePath(), DataPath());
+    EXPECT_EQ(LocalStorage::StorageDirectory(), StorageDir());
+}
+
+TEST_F(LocalDataTest, AFreshInstallReadsNothingAndCreatesNothing) {
+    EXPECT_EQ(LocalData::BestScore(), "0");
+    EXPECT_EQ(LocalData::PlayerInfo(), std::nullopt);
+    EXPECT_FALSE(fs::exists(DataDir()));
+}
+
+TEST_F(LocalDataTest, AStorageDirectoryWithoutADataFileReadsNothing) {
+    fs::create_directories(StorageDir());
+    EXPECT_EQ(LocalData::BestScore(), "0");
+    EXPECT_EQ(LocalData::PlayerInfo(), std::nullopt);
+    EXPECT_TRUE(fs::is_empty(StorageDir()));
+}
+
+TEST_F(LocalDataTest, TheFirstBestScoreCreatesTheDirectoriesAndTheExactBytes) {
+    LocalData::SetBestScore("120");
+    EXPECT_EQ(FileBytes(DataPath()), kMark + R"({"bestScore":"120","playerInfo":null})");
+    EXPECT_EQ(LocalData::BestScore(), "120");
+}
+
+TEST_F(LocalDataTest, APlayerInfoWrittenFirstLeavesTheBestScoreNull) {
+    LocalData::SetPlayerInfo(PlayerInfo{"Ann", "p-1"});
+    EXPECT_EQ(FileBytes(DataPath()),
+              kMark + R"({"bestScore":null,"playerInfo":{"name":"Ann","id":"p-1"}})");
+    EXPECT_EQ(LocalData::BestScore(), "0");
+    EXPECT_EQ(LocalData::PlayerInfo(), (PlayerInfo{"Ann", "p-1"}));
+}
+
+TEST_F(LocalDataTest, EachPropertyWriteKeepsTheOther) {
+    LocalData::SetBestScore("10");
+    LocalData::SetPlayerInfo(PlayerInfo{"Ann", "p-1"});
+    EXPECT_EQ(LocalData::BestScore(), "10");
+    LocalData::SetBestScore("25");
+    EXPECT_EQ(LocalData::PlayerInfo(), (PlayerInfo{"Ann", "p-1"}));
+    LocalData::SetPlayerInfo(PlayerInfo{std::nullopt, "p-2"});
+    EXPECT_EQ(FileBytes(DataPath()),
+              kMark + R"({"bestScore":"25","playerInfo":{"name":null,"id":"p-2"}})");
+    // Writing nothing removes the identity alone.
+    LocalData::SetPlayerInfo(std::nullopt);
+    EXPECT_EQ(FileBytes(DataPath()), kMark + R"({"bestScore":"25","playerInfo":null})");
+}
+
+TEST_F(LocalDataTest, AJapaneseNameIsStoredAsUpperCaseEscapesAndReadsBack) {
+    const PlayerInfo player{"山田タロウ😀", "id\"\\\n"};
+    LocalData::SetPlayerInfo(player);
+    EXPECT_EQ(FileBytes(DataPath()),
+              kMark + R"({"bestScore":null,"playerInfo":{)"
+                      R"("name":"\u5C71\u7530\u30BF\u30ED\u30A6\uD83D\uDE00","id":"id\"\\\n"}})");
+    EXPECT_EQ(LocalData::PlayerInfo(), player);
+}
+
+TEST_F(LocalDataTest, AnExtraKeyIsReadWithoutComplaintAndGoneAtTheNextWrite) {
+    PutFile(DataPath(), kMark + R"({"bestScore":"5","extra":{"a":[1,2]},"playerInfo":null})");
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(LocalData::BestScore(), "5");
+    LocalData::SetPlayerInfo(PlayerInfo{"n", "i"});
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(FileBytes(DataPath()),
+              kMark + R"({"bestScore":"5","playerInfo":{"name":"n","id":"i"}})");
+    EXPECT_FALSE(fs::exists(DataPath() + ".unreadable"));
+}
+
+TEST_F(LocalDataTest, AFileWithoutPlayerInfoOrWithoutAMarkReads) {
+    PutFile(DataPath(), kMark + R"({"bestScore":"8"})");
+    EXPECT_EQ(LocalData::PlayerInfo(), std::nullopt);
+    EXPECT_EQ(LocalData::BestScore(), "8");
+    PutFile(DataPath(), R"( {"playerInfo":{"id":"x"}} )");
+    EXPECT_EQ(LocalData::PlayerInfo(), (PlayerInfo{std::nullopt, "x"}));
+    EXPECT_EQ(LocalData::BestScore(), "0");
+}
+
+TEST_F(LocalDataTest, AReturnedRecordIsACopyUntilWrittenBack) {
+    LocalData::SetPlayerInfo(PlayerInfo{"Old", "p-1"});
+    const std::string before = FileBytes(DataPath());
+    std::optional<PlayerInfo> player = LocalData::PlayerInfo();
+    ASSERT_TRUE(player);
+    player->name = "New";
+    EXPECT_EQ(FileBytes(DataPath()), before);
+    EXPECT_EQ(LocalData::PlayerInfo()->name, "Old");
+    LocalData::SetPlayerInfo(player);
+    EXPECT_EQ(LocalData::PlayerInfo()->name, "New");
+}
+
+TEST_F(LocalDataTest, EveryReadSeesTheFileAsItIsNow) {
+    LocalData::SetBestScore("1");
+    EXPECT_EQ(LocalData::BestScore(), "1");
+    PutFile(DataPath(), kMark + R"({"bestScore":"2","playerInfo":null})");
+    EXPECT_EQ(LocalData::BestScore(), "2");
+    fs::remove(DataPath());
+    EXPECT_EQ(LocalData::BestScore(), "0");
+}
+
+TEST(LocalDataParse, OnlyA32BitDecimalIntegerCounts) {
+    struct Case {
+        const char* text;
+        int value;
+    };
+    for (const Case& c :
+         {Case{"0", 0}, Case{"120", 120}, Case{"007", 7}, Case{"-5", -5},
+          Case{"2147483647", 2147483647}, Case{"-2147483648", -2147483648}, Case{"2147483648", 0},
+          Case{"", 0}, Case{"abc", 0}, Case{"12a", 0}, Case{" 12", 0}, Case{"+12", 0},
+          Case{"1.5", 0}, Case{"0x10", 0}, Case{"１２", 0}}) {
+        EXPECT_EQ(LocalData::ParseBestScore(c.text), c.value) << '"' << c.text << '"';
+    }
+}
+
+} // namespace
+} // namespace tileback
