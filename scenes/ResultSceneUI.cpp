@@ -1,7 +1,9 @@
 #include "scenes/ResultSceneUI.h"
 
 #include "platform/scene/Engine.h"
+#include "platform/scene/GameObject.h"
 #include "platform/ui/Text.h"
+#include "records/LocalData.h"
 #include "records/Storage.h"
 #include "scenes/FadeManager.h"
 
@@ -12,25 +14,37 @@ void ResultSceneUI::Register(platform::ComponentRegistry& registry) {
         .Field("fadeManager", &ResultSceneUI::fadeManager)
         .Field("scoreText", &ResultSceneUI::scoreText)
         .Field("bestText", &ResultSceneUI::bestText)
+        .Field("newBestBadge", &ResultSceneUI::newBestBadge)
         .Method("OnClickReturnButton", &ResultSceneUI::OnClickReturnButton);
 }
 
 void ResultSceneUI::Awake() {
     RequireFadeManager(fadeManager, *this);
     platform::Engine& engine = GetEngine();
-    const std::string score = Storage::Get(engine, "Score").value_or("0");
-    if (scoreText) {
-        scoreText->text = "Score: " + score;
+    // The game writes whole non-negative numbers; anything else (a hand-made
+    // --set) counts as 0, the same number shown, compared and sent on.
+    const int score = LocalData::ParseBestScore(Storage::Get(engine, "Score").value_or("0"));
+    score_ = std::to_string(score);
+
+    const bool raised = LocalData::ParseBestScore(LocalData::BestScore()) < score;
+    if (raised) {
+        LocalData::SetBestScore(score_);
+    }
+    if (newBestBadge) {
+        newBestBadge->SetActive(raised);
     }
     if (bestText) {
-        const GameSettings settings = StoredSettings(engine);
-        bestText->text = std::to_string(settings.backNum) + "-back  ·  " +
-                         std::to_string(settings.chain) + " tiles";
+        bestText->text =
+            "Best: " + std::to_string(LocalData::ParseBestScore(LocalData::BestScore()));
+    }
+    if (scoreText) {
+        scoreText->text = "Score: " + score_;
     }
     fadeManager->FadeIn(0.4f, platform::tween::Ease::InQuad);
 }
 
 void ResultSceneUI::Update() {
+    // The back key (Escape on a desktop) works like the return button.
     if (GetEngine().input.KeyPressed("Escape")) {
         OnClickReturnButton();
     }

@@ -3,17 +3,21 @@
 #include "platform/scene/Component.h"
 #include "platform/scene/ComponentRegistry.h"
 
+#include <string>
+
 namespace platform {
+class GameObject;
 class Text;
-}
+} // namespace platform
 
 namespace tileback {
 
 class FadeManager;
 
-// The result screen, in its first form: shows the stored score of the game
-// just played and its settings, and leads back to the title. Keeping the best
-// score and sending it to the ranking come later.
+// The result screen: shows the score of the game just played (the store's
+// "Score") and the best score kept on this device, raising the best in the
+// local data file when the game beat it. Built once at load, then unchanged
+// until its return button (or the back key) fades it out to the title.
 class ResultSceneUI : public platform::Component {
 public:
     static void Register(platform::ComponentRegistry& registry);
@@ -26,6 +30,14 @@ public:
     FadeManager* fadeManager = nullptr;
     platform::Text* scoreText = nullptr;
     platform::Text* bestText = nullptr;
+    // Shown only when this game raised the best score; optional.
+    platform::GameObject* newBestBadge = nullptr;
+
+    // The score this screen shows, as decimal text.
+    const std::string& Score() const { return score_; }
+
+private:
+    std::string score_ = "0";
 };
 
 } // namespace tileback

@@ -14,6 +14,7 @@
 #include "play/PatternTracer.h"
 #include "play/ScoreManager.h"
 #include "records/Storage.h"
+#include "support/TempDirectory.h"
 
 #include <nlohmann/json.hpp>
 
@@ -33,6 +34,8 @@ public:
         std::optional<double> timeLimit;
         std::uint64_t seed = 3;
         std::optional<float> autoplay;
+        // The data directory; a fresh one of the run's own when not given.
+        std::optional<std::string> dataDir;
     };
 
     explicit GameRun(Settings settings) {
@@ -49,6 +52,7 @@ public:
         options.autoplay = settings.autoplay;
         options.scenesDir = std::string(TILEBACK_SOURCE_DIR) + "/scenes-data";
         options.trace = tracePath_.string();
+        options.dataDir = settings.dataDir.value_or(dataDir_.Path().string());
         app_ = std::make_unique<App>(options, MakeGameHooks(options));
         app_->Start();
     }
@@ -135,7 +139,11 @@ public:
         return out;
     }
 
+    // The data directory the run uses when none was given.
+    const platform::testing::TempDirectory& DataDir() const { return dataDir_; }
+
 private:
+    platform::testing::TempDirectory dataDir_{"tileback-run-data"};
     std::filesystem::path tracePath_;
     std::unique_ptr<App> app_;
 };
