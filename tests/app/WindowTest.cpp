@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace tileback {
 namespace {
@@ -40,7 +41,9 @@ TEST(WindowTest, AWindowShowsTheGameAndEndsCleanly) {
         GTEST_SKIP() << "xvfb-run is not installed (Debian package xvfb)";
     }
     const std::string shot =
-        (std::filesystem::temp_directory_path() / "tileback-window-test.png").string();
+        (std::filesystem::temp_directory_path() /
+         ("tileback-window-test-" + std::to_string(::getpid()) + ".png"))
+            .string();
     std::filesystem::remove(shot);
     const Outcome run =
         RunCommand("env -u SDL_VIDEODRIVER xvfb-run -a -s '-screen 0 800x1100x24' " + kExe +
