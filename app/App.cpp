@@ -6,8 +6,10 @@
 #include "platform/render/RenderComponents.h"
 #include "platform/render/RenderError.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/WorldPass.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/UiComponents.h"
+#include "platform/ui/UiPass.h"
 
 #include <SDL.h>
 
@@ -71,6 +73,9 @@ App::App(Options options, AppHooks hooks) : options_(std::move(options)), hooks_
                                   "xvfb-run from the Debian package xvfb, or use --headless)");
             }
         }
+        // The world, then the canvases over it.
+        renderer_->AddPass(std::make_unique<platform::WorldPass>());
+        renderer_->AddPass(std::make_unique<platform::UiPass>());
         engine_->screenSize = renderer_->DrawableSize();
         if (!options_.headless) {
             SDL_StopTextInput();
