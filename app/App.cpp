@@ -6,10 +6,12 @@
 #include "platform/render/RenderComponents.h"
 #include "platform/render/RenderError.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/WorldPass.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiComponents.h"
+#include "platform/ui/UiPass.h"
 
 #include <SDL.h>
 
@@ -76,6 +78,9 @@ App::App(Options options, AppHooks hooks) : options_(std::move(options)), hooks_
                     "xvfb-run from the Debian package xvfb, or use --headless)");
             }
         }
+        // The world, then the canvases over it.
+        renderer_->AddPass(std::make_unique<platform::WorldPass>());
+        renderer_->AddPass(std::make_unique<platform::UiPass>());
         engine_->screenSize = renderer_->DrawableSize();
         if (!options_.headless) {
             SDL_StopTextInput();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/Math.h"
+#include "platform/render/WorldDrawable.h"
 #include "platform/scene/Component.h"
 
 #include <array>
@@ -13,7 +14,7 @@ namespace platform {
 // a quad startWidth wide at the start and endWidth at the end (scene units),
 // in `color`, the line's own material colour. Sorted with the sprites by its
 // world z and `order`.
-class LineRenderer : public Component {
+class LineRenderer : public Component, public WorldDrawable {
 public:
     std::array<Vec3, 2> positions{};
     float startWidth = 0.1f;
@@ -22,7 +23,14 @@ public:
     int order = 0;
 
     void SetPositions(const std::vector<Vec3>& points);
-    void SetPosition(int index, Vec3 point) { positions.at(static_cast<std::size_t>(index)) = point; }
+    void SetPosition(int index, Vec3 point) {
+        positions.at(static_cast<std::size_t>(index)) = point;
+    }
+
+    // The middle of the line's world z.
+    float DrawDepth() const override;
+    int DrawOrder() const override { return order; }
+    void DrawWorld(DrawBatch& batch, const WorldView& view) const override;
 };
 
 } // namespace platform

@@ -19,7 +19,9 @@ struct Picture {
         if (x < 0 || y < 0 || x >= width || y >= height) {
             return {0.0f, 0.0f, 0.0f, 0.0f};
         }
-        const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4u;
+        const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                               static_cast<std::size_t>(x)) *
+                              4u;
         return {rgba[i] / 255.0f, rgba[i + 1] / 255.0f, rgba[i + 2] / 255.0f, rgba[i + 3] / 255.0f};
     }
 };

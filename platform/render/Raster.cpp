@@ -1,5 +1,7 @@
 #include "platform/render/Raster.h"
 
+#include "platform/render/RasterFixed.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,7 +9,7 @@ namespace platform {
 
 namespace {
 
-constexpr int kSmallestLevel = 8;
+using raster::Fixed;
 
 // x / 255 rounded, for x in 0..255².
 inline std::uint32_t Div255(std::uint32_t x) {
@@ -27,12 +29,6 @@ inline std::uint32_t Blend(std::uint32_t dst, std::uint32_t src, std::uint32_t a
     return rb | ga;
 }
 
-// A texel position in 16.16 fixed point, held to where stepping across a
-// frame cannot overflow.
-inline std::int32_t Fixed(float texels) {
-    return static_cast<std::int32_t>(std::clamp(texels, -16384.0f, 16384.0f) * 65536.0f);
-}
-
 inline void Put(std::uint32_t& dst, std::uint32_t opaque, std::uint32_t a) {
     if (a == 255) {
         dst = opaque;
@@ -41,11 +37,18 @@ inline void Put(std::uint32_t& dst, std::uint32_t opaque, std::uint32_t a) {
     }
 }
 
+// A 16.16 texel point `steps` pixels on from `start`.
+inline std::int32_t Step(std::int32_t start, std::int32_t step, int steps) {
+    return static_cast<std::int32_t>(static_cast<std::int64_t>(start) +
+                                     static_cast<std::int64_t>(step) * steps);
+}
+
 // One row of a triangle, `count` pixels from `out`, covered by a coverage
 // texture: `fu`, `fv` is the texel point of the first pixel (in 16.16 fixed
-// point, less half a texel), stepped by `su`, `sv` a pixel.
+// point, less half a texel), stepped by `su`, `sv` a pixel. Texels laid one
+// to one (`exact`) are read from the texture row `exactRow`.
 void CoverageSpan(std::uint32_t* out, int count, const RasterTexture::Level& level, std::int32_t fu,
-                  std::int32_t fv, std::int32_t su, std::int32_t sv, bool exact,
+                  std::int32_t fv, std::int32_t su, std::int32_t sv, bool exact, int exactRow,
                   std::uint32_t opaque, std::uint32_t alpha) {
     const int lw = level.width;
     const int lh = level.height;
@@ -56,8 +59,7 @@ void CoverageSpan(std::uint32_t* out, int count, const RasterTexture::Level& lev
         }
     };
     if (exact) {
-        const int ty = std::clamp((fv + 0x8000) >> 16, 0, lh - 1);
-        const std::uint8_t* row = cov + static_cast<std::ptrdiff_t>(ty) * lw;
+        const std::uint8_t* row = cov + static_cast<std::ptrdiff_t>(exactRow) * lw;
         for (int k = 0; k < count; ++k, fu += su) {
             put(out[k], row[std::clamp((fu + 0x8000) >> 16, 0, lw - 1)]);
         }
@@ -65,8 +67,8 @@ void CoverageSpan(std::uint32_t* out, int count, const RasterTexture::Level& lev
     }
     // Bilinear between the four texels around the point; weights in 1/256ths.
     auto bilinear = [&](int from, int to) {
-        std::int32_t u = fu + from * su;
-        std::int32_t v = fv + from * sv;
+        std::int32_t u = Step(fu, su, from);
+        std::int32_t v = Step(fv, sv, from);
         for (int k = from; k < to; ++k, u += su, v += sv) {
             const int tx = u >> 16;
             const int ty = v >> 16;
@@ -120,88 +122,6 @@ void CoverageSpan(std::uint32_t* out, int count, const RasterTexture::Level& lev
 
 } // namespace
 
-RasterTexture RasterTexture::Coverage(int width, int height) {
-    RasterTexture t;
-    t.width_ = width;
-    t.height_ = height;
-    Level level;
-    level.width = width;
-    level.height = height;
-    level.coverage.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
-    t.levels_.push_back(std::move(level));
-    return t;
-}
-
-RasterTexture RasterTexture::Colour(int width, int height, std::vector<std::uint32_t> rgba) {
-    RasterTexture t;
-    t.coverage_ = false;
-    t.width_ = width;
-    t.height_ = height;
-    Level level;
-    level.width = width;
-    level.height = height;
-    level.rgba = std::move(rgba);
-    t.levels_.push_back(std::move(level));
-    return t;
-}
-
-RasterTexture RasterTexture::CoverageLevels(int largest, CoverageMaker maker) {
-    RasterTexture t;
-    t.width_ = largest;
-    t.height_ = largest;
-    t.maker_ = std::move(maker);
-    for (int size = largest; size >= kSmallestLevel; size /= 2) {
-        Level level;
-        level.width = size;
-        level.height = size;
-        t.levels_.push_back(std::move(level));
-    }
-    return t;
-}
-
-RasterTexture::Level& RasterTexture::LevelAt(std::size_t index) {
-    Level& level = levels_[std::min(index, levels_.size() - 1)];
-    if (coverage_ && level.coverage.empty() && maker_) {
-        level.coverage = maker_(level.width);
-        const bool whole =
-            level.coverage.size() >= static_cast<std::size_t>(level.width * level.height);
-        level.opaqueRuns.resize(static_cast<std::size_t>(whole ? level.height : 0));
-        for (int y = 0; whole && y < level.height; ++y) {
-            const std::uint8_t* row =
-                level.coverage.data() + static_cast<std::ptrdiff_t>(y) * level.width;
-            std::pair<int, int> best{0, 0};
-            for (int x = 0; x < level.width;) {
-                if (row[x] != 255) {
-                    ++x;
-                    continue;
-                }
-                int end = x;
-                while (end < level.width && row[end] == 255) {
-                    ++end;
-                }
-                if (end - x > best.second - best.first) {
-                    best = {x, end};
-                }
-                x = end;
-            }
-            level.opaqueRuns[static_cast<std::size_t>(y)] = best;
-        }
-    }
-    return level;
-}
-
-const RasterTexture::Level& RasterTexture::ForScale(float texelsPerPixel) {
-    // The copy with two to four texels a pixel: sampled between its texels,
-    // edges stay as sharp as the shape's own and show no steps.
-    std::size_t index = 0;
-    float scale = texelsPerPixel;
-    while (scale >= 4.0f && index + 1 < levels_.size()) {
-        scale *= 0.5f;
-        ++index;
-    }
-    return LevelAt(index);
-}
-
 void Raster::Resize(int width, int height) {
     width = std::max(0, width);
     height = std::max(0, height);
@@ -217,18 +137,28 @@ void Raster::Clear(Rgba8 colour) {
     std::fill(pixels_.begin(), pixels_.end(), PackRgba(colour));
 }
 
+void Raster::Clear(Rgba8 colour, PixelRect area) {
+    area = area.Intersect(Whole());
+    if (area.Empty()) {
+        return;
+    }
+    const std::uint32_t packed = PackRgba(colour);
+    for (int y = area.y0; y < area.y1; ++y) {
+        std::uint32_t* row =
+            pixels_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
+        std::fill(row + area.x0, row + area.x1, packed);
+    }
+}
+
 void Raster::SetClip(int x, int y, int width, int height) {
-    clipX0_ = std::clamp(x, 0, width_);
-    clipY0_ = std::clamp(y, 0, height_);
-    clipX1_ = std::clamp(x + std::max(0, width), clipX0_, width_);
-    clipY1_ = std::clamp(y + std::max(0, height), clipY0_, height_);
+    clip_.x0 = std::clamp(x, 0, width_);
+    clip_.y0 = std::clamp(y, 0, height_);
+    clip_.x1 = std::clamp(x + std::max(0, width), clip_.x0, width_);
+    clip_.y1 = std::clamp(y + std::max(0, height), clip_.y0, height_);
 }
 
 void Raster::ClearClip() {
-    clipX0_ = 0;
-    clipY0_ = 0;
-    clipX1_ = width_;
-    clipY1_ = height_;
+    clip_ = Whole();
 }
 
 void Raster::Triangles(RasterTexture* texture, Rgba8 colour, const RasterVertex* vertices,
@@ -236,90 +166,41 @@ void Raster::Triangles(RasterTexture* texture, Rgba8 colour, const RasterVertex*
     if (colour.a == 0) {
         return;
     }
+    RasterTriangle triangle;
     for (std::size_t i = 0; i + 2 < indexCount; i += 3) {
-        Triangle(vertices[indices[i]], vertices[indices[i + 1]], vertices[indices[i + 2]], texture,
-                 colour);
+        if (RasterTriangle::Make(vertices[indices[i]], vertices[indices[i + 1]],
+                                 vertices[indices[i + 2]], texture, triangle)) {
+            Fill(triangle, colour, clip_, clip_);
+        }
     }
 }
 
-void Raster::Triangle(const RasterVertex& a, const RasterVertex& b, const RasterVertex& c,
-                      RasterTexture* texture, Rgba8 colour) {
-    // Corners from the top (then the left): each edge is then walked from the
-    // same end by every triangle that has it, so neighbours agree exactly on
-    // where it crosses a row.
-    const RasterVertex* v[3] = {&a, &b, &c};
-    auto above = [](const RasterVertex* p, const RasterVertex* q) {
-        return p->y < q->y || (p->y == q->y && p->x < q->x);
-    };
-    if (above(v[1], v[0])) {
-        std::swap(v[0], v[1]);
-    }
-    if (above(v[2], v[1])) {
-        std::swap(v[1], v[2]);
-    }
-    if (above(v[1], v[0])) {
-        std::swap(v[0], v[1]);
-    }
-    const RasterVertex& p0 = *v[0];
-    const RasterVertex& p1 = *v[1];
-    const RasterVertex& p2 = *v[2];
-    const float area = (p1.x - p0.x) * (p2.y - p0.y) - (p2.x - p0.x) * (p1.y - p0.y);
-    if (!(std::abs(area) > 1e-9f)) {
+void Raster::Fill(const RasterTriangle& t, Rgba8 colour, PixelRect clip, PixelRect part) {
+    clip = clip.Intersect(Whole());
+    const PixelRect written = clip.Intersect(part);
+    const int yBegin = std::max(written.y0, t.rowBegin);
+    const int yEnd = std::min(written.y1, t.rowEnd);
+    if (yBegin >= yEnd || written.x0 >= written.x1) {
         return;
     }
-    const int yBegin = std::max(clipY0_, static_cast<int>(std::ceil(p0.y - 0.5f)));
-    const int yEnd = std::min(clipY1_, static_cast<int>(std::ceil(p2.y - 0.5f)));
-    if (yBegin >= yEnd || clipX0_ >= clipX1_) {
-        return;
-    }
-
-    // The texture point is an affine function of the pixel: u = u0 + dudx·Δx + dudy·Δy.
-    const float e1x = p1.x - p0.x, e1y = p1.y - p0.y, e2x = p2.x - p0.x, e2y = p2.y - p0.y;
-    const float dudx = ((p1.u - p0.u) * e2y - (p2.u - p0.u) * e1y) / area;
-    const float dudy = ((p2.u - p0.u) * e1x - (p1.u - p0.u) * e2x) / area;
-    const float dvdx = ((p1.v - p0.v) * e2y - (p2.v - p0.v) * e1y) / area;
-    const float dvdy = ((p2.v - p0.v) * e1x - (p1.v - p0.v) * e2x) / area;
-
-    const float slope02 = (p2.x - p0.x) / (p2.y - p0.y);
-    const float slope01 = p1.y > p0.y ? (p1.x - p0.x) / (p1.y - p0.y) : 0.0f;
-    const float slope12 = p2.y > p1.y ? (p2.x - p1.x) / (p2.y - p1.y) : 0.0f;
-
+    const RasterVertex& p0 = t.p0;
+    const RasterVertex& p1 = t.p1;
     const std::uint32_t opaque = PackRgba({colour.r, colour.g, colour.b, 255});
     const std::uint32_t alpha = colour.a;
-
-    const RasterTexture::Level* level = nullptr;
-    float tw = 0.0f, th = 0.0f;
-    bool exact = false;
-    if (texture) {
-        const float w0 = static_cast<float>(texture->Width());
-        const float h0 = static_cast<float>(texture->Height());
-        const float across = std::hypot(dudx * w0, dvdx * h0);
-        const float down = std::hypot(dudy * w0, dvdy * h0);
-        level = &texture->ForScale(std::max(across, down));
-        if (level->coverage.empty() && level->rgba.empty()) {
-            return;
-        }
-        tw = static_cast<float>(level->width);
-        th = static_cast<float>(level->height);
-        // Texels laid on pixels one to one (text, mostly): sampled at the
-        // nearest texel, it stays as crisp as it was made.
-        constexpr float kOneToOne = 1e-4f;
-        exact = std::abs(dudx * tw - 1.0f) < kOneToOne && std::abs(dvdy * th - 1.0f) < kOneToOne &&
-                std::abs(dvdx * th) < kOneToOne && std::abs(dudy * tw) < kOneToOne;
-    }
-    // Texels stepped a pixel across, in 16.16 fixed point.
-    const std::int32_t su = Fixed(dudx * tw);
-    const std::int32_t sv = Fixed(dvdx * th);
+    const RasterTexture::Level* level = t.level;
 
     for (int y = yBegin; y < yEnd; ++y) {
         const float yc = static_cast<float>(y) + 0.5f;
-        const float xLong = p0.x + (yc - p0.y) * slope02;
+        const float xLong = p0.x + (yc - p0.y) * t.slope02;
         const float xShort =
-            yc < p1.y ? p0.x + (yc - p0.y) * slope01 : p1.x + (yc - p1.y) * slope12;
+            yc < p1.y ? p0.x + (yc - p0.y) * t.slope01 : p1.x + (yc - p1.y) * t.slope12;
         const float left = std::min(xLong, xShort);
         const float right = std::max(xLong, xShort);
-        const int xBegin = std::max(clipX0_, static_cast<int>(std::ceil(left - 0.5f)));
-        const int xEnd = std::min(clipX1_, static_cast<int>(std::ceil(right - 0.5f)));
+        // The row as the clip alone cuts it decides where its texels start;
+        // the part written may begin further on.
+        const int xFirst = std::max(clip.x0, raster::CeilPixel(left - 0.5f));
+        const int xBegin = std::max(written.x0, xFirst);
+        const int xEnd = std::min(written.x1, raster::CeilPixel(right - 0.5f));
         if (xBegin >= xEnd) {
             continue;
         }
@@ -336,28 +217,31 @@ void Raster::Triangle(const RasterVertex& a, const RasterVertex& b, const Raster
             continue;
         }
         // The texel point of the row's first pixel centre.
-        const float dx = static_cast<float>(xBegin) + 0.5f - p0.x;
+        const float dx = static_cast<float>(xFirst) + 0.5f - p0.x;
         const float dy = yc - p0.y;
-        const float tu = (p0.u + dudx * dx + dudy * dy) * tw;
-        const float tv = (p0.v + dvdx * dx + dvdy * dy) * th;
+        const float tu = (p0.u + t.dudx * dx + t.dudy * dy) * t.tw;
+        const float tv = (p0.v + t.dvdx * dx + t.dvdy * dy) * t.th;
+        const int skip = xBegin - xFirst;
         if (!level->coverage.empty()) {
-            CoverageSpan(out + xBegin, xEnd - xBegin, *level, Fixed(tu - 0.5f), Fixed(tv - 0.5f),
-                         su, sv, exact, opaque, alpha);
+            const std::int32_t fv = Fixed(tv - 0.5f);
+            const int exactRow = std::clamp((fv + 0x8000) >> 16, 0, level->height - 1);
+            CoverageSpan(out + xBegin, xEnd - xBegin, *level, Step(Fixed(tu - 0.5f), t.su, skip),
+                         Step(fv, t.sv, skip), t.su, t.sv, t.exact, exactRow, opaque, alpha);
         } else {
             // Image files: the nearest texel, multiplied by the colour.
             const int lw = level->width;
             const int lh = level->height;
             const std::uint32_t* rgba = level->rgba.data();
-            std::int32_t fu = Fixed(tu);
-            std::int32_t fv = Fixed(tv);
-            for (int x = xBegin; x < xEnd; ++x, fu += su, fv += sv) {
+            std::int32_t fu = Step(Fixed(tu), t.su, skip);
+            std::int32_t fv = Step(Fixed(tv), t.sv, skip);
+            for (int x = xBegin; x < xEnd; ++x, fu += t.su, fv += t.sv) {
                 const int tx = std::clamp(fu >> 16, 0, lw - 1);
                 const int ty = std::clamp(fv >> 16, 0, lh - 1);
-                const std::uint32_t t = rgba[static_cast<std::ptrdiff_t>(ty) * lw + tx];
-                const std::uint32_t red = Div255((t & 0xFFu) * colour.r);
-                const std::uint32_t green = Div255(((t >> 8) & 0xFFu) * colour.g);
-                const std::uint32_t blue = Div255(((t >> 16) & 0xFFu) * colour.b);
-                Put(out[x], red | green << 8 | blue << 16 | 0xFF000000u, Div255((t >> 24) * alpha));
+                const std::uint32_t c = rgba[static_cast<std::ptrdiff_t>(ty) * lw + tx];
+                const std::uint32_t red = Div255((c & 0xFFu) * colour.r);
+                const std::uint32_t green = Div255(((c >> 8) & 0xFFu) * colour.g);
+                const std::uint32_t blue = Div255(((c >> 16) & 0xFFu) * colour.b);
+                Put(out[x], red | green << 8 | blue << 16 | 0xFF000000u, Div255((c >> 24) * alpha));
             }
         }
     }

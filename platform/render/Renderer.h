@@ -1,25 +1,21 @@
 #pragma once
 
 #include "platform/core/Math.h"
+#include "platform/render/DrawList.h"
 #include "platform/render/Picture.h"
 #include "platform/render/Raster.h"
-#include "platform/ui/Shape.h"
 
-#include <array>
-#include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-struct SDL_Window;
-
 namespace platform {
 
-class Canvas;
 class Engine;
-class GameObject;
+class RenderAssets;
+class RenderPass;
 class TextCache;
+class Window;
 
 struct RendererOptions {
     // No window and no display: frames are only drawn, read and saved.
@@ -29,24 +25,28 @@ struct RendererOptions {
     std::string title = "Tileback";
     // Show at most one frame a refresh of the display (windows only).
     bool vsync = true;
-    // Where Image::sprite files are looked up.
+    // Where image files are looked up.
     std::string assetDir = ".";
 };
 
 // Draws the loaded scenes, in a window or headless (the same drawing either
-// way): the world through the main Camera, far to near, then each canvas in
-// hierarchy order, later siblings on top. Frames are drawn on the CPU by a
-// Raster and copied to the window's surface: the game draws a few hundred
-// flat shapes, for which this is as fast as a software GL driver and needs a
+// way): each frame the passes it was given record, in the order given, what
+// their drawables draw into a DrawList, which is then drawn on the CPU by a
+// Raster and copied to the window. The game draws a few hundred flat
+// shapes, for which this is as fast as a software GL driver and needs a
 // tenth of its memory, and a headless frame is read back for free. Owns the
-// window, the generated shape textures and the text cache. Throws
-// RenderError from the constructor when there is no display or no font.
+// window, the pictures frames are drawn with (shapes, images, texts) and the
+// passes. Throws RenderError from the constructor when there is no display
+// or no font.
 class Renderer {
 public:
     explicit Renderer(const RendererOptions& options);
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
     ~Renderer();
+
+    // Adds a layer to every frame, drawn over those added before it.
+    void AddPass(std::unique_ptr<RenderPass> pass);
 
     // Draws one frame of the engine's scenes, not yet shown.
     void Draw(Engine& engine);
@@ -62,32 +62,15 @@ public:
     // Drawable pixels per window coordinate (mouse events come in the latter).
     Vec2 PixelRatio() const;
     void ToggleFullscreen();
-    TextCache& Texts() { return *texts_; }
+    TextCache& Texts();
 
 private:
-    struct Batch;
-    void DrawWorld(Engine& engine, Batch& batch);
-    void UseShape(Batch& batch, Shape shape) const;
-    void DrawUiObject(GameObject& object, const Canvas& canvas, Batch& batch);
-    RasterTexture* ShapeTexture(Shape shape) const {
-        return shapes_[static_cast<std::size_t>(shape)].get();
-    }
-    RasterTexture* SpriteTexture(const std::string& file);
-    // Waits until a refresh's time has passed since the last frame shown.
-    void Pace();
-
     RendererOptions options_;
-    SDL_Window* window_ = nullptr;
+    std::unique_ptr<Window> window_;
+    std::unique_ptr<RenderAssets> assets_;
+    std::vector<std::unique_ptr<RenderPass>> passes_;
+    DrawList list_;
     Raster frame_;
-    // By Shape; none for Square, a plain colour.
-    std::vector<std::unique_ptr<RasterTexture>> shapes_;
-    // Image files, null for one that cannot be loaded.
-    std::map<std::string, std::unique_ptr<RasterTexture>> sprites_;
-    std::unique_ptr<TextCache> texts_;
-    // When the next frame may be shown, in performance-counter ticks.
-    std::uint64_t nextShow_ = 0;
-    // Clip rectangles of the scroll views being drawn, innermost last: x, y, w, h.
-    std::vector<std::array<int, 4>> clips_;
 };
 
 } // namespace platform

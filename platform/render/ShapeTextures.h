@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/Shape.h"
+#include "platform/render/Shape.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,8 +1,9 @@
 #pragma once
 
 #include "platform/core/Math.h"
+#include "platform/render/Shape.h"
+#include "platform/render/WorldDrawable.h"
 #include "platform/scene/Component.h"
-#include "platform/ui/Shape.h"
 
 #include <string>
 
@@ -12,7 +13,7 @@ namespace platform {
 // on its object and turned, scaled and placed by its world transform. World
 // drawing goes far to near (world z descending), then by `order` ascending,
 // then in hierarchy order. A tile is a tinted rounded square.
-class SpriteRenderer : public Component {
+class SpriteRenderer : public Component, public WorldDrawable {
 public:
     Color color{1.0f, 1.0f, 1.0f, 1.0f};
     Shape shape = Shape::Square;
@@ -20,6 +21,10 @@ public:
     int order = 0;
 
     void SetShapeName(const std::string& name);
+
+    float DrawDepth() const override;
+    int DrawOrder() const override { return order; }
+    void DrawWorld(DrawBatch& batch, const WorldView& view) const override;
 };
 
 } // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/Math.h"
+#include "platform/render/LayerRoot.h"
 #include "platform/scene/Component.h"
 
 #include <vector>
@@ -21,8 +22,9 @@ class Engine;
 // origin is the screen centre and its scale (s, -s, 1). World positions of
 // canvas objects are therefore screen pixels, y down, the same pixels the
 // Input reports: transform.SetPosition({px, py, 0}) puts a child at that pixel.
-// The layout owns the canvas object's transform.
-class Canvas : public Component {
+// The layout owns the canvas object's transform. A canvas is a layer of its
+// own: the UI pass draws it, over the world.
+class Canvas : public Component, public LayerRoot {
 public:
     Vec2 referenceResolution{1080.0f, 1920.0f};
     // Canvases draw in ascending order, then in hierarchy order.

@@ -2,14 +2,15 @@
 
 #include "platform/core/Math.h"
 #include "platform/scene/Component.h"
+#include "platform/ui/UiDrawable.h"
 
 namespace platform {
 
 // What UI images and texts share: a colour with alpha (channels above 1 are
 // clamped when drawn) and whether the element catches pointers. A widget
 // (a button) may tint it; the tint multiplies the colour when drawn and
-// leaves `color` as the game set it.
-class Graphic : public Component {
+// leaves `color` as the game set it. Each kind draws itself (DrawUi).
+class Graphic : public Component, public UiDrawable {
 public:
     Color color{1.0f, 1.0f, 1.0f, 1.0f};
     // Pointers over a raycast target are taken by the UI and hit no world object.

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "platform/render/Shape.h"
 #include "platform/ui/Graphic.h"
-#include "platform/ui/Shape.h"
 
 #include <string>
 
@@ -16,6 +16,10 @@ public:
     std::string sprite;
 
     void SetShapeName(const std::string& name);
+
+    // Fills the rectangle; panels keep small corners, buttons and badges
+    // get the tile's quarter.
+    void DrawUi(UiDrawContext& context) override;
 };
 
 } // namespace platform

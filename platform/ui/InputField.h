@@ -3,6 +3,7 @@
 #include "platform/scene/Component.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/ui/PointerHandler.h"
+#include "platform/ui/UiDrawable.h"
 
 #include <string>
 #include <vector>
@@ -19,7 +20,7 @@ class Text;
 // calls onEndEdit with the text. characterLimit (0: none) caps the text in
 // characters, not bytes. The text shows in textComponent; the placeholder is
 // shown while the text and the composition are empty.
-class InputField : public Component, public PointerHandler {
+class InputField : public Component, public PointerHandler, public UiDrawable {
 public:
     int characterLimit = 0;
     bool interactable = true;
@@ -50,6 +51,9 @@ public:
     std::string DisplayText() const;
     // True while the caret should be drawn (focused, blinking on game time).
     bool CaretVisible() const;
+
+    // Draws the caret, while visible, after the text shown.
+    void EndChildren(UiDrawContext& context) override;
 
     bool WantsPress() const override { return interactable; }
     void OnPointerClick(const PointerEventData&) override { ActivateInputField(); }

@@ -1,7 +1,9 @@
 #include "platform/ui/ScrollView.h"
 
+#include "platform/render/DrawBatch.h"
 #include "platform/scene/Engine.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/UiDrawContext.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,7 +18,9 @@ float ScrollView::MaxOffset() const {
     return std::max(0.0f, content->Size().y - viewport->Size().y);
 }
 
-float ScrollView::ScrollOffset() const { return content ? content->AnchoredPosition().y : 0.0f; }
+float ScrollView::ScrollOffset() const {
+    return content ? content->AnchoredPosition().y : 0.0f;
+}
 
 void ScrollView::SetScrollOffset(float offset) {
     if (!content) {
@@ -33,9 +37,11 @@ void ScrollView::OnDrag(const PointerEventData& e) {
     }
     dragging_ = true;
     // The pointer's move in the content's parent coordinates (canvas units, y up).
-    const Transform& frame = content->Object().Parent() ? content->Object().Parent()->transform : content->Object().transform;
+    const Transform& frame = content->Object().Parent() ? content->Object().Parent()->transform
+                                                        : content->Object().transform;
     const Vec3 now = frame.InverseTransformPoint({e.position.x, e.position.y, 0.0f});
-    const Vec3 before = frame.InverseTransformPoint({e.position.x - e.delta.x, e.position.y - e.delta.y, 0.0f});
+    const Vec3 before =
+        frame.InverseTransformPoint({e.position.x - e.delta.x, e.position.y - e.delta.y, 0.0f});
     const float dy = now.y - before.y;
     SetScrollOffset(ScrollOffset() + dy);
     const float dt = GetEngine().clock.DeltaTime();
@@ -57,6 +63,31 @@ void ScrollView::Update() {
         }
     } else if (!dragging_) {
         SetScrollOffset(ScrollOffset());
+    }
+}
+
+void ScrollView::BeginChildren(UiDrawContext& context) {
+    if (!context.rect) {
+        return;
+    }
+    // The viewport's bounding box in whole pixels: every pixel it touches.
+    const auto corners = context.rect->ScreenCorners();
+    float x0 = corners[0].x, x1 = corners[0].x, y0 = corners[0].y, y1 = corners[0].y;
+    for (const Vec2& p : corners) {
+        x0 = std::min(x0, p.x);
+        x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y);
+        y1 = std::max(y1, p.y);
+    }
+    const int left = static_cast<int>(std::floor(x0));
+    const int top = static_cast<int>(std::floor(y0));
+    context.batch.PushClip({left, top, left + static_cast<int>(std::ceil(x1 - std::floor(x0))),
+                            top + static_cast<int>(std::ceil(y1 - std::floor(y0)))});
+}
+
+void ScrollView::EndChildren(UiDrawContext& context) {
+    if (context.rect) {
+        context.batch.PopClip();
     }
 }
 

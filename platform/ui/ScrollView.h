@@ -2,6 +2,7 @@
 
 #include "platform/scene/Component.h"
 #include "platform/ui/PointerHandler.h"
+#include "platform/ui/UiDrawable.h"
 
 namespace platform {
 
@@ -13,7 +14,7 @@ class RectTransform;
 // a dragging pointer, kept between its top edge at the viewport's top and its
 // bottom edge at the viewport's bottom. With `inertia` a released drag glides
 // on and slows down.
-class ScrollView : public Component, public PointerHandler {
+class ScrollView : public Component, public PointerHandler, public UiDrawable {
 public:
     RectTransform* content = nullptr;
     bool inertia = true;
@@ -27,6 +28,10 @@ public:
     void SetScrollOffset(float offset);
     // The largest offset: content height beyond the viewport's.
     float MaxOffset() const;
+
+    // The children are drawn inside the viewport's rectangle only.
+    void BeginChildren(UiDrawContext& context) override;
+    void EndChildren(UiDrawContext& context) override;
 
     bool WantsDrag() const override { return content != nullptr; }
     void OnBeginDrag(const PointerEventData&) override { velocity_ = 0.0f; }

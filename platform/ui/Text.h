@@ -8,9 +8,15 @@ namespace platform {
 
 // Where a text sits in its rectangle.
 enum class TextAnchor {
-    UpperLeft, UpperCenter, UpperRight,
-    MiddleLeft, MiddleCenter, MiddleRight,
-    LowerLeft, LowerCenter, LowerRight,
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight,
 };
 
 // A UI text: UTF-8 `text` (Japanese and Latin alike), in the family
@@ -33,6 +39,8 @@ public:
     float AlignX() const;
     // Vertical part: 0 bottom, 0.5 middle, 1 top.
     float AlignY() const;
+
+    void DrawUi(UiDrawContext& context) override;
 };
 
 } // namespace platform

@@ -1,4 +1,4 @@
-#include "platform/ui/Shape.h"
+#include "platform/render/Shape.h"
 
 #include <array>
 #include <utility>

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "platform/render/PixelRect.h"
+#include "platform/render/RasterTriangle.h"
+#include "platform/render/Rgba8.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace platform {
+
+class Raster;
+class RasterTexture;
+
+// One frame written down before it is drawn: the colour it is cleared to,
+// then shapes in drawing order, each a run of triangles of one colour and
+// one texture inside one clip, with the pixels it may touch. Recording the
+// frame first lets it be drawn in parts (by several threads, or only where
+// something changed) with the same pixels as drawing it at once.
+class DrawList {
+public:
+    struct Command {
+        // Null for a plain colour.
+        RasterTexture* texture = nullptr;
+        Rgba8 colour;
+        PixelRect clip;
+        // Its triangles: Triangles()[first .. first + count).
+        std::uint32_t first = 0;
+        std::uint32_t count = 0;
+        // The pixels it may touch, within its clip.
+        PixelRect bounds;
+    };
+
+    // Starts a frame of that size, cleared to black until told otherwise.
+    void Reset(int width, int height);
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    PixelRect Whole() const { return {0, 0, width_, height_}; }
+
+    Rgba8 Background() const { return background_; }
+    // The colour the frame is cleared to (drawn opaque).
+    void SetBackground(Rgba8 colour) { background_ = {colour.r, colour.g, colour.b, 255}; }
+
+    // Adds triangles, three indices each into `vertices`, of one colour
+    // covered by `texture` (all of it where null), inside `clip`. Nothing is
+    // added for an invisible colour or triangles that hold no pixel.
+    void Add(RasterTexture* texture, Rgba8 colour, PixelRect clip, const RasterVertex* vertices,
+             const int* indices, std::size_t indexCount);
+
+    const std::vector<Command>& Commands() const { return commands_; }
+    const std::vector<RasterTriangle>& Triangles() const { return triangles_; }
+
+    // Draws the part `part` of the frame into `raster` (of the list's size):
+    // clears it, then fills what every command puts there. Parts that do not
+    // overlap may be drawn at once from different threads.
+    void Rasterise(Raster& raster, PixelRect part) const;
+
+private:
+    int width_ = 0;
+    int height_ = 0;
+    Rgba8 background_{0, 0, 0, 255};
+    std::vector<Command> commands_;
+    std::vector<RasterTriangle> triangles_;
+};
+
+} // namespace platform

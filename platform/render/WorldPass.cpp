@@ -1,0 +1,61 @@
+#include "platform/render/WorldPass.h"
+
+#include "platform/render/Camera.h"
+#include "platform/render/DrawBatch.h"
+#include "platform/render/LayerRoot.h"
+#include "platform/render/WorldDrawable.h"
+#include "platform/render/WorldView.h"
+#include "platform/scene/Engine.h"
+
+#include <algorithm>
+
+namespace platform {
+
+Vec2 WorldView::ToScreen(Vec3 world) const {
+    return camera->WorldToScreen(world, screen);
+}
+
+void WorldPass::Record(Engine& engine, DrawBatch& batch) {
+    Camera* camera = MainCamera(engine);
+    batch.SetBackground(ToRgba(camera ? camera->background : Color{0.0f, 0.0f, 0.0f, 1.0f}));
+    if (!camera) {
+        return;
+    }
+    items_.clear();
+    auto walk = [&](auto& self, GameObject& object) -> void {
+        if (!object.ActiveSelf() || object.IsDestroyed()) {
+            return;
+        }
+        for (const auto& c : object.Components()) {
+            if (const auto* d = dynamic_cast<const WorldDrawable*>(c.get())) {
+                items_.push_back({d->DrawDepth(), d->DrawOrder(), d});
+            }
+        }
+        for (const auto& child : object.Children()) {
+            self(self, *child);
+        }
+    };
+    auto walkScene = [&](const Scene& scene) {
+        for (const auto& root : scene.Roots()) {
+            if (!root->GetComponent<LayerRoot>()) {
+                walk(walk, *root);
+            }
+        }
+    };
+    if (Scene* current = engine.scenes.Current()) {
+        walkScene(*current);
+    }
+    walkScene(engine.scenes.Lasting());
+    std::stable_sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
+        if (a.depth != b.depth) {
+            return a.depth > b.depth;
+        }
+        return a.order < b.order;
+    });
+    const WorldView view{camera, engine.screenSize};
+    for (const Item& item : items_) {
+        item.drawable->DrawWorld(batch, view);
+    }
+}
+
+} // namespace platform

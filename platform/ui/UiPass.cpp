@@ -1,0 +1,56 @@
+#include "platform/ui/UiPass.h"
+
+#include "platform/scene/Engine.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UiDrawContext.h"
+#include "platform/ui/UiDrawable.h"
+
+namespace platform {
+
+float UiDrawContext::Scale() const {
+    return canvas.ScaleFactor();
+}
+
+Vec2 UiDrawContext::ToScreen(float x, float y) const {
+    const Vec3 p = object.transform.TransformPoint({x, y, 0.0f});
+    return {p.x, p.y};
+}
+
+void UiPass::Record(Engine& engine, DrawBatch& batch) {
+    LayoutCanvases(engine);
+    for (Canvas* canvas : CanvasesInDrawOrder(engine)) {
+        for (const auto& child : canvas->Object().Children()) {
+            DrawObject(*child, *canvas, batch);
+        }
+    }
+}
+
+void UiPass::DrawObject(GameObject& object, const Canvas& canvas, DrawBatch& batch) {
+    if (!object.ActiveSelf() || object.IsDestroyed()) {
+        return;
+    }
+    UiDrawContext context{batch, canvas, object, object.GetComponent<RectTransform>()};
+    const std::size_t first = drawables_.size();
+    for (const auto& c : object.Components()) {
+        if (auto* d = dynamic_cast<UiDrawable*>(c.get())) {
+            drawables_.push_back(d);
+        }
+    }
+    const std::size_t last = drawables_.size();
+    for (std::size_t i = first; i < last; ++i) {
+        drawables_[i]->DrawUi(context);
+    }
+    for (std::size_t i = first; i < last; ++i) {
+        drawables_[i]->BeginChildren(context);
+    }
+    for (const auto& child : object.Children()) {
+        DrawObject(*child, canvas, batch);
+    }
+    for (std::size_t i = last; i > first; --i) {
+        drawables_[i - 1]->EndChildren(context);
+    }
+    drawables_.resize(first);
+}
+
+} // namespace platform

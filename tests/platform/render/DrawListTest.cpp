@@ -1,0 +1,169 @@
+#include "platform/render/DrawList.h"
+#include "platform/render/Raster.h"
+#include "platform/render/ShapeTextures.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace platform {
+namespace {
+
+// A frame of every kind of fill the game draws: shapes sampled between
+// texels (turned and scaled), texts laid one texel a pixel, image colours,
+// plain colours opaque and blended, and a clip, all overlapping.
+struct Scene {
+    RasterTexture rounded = RasterTexture::CoverageLevels(
+        512, [](int side) { return MakeShapeCoverage(Shape::Rounded, side); });
+    RasterTexture text = RasterTexture::Coverage(64, 24);
+    RasterTexture image = RasterTexture::Colour(16, 16, std::vector<std::uint32_t>(256));
+    DrawList list;
+
+    Scene(int width, int height) {
+        std::mt19937 random(7);
+        for (auto& c : text.Top().coverage) {
+            c = static_cast<std::uint8_t>(random());
+        }
+        for (auto& p : image.Top().rgba) {
+            p = static_cast<std::uint32_t>(random());
+        }
+        list.Reset(width, height);
+        list.SetBackground({20, 30, 40, 255});
+        const float w = static_cast<float>(width);
+        const float h = static_cast<float>(height);
+        auto quad = [&](RasterTexture* t, Rgba8 colour, PixelRect clip, float cx, float cy,
+                        float side, float turn, float u0 = 0, float v0 = 0, float u1 = 1,
+                        float v1 = 1) {
+            const float c = std::cos(turn) * side * 0.5f;
+            const float s = std::sin(turn) * side * 0.5f;
+            const RasterVertex v[4] = {{cx - c + s, cy - s - c, u0, v0},
+                                       {cx + c + s, cy + s - c, u1, v0},
+                                       {cx + c - s, cy + s + c, u1, v1},
+                                       {cx - c - s, cy - s + c, u0, v1}};
+            const int i[6] = {0, 1, 2, 0, 2, 3};
+            list.Add(t, colour, clip, v, i, 6);
+        };
+        const PixelRect all = list.Whole();
+        quad(&rounded, {200, 80, 60, 255}, all, w * 0.4f, h * 0.3f, w * 0.7f, 0.3f);
+        quad(&rounded, {60, 200, 80, 120}, all, w * 0.6f, h * 0.5f, w * 0.5f, 0.0f);
+        quad(&rounded, {90, 90, 250, 255}, all, w * 0.5f, h * 0.7f, 7.3f, 0.0f);
+        quad(nullptr, {255, 255, 0, 90}, all, w * 0.3f, h * 0.6f, w * 0.4f, 0.7f);
+        quad(nullptr, {0, 255, 255, 255}, all, w * 0.75f, h * 0.2f, w * 0.2f, 0.0f);
+        quad(&image, {255, 200, 255, 200}, all, w * 0.5f, h * 0.45f, w * 0.3f, -0.2f);
+        // A text of 64 × 24 texels laid one to one on pixels from (w/5 + 0.3, h/2).
+        const float tx = std::floor(w * 0.2f) + 0.3f;
+        const float ty = std::floor(h * 0.5f);
+        const RasterVertex tv[4] = {
+            {tx, ty, 0, 0}, {tx + 64, ty, 1, 0}, {tx + 64, ty + 24, 1, 1}, {tx, ty + 24, 0, 1}};
+        const int ti[6] = {0, 1, 2, 0, 2, 3};
+        list.Add(&text, {255, 255, 255, 230}, all, tv, ti, 6);
+        // A clipped shape, as a scroll view clips its content.
+        const PixelRect clip{width / 4, height / 3, width / 2 + 3, height / 2 + 1};
+        quad(&rounded, {250, 250, 250, 255}, clip, w * 0.45f, h * 0.45f, w * 0.6f, 0.1f);
+        quad(&text, {255, 120, 0, 255}, clip, w * 0.5f, h * 0.4f, w * 0.3f, 0.0f, 0.1f, 0.2f, 0.9f,
+             0.7f);
+    }
+};
+
+// "" when two frames of that width are the same, else where they first differ.
+std::string Difference(const std::vector<std::uint32_t>& got,
+                       const std::vector<std::uint32_t>& want, int width) {
+    if (got.size() != want.size()) {
+        return "sizes differ";
+    }
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        if (got[i] != want[i]) {
+            return "pixel " + std::to_string(i % static_cast<std::size_t>(width)) + "," +
+                   std::to_string(i / static_cast<std::size_t>(width)) + " is " +
+                   std::to_string(got[i]) + ", not " + std::to_string(want[i]);
+        }
+    }
+    return "";
+}
+
+std::vector<std::uint32_t> Whole(const Scene& scene) {
+    Raster raster;
+    raster.Resize(scene.list.Width(), scene.list.Height());
+    scene.list.Rasterise(raster, raster.Whole());
+    return {raster.Pixels(), raster.Pixels() + raster.Width() * raster.Height()};
+}
+
+// Draws the frame part by part over a frame of noise.
+std::vector<std::uint32_t> InParts(const Scene& scene, const std::vector<PixelRect>& parts) {
+    Raster raster;
+    raster.Resize(scene.list.Width(), scene.list.Height());
+    raster.Clear({255, 0, 255, 255});
+    for (const PixelRect& part : parts) {
+        scene.list.Rasterise(raster, part);
+    }
+    return {raster.Pixels(), raster.Pixels() + raster.Width() * raster.Height()};
+}
+
+// Rectangles of w × h pixels tiling a frame, the last ones cut by its edges.
+std::vector<PixelRect> Tiles(int width, int height, int w, int h) {
+    std::vector<PixelRect> out;
+    for (int y = 0; y < height; y += h) {
+        for (int x = 0; x < width; x += w) {
+            out.push_back({x, y, std::min(width, x + w), std::min(height, y + h)});
+        }
+    }
+    return out;
+}
+
+TEST(DrawListTest, AFrameDrawnInPartsIsTheFrameDrawnWhole) {
+    struct Case {
+        const char* what;
+        int width, height, tileWidth, tileHeight;
+    };
+    const Case cases[] = {
+        {"bands of one row", 120, 90, 120, 1},
+        {"bands of odd heights", 121, 97, 121, 13},
+        {"columns", 120, 90, 7, 90},
+        {"small tiles", 121, 97, 9, 11},
+        {"one part larger than the frame", 64, 48, 1000, 1000},
+    };
+    for (const Case& c : cases) {
+        const Scene scene(c.width, c.height);
+        EXPECT_EQ(InParts(scene, Tiles(c.width, c.height, c.tileWidth, c.tileHeight)), Whole(scene))
+            << c.what;
+    }
+}
+
+TEST(DrawListTest, RedrawingPartsOfAFrameChangesNothingElse) {
+    const Scene scene(121, 97);
+    const std::vector<std::uint32_t> whole = Whole(scene);
+    Raster raster;
+    raster.Resize(121, 97);
+    scene.list.Rasterise(raster, raster.Whole());
+    // Parts overlapping one another, the frame's edges, and nothing at all.
+    const PixelRect parts[] = {{3, 5, 40, 60},
+                               {30, 50, 121, 97},
+                               {-10, -10, 5, 200},
+                               {60, 20, 60, 80},
+                               {200, 200, 300, 300}};
+    for (const PixelRect& part : parts) {
+        scene.list.Rasterise(raster, part);
+    }
+    EXPECT_EQ(Difference({raster.Pixels(), raster.Pixels() + 121 * 97}, whole, 121), "");
+}
+
+TEST(DrawListTest, InvisibleShapesAndShapesOutsideTheirClipAreLeftOut) {
+    DrawList list;
+    list.Reset(50, 50);
+    const RasterVertex v[3] = {{0, 0}, {40, 0}, {0, 40}};
+    const int i[3] = {0, 1, 2};
+    list.Add(nullptr, {255, 0, 0, 0}, list.Whole(), v, i, 3);
+    list.Add(nullptr, {255, 0, 0, 255}, {45, 45, 50, 50}, v, i, 3);
+    list.Add(nullptr, {255, 0, 0, 255}, list.Whole(), v, i, 2);
+    EXPECT_TRUE(list.Commands().empty());
+    list.Add(nullptr, {255, 0, 0, 255}, {10, 0, 50, 50}, v, i, 3);
+    ASSERT_EQ(list.Commands().size(), 1u);
+    EXPECT_EQ(list.Commands()[0].bounds.x0, 10) << "bounds lie within the clip";
+}
+
+} // namespace
+} // namespace platform
