@@ -1,5 +1,6 @@
 #include "board/BoardComponents.h"
 
+#include "board/BackgroundPatternStore.h"
 #include "board/Board.h"
 #include "board/Tile.h"
 
@@ -8,6 +9,7 @@ namespace tileback {
 void RegisterBoardComponents(platform::ComponentRegistry& registry) {
     Tile::Register(registry);
     Board::Register(registry);
+    BackgroundPatternStore::Register(registry);
 }
 
 } // namespace tileback
