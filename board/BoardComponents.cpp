@@ -1,6 +1,7 @@
 #include "board/BoardComponents.h"
 
 #include "board/BackgroundPatternStore.h"
+#include "board/BackgroundPatternTracer.h"
 #include "board/Board.h"
 #include "board/Tile.h"
 
@@ -10,6 +11,7 @@ void RegisterBoardComponents(platform::ComponentRegistry& registry) {
     Tile::Register(registry);
     Board::Register(registry);
     BackgroundPatternStore::Register(registry);
+    BackgroundPatternTracer::Register(registry);
 }
 
 } // namespace tileback
