@@ -1,10 +1,12 @@
 #include "scenes/SceneComponents.h"
 
+#include "scenes/EmitEffectInTouch.h"
 #include "scenes/FadeManager.h"
 #include "scenes/MainSceneUI.h"
 #include "scenes/ResultSceneUI.h"
 #include "scenes/ScreenEffectManager.h"
 #include "scenes/TitleSceneUI.h"
+#include "scenes/TouchEffect.h"
 
 namespace tileback {
 
@@ -14,6 +16,8 @@ void RegisterSceneComponents(platform::ComponentRegistry& registry) {
     ScreenEffectManager::Register(registry);
     TitleSceneUI::Register(registry);
     ResultSceneUI::Register(registry);
+    EmitEffectInTouch::Register(registry);
+    TouchEffect::Register(registry);
 }
 
 } // namespace tileback
