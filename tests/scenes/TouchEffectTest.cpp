@@ -70,6 +70,9 @@ TEST(TouchEffect, ReleasesEachElementInTurnAndGoesAnAnimTimeAfterTheLast) {
     long frame = burst;
     while (scene.Effects().size() == 1 && frame < burst + 120) {
         frame = scene.Frame();
+        if (scene.Effects().empty()) {
+            break; // gone, with its elements
+        }
         for (std::size_t i = 0; i < elements.size(); ++i) {
             platform::GameObject* element = elements[i];
             // Released: at scale 0 when its tweens start, a little larger one step on.
