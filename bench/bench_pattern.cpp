@@ -1,6 +1,9 @@
 // Generation cost of the two kinds of pattern the game makes: one pattern of
 // the game board, and the 30 background patterns made at start-up.
+#include "board/BackgroundPatternStore.h"
+#include "board/BoardComponents.h"
 #include "board/PatternGenerator.h"
+#include "platform/scene/Engine.h"
 
 #include <benchmark/benchmark.h>
 
@@ -31,31 +34,19 @@ void BM_GamePattern(benchmark::State& state) {
 }
 BENCHMARK(BM_GamePattern);
 
-// The background store's whole set-up: 30 patterns of 20 tiles on the 10 x 16
-// board, each avoiding the three before it (newest first) and, near the end
-// of the list, the first ones too (oldest first), since the background plays
-// the list round and round.
+// The background store's whole set-up, as the first background board of a
+// run asks for it: 30 patterns of 20 tiles on the 10 x 16 board, each
+// avoiding the three before it (newest first) and, near the end of the list,
+// the first ones too (oldest first), since the background plays the list
+// round and round. Each round starts from an empty history.
 void BM_BackgroundStore30(benchmark::State& state) {
-    constexpr int max = 30;
-    platform::Random random(11);
-    PatternGenerator generator(10, 16, random);
-    generator.SetChainLength(20);
-    std::vector<Pattern> patterns;
-    patterns.reserve(max);
+    platform::Engine engine(11);
+    tileback::RegisterBoardComponents(engine.registry);
+    auto& store = tileback::BackgroundPatternStore::Instance(engine);
     for (auto _ : state) {
-        patterns.clear();
-        for (int n = 0; n < max; ++n) {
-            std::vector<int> ignore;
-            const int count = static_cast<int>(patterns.size());
-            for (int i = count - 1; i >= 0 && i >= count - 3; --i) {
-                ignore.insert(ignore.end(), patterns[i].rbegin(), patterns[i].rend());
-            }
-            for (int i = 0; i < count + 3 - max; ++i) {
-                ignore.insert(ignore.end(), patterns[i].rbegin(), patterns[i].rend());
-            }
-            patterns.push_back(generator.Generate(ignore));
-        }
-        benchmark::DoNotOptimize(patterns.data());
+        store.ignoreList.clear();
+        const auto& list = store.SetupPatternList();
+        benchmark::DoNotOptimize(list.data());
     }
 }
 BENCHMARK(BM_BackgroundStore30)->Unit(benchmark::kMicrosecond);

@@ -1,5 +1,7 @@
 #include "board/BoardComponents.h"
 
+#include "board/BackgroundPatternStore.h"
+#include "board/BackgroundPatternTracer.h"
 #include "board/Board.h"
 #include "board/Tile.h"
 
@@ -8,6 +10,8 @@ namespace tileback {
 void RegisterBoardComponents(platform::ComponentRegistry& registry) {
     Tile::Register(registry);
     Board::Register(registry);
+    BackgroundPatternStore::Register(registry);
+    BackgroundPatternTracer::Register(registry);
 }
 
 } // namespace tileback

@@ -6,7 +6,8 @@ class ComponentRegistry;
 
 namespace tileback {
 
-// Registers the board's component types (Tile, Board) for scene data.
+// Registers the board's component types (Tile, Board, the background
+// pattern store and tracer) for scene data.
 void RegisterBoardComponents(platform::ComponentRegistry& registry);
 
 } // namespace tileback

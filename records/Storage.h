@@ -1,7 +1,7 @@
 #pragma once
 
+#include "platform/scene/SingletonGameObject.h"
 #include "records/GameSettings.h"
-#include "records/SingletonGameObject.h"
 
 #include <map>
 #include <optional>
@@ -13,7 +13,7 @@ namespace tileback {
 // whole run and the only channel by which scenes hand values to each other
 // (the title menu's "Chain" and "BackNum", the game's "Score"). Its object
 // survives scene loads. Readers supply their own defaults for absent keys.
-class Storage : public SingletonGameObject<Storage> {
+class Storage : public platform::SingletonGameObject<Storage> {
 public:
     static constexpr const char* kTypeName = "Storage";
 

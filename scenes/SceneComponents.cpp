@@ -1,11 +1,13 @@
 #include "scenes/SceneComponents.h"
 
+#include "scenes/EmitEffectInTouch.h"
 #include "scenes/FadeManager.h"
 #include "scenes/MainSceneUI.h"
 #include "scenes/ResultSceneUI.h"
 #include "scenes/SceneLink.h"
 #include "scenes/ScreenEffectManager.h"
 #include "scenes/TitleSceneUI.h"
+#include "scenes/TouchEffect.h"
 
 namespace tileback {
 
@@ -16,6 +18,8 @@ void RegisterSceneComponents(platform::ComponentRegistry& registry) {
     TitleSceneUI::Register(registry);
     ResultSceneUI::Register(registry);
     SceneLink::Register(registry);
+    EmitEffectInTouch::Register(registry);
+    TouchEffect::Register(registry);
 }
 
 } // namespace tileback
