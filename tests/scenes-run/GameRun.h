@@ -36,6 +36,8 @@ public:
         std::optional<float> autoplay;
         // The data directory; a fresh one of the run's own when not given.
         std::optional<std::string> dataDir;
+        // Draw every frame, so that Screenshot() can read the pixels.
+        bool draw = false;
     };
 
     explicit GameRun(Settings settings) {
@@ -53,6 +55,7 @@ public:
         options.scenesDir = std::string(TILEBACK_SOURCE_DIR) + "/scenes-data";
         options.trace = tracePath_.string();
         options.dataDir = settings.dataDir.value_or(dataDir_.Path().string());
+        options.renderHeadless = settings.draw;
         app_ = std::make_unique<App>(options, MakeGameHooks(options));
         app_->Start();
     }
@@ -62,6 +65,7 @@ public:
     }
 
     platform::Engine& Engine() { return app_->GetEngine(); }
+    App& GetApp() { return *app_; }
     double Time() { return Engine().clock.Time(); }
     PatternTracer* Tracer() { return Engine().scenes.FindObjectOfType<PatternTracer>(); }
     ScoreManager* Score() { return Engine().scenes.FindObjectOfType<ScoreManager>(); }
