@@ -1,5 +1,6 @@
 #include "platform/net/FormEncoding.h"
 
+#include <curl/curl.h>
 #include <gtest/gtest.h>
 
 namespace platform::net {
@@ -23,6 +24,17 @@ TEST(PercentEncode, KeepsUnreservedBytesAndWritesTheRestAsUpperCaseHex) {
     for (const auto& c : cases) {
         EXPECT_EQ(PercentEncode(c.text), c.encoded) << c.text;
     }
+}
+
+TEST(PercentEncode, AgreesWithLibcurlOnEveryByte) {
+    std::string every;
+    for (int b = 0; b < 256; ++b) {
+        every += static_cast<char>(b);
+    }
+    char* escaped = curl_easy_escape(nullptr, every.data(), static_cast<int>(every.size()));
+    ASSERT_NE(escaped, nullptr);
+    EXPECT_EQ(PercentEncode(every), std::string(escaped));
+    curl_free(escaped);
 }
 
 TEST(FormEncode, JoinsEncodedPairsInTheGivenOrder) {

@@ -195,6 +195,43 @@ TEST_F(HttpClientTest, AStalledServerFailsAtTheTotalTimeOutWhileFramesGoOn) {
     EXPECT_EQ(heard.errorMessage.find(kTestToken), std::string::npos);
 }
 
+TEST(HttpClientConnect, AConnectionThatNeverCompletesFailsAtTheConnectTimeOut) {
+    // A listener whose accept queue is full: the kernel drops further
+    // connection attempts, so they hang in the handshake.
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof(address);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size);
+    std::vector<int> fillers;
+    for (int i = 0; i < 4; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+        fillers.push_back(fd);
+    }
+    std::this_thread::sleep_for(50ms);
+    HttpClient client({.connectTimeout = 0.3, .totalTimeout = 20.0});
+    NetFrames frames(client);
+    const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/x";
+    Heard heard;
+    Disposable d = Listen(client.Send(HttpRequest::Get(url)), heard);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(frames.RunUntil([&] { return heard.Ended(); }, 5s));
+    const double waited =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_TRUE(heard.OneFailure());
+    EXPECT_EQ(heard.errorStatus, 0);
+    EXPECT_GE(waited, 0.29);
+    EXPECT_LT(waited, 5.0) << "the total time-out would have taken 20 s";
+    for (int fd : fillers) {
+        ::close(fd);
+    }
+    ::close(listener);
+}
+
 TEST_F(HttpClientTest, AnAnswerOverTheCapFailsAsSoonAsItShows) {
     client.SetLimits({.maxAnswerBytes = 1000});
     const struct {
