@@ -2,20 +2,36 @@
 
 #include "app/App.h"
 #include "board/BoardComponents.h"
+#include "platform/net/HttpClient.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/Engine.h"
 #include "play/Autoplayer.h"
 #include "play/PlayComponents.h"
 #include "play/TimeKeeper.h"
+#include "records/API.h"
 #include "records/GameSettings.h"
 #include "records/LocalStorage.h"
 #include "records/RecordComponents.h"
 #include "records/Storage.h"
 #include "scenes/SceneComponents.h"
 
+#include <cstdlib>
 #include <memory>
+#include <optional>
+#include <stdexcept>
 
 namespace tileback {
+
+namespace {
+
+// The game's one HTTP client and the ranking API's context that uses it, made
+// just before the first scene; the context ends before the client.
+struct Network {
+    std::unique_ptr<platform::net::HttpClient> client;
+    platform::Disposable api;
+};
+
+} // namespace
 
 std::string CheckSetting(const std::string& key, const std::string& value) {
     const std::string complaint = GameSettings::Check(key, value);
@@ -32,13 +48,24 @@ AppHooks MakeGameHooks(const Options& options) {
     };
 
     auto autoplayer = std::make_shared<std::unique_ptr<Autoplayer>>();
-    hooks.beforeFirstScene = [options, autoplayer](App& app) {
+    auto network = std::make_shared<Network>();
+    hooks.beforeFirstScene = [options, autoplayer, network](App& app) {
         platform::Engine& engine = app.GetEngine();
         // Without --data-dir the data file's place is chosen at its first use
         // (TILEBACK_DATA_DIR, else the platform's), so a test may choose its own first.
         if (options.dataDir) {
             LocalStorage::SetDataDirectory(options.dataDir);
         }
+        std::string hostName;
+        try {
+            hostName = API::ChooseHostName(options.baseUrl, std::getenv("TILEBACK_BASE_URL"));
+        } catch (const std::invalid_argument& e) {
+            throw AppError(2, e.what());
+        }
+        network->client = std::make_unique<platform::net::HttpClient>();
+        // No player id is kept yet: registrations and renames fail without sending.
+        network->api = API::Configure({network->client.get(), hostName,
+                                       [] { return std::optional<std::string>(); }, &engine.trace});
         for (const auto& [key, value] : options.sets) {
             if (std::string complaint = CheckSetting(key, value); !complaint.empty()) {
                 throw AppError(2, complaint);
@@ -67,6 +94,11 @@ AppHooks MakeGameHooks(const Options& options) {
             *autoplayer = std::make_unique<Autoplayer>(
                 *options.autoplay, worldToScreen,
                 [&app](platform::InputEvent e) { app.Push(std::move(e)); });
+        }
+    };
+    hooks.pollNetwork = [network](App&) {
+        if (network->client) {
+            network->client->Poll();
         }
     };
     hooks.afterFrame = [autoplayer](App& app) {

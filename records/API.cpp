@@ -1,0 +1,297 @@
+#include "records/API.h"
+
+#include "platform/core/Trace.h"
+#include "platform/net/HttpClient.h"
+#include "platform/net/HttpRequest.h"
+#include "platform/net/Redact.h"
+#include "platform/rx/Sources.h"
+#include "records/ApiJson.h"
+#include "records/RankingServerDefaults.h"
+
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <stdexcept>
+#include <utility>
+
+namespace tileback {
+
+namespace {
+
+using platform::Disposable;
+using platform::net::HttpError;
+using platform::net::HttpMethod;
+using platform::net::HttpRequest;
+using platform::net::HttpResponse;
+using platform::rx::Observable;
+using platform::rx::Observer;
+
+// The context the operations use now, and a count of Configure calls so that
+// a stale handle cannot clear a newer context.
+struct Configured {
+    std::shared_ptr<const API::Context> context;
+    std::uint64_t generation = 0;
+};
+
+Configured& Current() {
+    static Configured configured;
+    return configured;
+}
+
+// One operation's call: the context it was made with, the endpoint and how it
+// names itself in messages ("POST home/update_player_name.json").
+struct Call {
+    std::shared_ptr<const API::Context> context;
+    std::uint64_t generation = 0;
+    const char* path = "";
+    HttpMethod method = HttpMethod::Get;
+
+    std::string Name() const { return std::string(platform::net::MethodName(method)) + " " + path; }
+    // Writes a trace event while this call's context is still the configured one.
+    void Trace(std::string_view type, nlohmann::json fields) const {
+        platform::Trace* trace = context->trace;
+        if (trace && trace->Enabled() && Current().generation == generation) {
+            trace->Write(type, std::move(fields));
+        }
+    }
+    void TraceOutcome(int status, bool ok, bool aborted = false) const {
+        nlohmann::json fields = {{"path", path}, {"status", status}, {"ok", ok}};
+        if (aborted) {
+            fields["aborted"] = true;
+        }
+        Trace("outcome", std::move(fields));
+    }
+};
+
+int StatusOf(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const HttpError& e) {
+        return e.Status();
+    } catch (...) {
+        return 0;
+    }
+}
+
+// Turns the client's stream into the operation's: parses the answer with
+// `parse` and, when `traced`, writes "request" at each subscription and one
+// "outcome" when it ends (an abandoned request's outcome says "aborted").
+template <class R>
+Observable<R> Answer(Call call, Observable<HttpResponse> response,
+                     std::function<R(const std::string&)> parse, bool traced) {
+    return Observable<R>::Create([call = std::move(call), response = std::move(response),
+                                  parse = std::move(parse), traced](Observer<R> observer) {
+        if (traced) {
+            call.Trace("request",
+                       {{"method", platform::net::MethodName(call.method)}, {"path", call.path}});
+        }
+        auto ended = std::make_shared<bool>(false);
+        auto inner = std::make_shared<Disposable>();
+        *inner = response.Subscribe(
+            [call, parse, traced, observer, ended](const HttpResponse& answer) {
+                *ended = true;
+                std::optional<R> value;
+                std::exception_ptr error;
+                try {
+                    value = parse(answer.body);
+                } catch (const ApiJson::Error& e) {
+                    error = std::make_exception_ptr(
+                        HttpError(answer.status, call.Name() + ": " + e.what()));
+                }
+                if (traced) {
+                    call.TraceOutcome(answer.status, value.has_value());
+                }
+                if (value) {
+                    observer.OnNext(*value);
+                    observer.OnCompleted();
+                } else {
+                    observer.OnError(error);
+                }
+            },
+            [call, traced, observer, ended](std::exception_ptr error) {
+                *ended = true;
+                if (traced) {
+                    call.TraceOutcome(StatusOf(error), false);
+                }
+                observer.OnError(std::move(error));
+            });
+        return Disposable([call, traced, ended, inner] {
+            if (!*ended) {
+                *ended = true;
+                if (traced) {
+                    call.TraceOutcome(0, false, true);
+                }
+            }
+            inner->Dispose();
+        });
+    });
+}
+
+// The call of an operation, or nothing when no usable context is configured.
+std::optional<Call> Begin(const char* path, HttpMethod method) {
+    const Configured& now = Current();
+    if (!now.context || !now.context->client) {
+        return std::nullopt;
+    }
+    return Call{now.context, now.generation, path, method};
+}
+
+template <class R> Observable<R> NotConfigured(const char* path, HttpMethod method) {
+    return platform::rx::Throw<R>(
+        std::make_exception_ptr(HttpError(0, std::string(platform::net::MethodName(method)) + " " +
+                                                 path + ": the ranking API is not configured")));
+}
+
+// The stored player id, or the failure to deliver in its place.
+std::optional<std::string> StoredId(const Call& call, std::exception_ptr& failure) {
+    try {
+        std::optional<std::string> id =
+            call.context->storedPlayerId ? call.context->storedPlayerId() : std::nullopt;
+        if (id && !id->empty()) {
+            return id;
+        }
+        failure =
+            std::make_exception_ptr(API::NoPlayerIdError(call.Name() + ": no player id is stored"));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    return std::nullopt;
+}
+
+// A POST of `fields`, the stored id first; fails without sending if there is no id.
+template <class R>
+Observable<R> PostWithId(const char* path, platform::net::FormFields fields,
+                         std::function<R(const std::string&)> parse) {
+    std::optional<Call> call = Begin(path, HttpMethod::Post);
+    if (!call) {
+        return NotConfigured<R>(path, HttpMethod::Post);
+    }
+    std::exception_ptr failure;
+    std::optional<std::string> id = StoredId(*call, failure);
+    if (!id) {
+        return Answer<R>(*call, call->context->client->Fail(failure), std::move(parse), false);
+    }
+    fields.insert(fields.begin(), {"id", *id});
+    HttpRequest request = HttpRequest::PostForm(call->context->hostName + path, fields);
+    return Answer<R>(*call, call->context->client->Send(std::move(request)), std::move(parse),
+                     true);
+}
+
+template <class R> Observable<R> Get(const char* path, std::function<R(const std::string&)> parse) {
+    std::optional<Call> call = Begin(path, HttpMethod::Get);
+    if (!call) {
+        return NotConfigured<R>(path, HttpMethod::Get);
+    }
+    HttpRequest request = HttpRequest::Get(call->context->hostName + path);
+    return Answer<R>(*call, call->context->client->Send(std::move(request)), std::move(parse),
+                     true);
+}
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        const char c = text[i];
+        const char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+        if (lower != prefix[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+Disposable API::Configure(Context context) {
+    Configured& now = Current();
+    now.context = std::make_shared<const Context>(std::move(context));
+    const std::uint64_t generation = ++now.generation;
+    return Disposable([generation] {
+        Configured& current = Current();
+        if (current.generation == generation) {
+            current.context.reset();
+            ++current.generation;
+        }
+    });
+}
+
+const std::string& API::HostName() {
+    static const std::string none;
+    const Configured& now = Current();
+    return now.context ? now.context->hostName : none;
+}
+
+std::string API::ChooseHostName(const std::optional<std::string>& option, const char* environment) {
+    std::string source;
+    std::string url;
+    if (option) {
+        source = "--base-url";
+        url = *option;
+    } else if (environment && *environment) {
+        source = "TILEBACK_BASE_URL";
+        url = environment;
+    } else {
+        return RankingServerDefaults::kBaseUrl;
+    }
+    if (const std::string complaint = CheckHostName(url); !complaint.empty()) {
+        throw std::invalid_argument(source + " " + platform::net::RedactUrl(url) + ": " +
+                                    complaint);
+    }
+    return url;
+}
+
+std::string API::CheckHostName(std::string_view url) {
+    std::size_t hostStart = 0;
+    if (StartsWithNoCase(url, "http://")) {
+        hostStart = 7;
+    } else if (StartsWithNoCase(url, "https://")) {
+        hostStart = 8;
+    } else {
+        return "must start with http:// or https://";
+    }
+    for (const char ch : url) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c <= 0x20 || c == 0x7F || c == '?' || c == '#') {
+            return "must not hold a query, a fragment, spaces or control characters";
+        }
+    }
+    const std::size_t hostEnd = url.find('/', hostStart);
+    if (hostEnd == hostStart || hostStart == url.size()) {
+        return "has no host";
+    }
+    if (url.back() != '/') {
+        return "must end with \"/\"";
+    }
+    return "";
+}
+
+Observable<JsonModel::CheckRecord> API::ScoreRegistIfNewRecord(const std::string& chainAndN,
+                                                               const std::string& score) {
+    return PostWithId<JsonModel::CheckRecord>(
+        kRegistPath, {{"chainAndN", chainAndN}, {"score", score}},
+        [](const std::string& body) { return ApiJson::ParseCheckRecord(body); });
+}
+
+Observable<JsonModel::PlayerInfo> API::UpdatePlayerName(const std::string& name) {
+    return PostWithId<JsonModel::PlayerInfo>(
+        kUpdateNamePath, {{"name", name}},
+        [](const std::string& body) { return ApiJson::ParsePlayerInfo(body); });
+}
+
+Observable<JsonModel::PlayerInfo> API::CreatePlayerId() {
+    return Get<JsonModel::PlayerInfo>(kCreateIdPath, [](const std::string& body) {
+        JsonModel::PlayerInfo info = ApiJson::ParsePlayerInfo(body);
+        if (!info.id || info.id->empty()) {
+            throw ApiJson::Error("the answer has no usable \"id\"");
+        }
+        return info;
+    });
+}
+
+Observable<std::vector<JsonModel::Record>> API::FetchRanking() {
+    return Get<std::vector<JsonModel::Record>>(
+        kRankingPath, [](const std::string& body) { return ApiJson::ParseRanking(body); });
+}
+
+} // namespace tileback

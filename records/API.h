@@ -1,0 +1,96 @@
+#pragma once
+
+#include "platform/core/Disposable.h"
+#include "platform/net/HttpError.h"
+#include "platform/rx/Observable.h"
+#include "records/JsonModel.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+class Trace;
+namespace net {
+class HttpClient;
+}
+} // namespace platform
+
+namespace tileback {
+
+// The game's only client of the ranking server: one static operation per
+// endpoint. Each builds its request at the call (for the POSTs, the form with
+// the stored player id) and returns a deferred single-result stream: nothing
+// is sent until a subscription, each subscription sends its own request, and
+// a subscriber hears the parsed answer followed by completion, or one
+// platform::net::HttpError, on the main thread from the client's Poll().
+// Disposing a subscription aborts its request. No time-out, retry or cache
+// lives here beyond the client's limits; retrying is the callers' business.
+//
+// The operations reach the client, the base URL, the stored player id and
+// the trace through a context that the game sets once at start-up with
+// Configure(). Each request writes a "request" event (method, path relative
+// to the base URL) and one "outcome" event (path, HTTP status or 0, ok) to
+// the trace; the base URL, and so the access token, is never written.
+class API {
+public:
+    // What the operations need from the running game.
+    struct Context {
+        // Sends the requests; must outlive the context.
+        platform::net::HttpClient* client = nullptr;
+        // The base URL every path is appended to, ending in "/".
+        std::string hostName;
+        // The stored player id, read at each call that sends one.
+        std::function<std::optional<std::string>()> storedPlayerId;
+        // Where "request" and "outcome" events go; may be null. Must outlive the context.
+        platform::Trace* trace = nullptr;
+    };
+
+    // The failure of a registration or a rename called while no player id
+    // is stored (or the stored one is empty): nothing is sent, and the
+    // stream fails at the client's next Poll(). Status 0.
+    class NoPlayerIdError : public platform::net::HttpError {
+    public:
+        explicit NoPlayerIdError(const std::string& message)
+            : platform::net::HttpError(0, message) {}
+    };
+
+    static constexpr const char* kRegistPath = "home/regist_if_new_record.json";
+    static constexpr const char* kUpdateNamePath = "home/update_player_name.json";
+    static constexpr const char* kCreateIdPath = "home/create_player_id.json";
+    static constexpr const char* kRankingPath = "home/ranking.json";
+
+    // Makes `context` the one the operations use, until the returned handle
+    // is disposed (which clears it unless another Configure came since).
+    // Streams made before keep the context they were made with.
+    [[nodiscard]] static platform::Disposable Configure(Context context);
+    // The configured base URL; empty when none is configured. Never print it raw.
+    static const std::string& HostName();
+
+    // The base URL to use: `option` (--base-url) if given, else `environment`
+    // (the value of TILEBACK_BASE_URL) if set and not empty, else the
+    // development server on this machine. Throws std::invalid_argument with a
+    // one-line message, token redacted, for a URL CheckHostName refuses.
+    static std::string ChooseHostName(const std::optional<std::string>& option,
+                                      const char* environment);
+    // Empty when `url` can be a base URL (http:// or https://, a host, ending
+    // in "/", no query, fragment, space or control character), else why not.
+    static std::string CheckHostName(std::string_view url);
+
+    // POST home/regist_if_new_record.json with id, chainAndN and score, in
+    // that order; both texts pass through unchanged.
+    static platform::rx::Observable<JsonModel::CheckRecord>
+    ScoreRegistIfNewRecord(const std::string& chainAndN, const std::string& score);
+    // POST home/update_player_name.json with id and name, in that order.
+    static platform::rx::Observable<JsonModel::PlayerInfo>
+    UpdatePlayerName(const std::string& name);
+    // GET home/create_player_id.json. An answer without a usable id (missing,
+    // null or empty) fails: it must never become the player's identity.
+    static platform::rx::Observable<JsonModel::PlayerInfo> CreatePlayerId();
+    // GET home/ranking.json: the entries, best rank first, possibly none.
+    static platform::rx::Observable<std::vector<JsonModel::Record>> FetchRanking();
+};
+
+} // namespace tileback

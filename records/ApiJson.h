@@ -1,0 +1,34 @@
+#pragma once
+
+#include "records/JsonModel.h"
+
+#include <stdexcept>
+#include <string_view>
+#include <vector>
+
+namespace tileback {
+
+// Reads the ranking server's answers into the JsonModel records, leniently
+// as the server's clients must: keys a record does not have are ignored, a
+// missing key or JSON null leaves a string field absent and is_new_record
+// false. Anything else that is not the expected shape (not JSON, invalid
+// UTF-8, an array where an object belongs, a number where text belongs,
+// nesting deeper than any answer has) throws ApiJson::Error.
+class ApiJson {
+public:
+    // An answer body that is not of the expected shape; the message says
+    // what was wrong without quoting the body.
+    class Error : public std::runtime_error {
+    public:
+        using std::runtime_error::runtime_error;
+    };
+
+    // One object: the answer to a score registration.
+    static JsonModel::CheckRecord ParseCheckRecord(std::string_view body);
+    // One object: the answer to an id creation or a rename.
+    static JsonModel::PlayerInfo ParsePlayerInfo(std::string_view body);
+    // An array of objects, best rank first; an empty array is an empty ranking.
+    static std::vector<JsonModel::Record> ParseRanking(std::string_view body);
+};
+
+} // namespace tileback

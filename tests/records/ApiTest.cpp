@@ -1,0 +1,523 @@
+#include "records/API.h"
+
+#include "platform/core/Trace.h"
+#include "platform/net/HttpClient.h"
+#include "records/RankingServerDefaults.h"
+#include "support/HttpTestServer.h"
+#include "support/NetFrames.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace tileback {
+namespace {
+
+using namespace std::chrono_literals;
+using JsonModel::CheckRecord;
+using JsonModel::PlayerInfo;
+using JsonModel::Record;
+using platform::Disposable;
+using platform::net::HttpError;
+using platform::rx::Observable;
+using platform::testing::HttpTestServer;
+using platform::testing::kTestToken;
+
+// What one subscription heard, and in which frame it ended.
+template <class T> struct Heard {
+    int items = 0;
+    int errors = 0;
+    int completions = 0;
+    std::optional<T> value;
+    int status = -1;
+    std::string message;
+    bool noPlayerId = false;
+    std::int64_t endFrame = -1;
+
+    bool Ended() const { return errors + completions > 0; }
+    bool OneSuccess() const { return items == 1 && completions == 1 && errors == 0; }
+    bool OneFailure() const { return items == 0 && completions == 0 && errors == 1; }
+};
+
+class ApiTest : public ::testing::Test {
+public:
+    ApiTest()
+        : tracePath_(std::filesystem::temp_directory_path() /
+                     ("tileback-api-" + std::to_string(::getpid()) + "-" +
+                      ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".jsonl")) {
+        trace.Open(tracePath_.string());
+        Configure(server.BaseUrl());
+    }
+    ~ApiTest() override { std::filesystem::remove(tracePath_); }
+
+    void Configure(const std::string& base) {
+        config = API::Configure({&client, base, [this] { return storedId; }, &trace});
+    }
+
+    template <class T> Disposable Listen(const Observable<T>& stream, Heard<T>& heard) {
+        return stream.Subscribe(
+            [&heard](const T& value) {
+                ++heard.items;
+                heard.value = value;
+            },
+            [this, &heard](std::exception_ptr e) {
+                ++heard.errors;
+                heard.endFrame = frames.clock.FrameCount();
+                try {
+                    std::rethrow_exception(e);
+                } catch (const API::NoPlayerIdError& error) {
+                    heard.noPlayerId = true;
+                    heard.status = error.Status();
+                    heard.message = error.what();
+                } catch (const HttpError& error) {
+                    heard.status = error.Status();
+                    heard.message = error.what();
+                } catch (...) {
+                }
+            },
+            [this, &heard] {
+                ++heard.completions;
+                heard.endFrame = frames.clock.FrameCount();
+            });
+    }
+    // Subscribes once and runs frames until the outcome, then a few more.
+    template <class T> Heard<T> Run(const Observable<T>& stream) {
+        Heard<T> heard;
+        Disposable d = Listen(stream, heard);
+        EXPECT_TRUE(frames.RunUntil([&] { return heard.Ended(); })) << "no outcome in time";
+        frames.RunFor(20ms);
+        return heard;
+    }
+
+    std::vector<nlohmann::json> TraceEvents() const {
+        std::ifstream in(tracePath_);
+        std::vector<nlohmann::json> events;
+        for (std::string line; std::getline(in, line);) {
+            events.push_back(nlohmann::json::parse(line));
+        }
+        return events;
+    }
+    std::string TraceText() const {
+        std::ifstream in(tracePath_);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    std::filesystem::path tracePath_;
+    HttpTestServer server;
+    platform::net::HttpClient client{{.connectTimeout = 2.0, .totalTimeout = 1.0}};
+    platform::testing::NetFrames frames{client};
+    platform::Trace trace{frames.clock};
+    std::optional<std::string> storedId = "p+1/x";
+    Disposable config;
+};
+
+// Answers each endpoint with a body of the shape it expects.
+void AnswerEveryEndpoint(HttpTestServer& server) {
+    server.Answer([](const httplib::Request& request, httplib::Response& response) {
+        if (request.path.ends_with("ranking.json")) {
+            response.set_content(R"([{"id":"p+1/x","name":"a","chain_n":"5-3","score":"120"}])",
+                                 "application/json");
+        } else if (request.path.ends_with("regist_if_new_record.json")) {
+            response.set_content(R"({"is_new_record":true})", "application/json");
+        } else {
+            response.set_content(R"({"name":"n","id":"p-2"})", "application/json");
+        }
+    });
+}
+
+TEST_F(ApiTest, EachOperationSendsItsMethodPathAndFormInTheTableOrder) {
+    AnswerEveryEndpoint(server);
+    const std::string form = "application/x-www-form-urlencoded";
+    const struct {
+        std::function<bool()> run; // subscribes once, true on one success
+        std::string method;
+        std::string path;
+        std::string contentType;
+        std::string body;
+    } cases[] = {
+        {[&] { return Run(API::ScoreRegistIfNewRecord("5-3", "120")).OneSuccess(); }, "POST",
+         "home/regist_if_new_record.json", form, "id=p%2B1%2Fx&chainAndN=5-3&score=120"},
+        {[&] { return Run(API::UpdatePlayerName("山田 太郎")).OneSuccess(); }, "POST",
+         "home/update_player_name.json", form,
+         "id=p%2B1%2Fx&name=%E5%B1%B1%E7%94%B0%20%E5%A4%AA%E9%83%8E"},
+        {[&] { return Run(API::UpdatePlayerName("a&b=c")).OneSuccess(); }, "POST",
+         "home/update_player_name.json", form, "id=p%2B1%2Fx&name=a%26b%3Dc"},
+        {[&] { return Run(API::CreatePlayerId()).OneSuccess(); }, "GET",
+         "home/create_player_id.json", "", ""},
+        {[&] { return Run(API::FetchRanking()).OneSuccess(); }, "GET", "home/ranking.json", "", ""},
+    };
+    for (const auto& c : cases) {
+        const std::size_t before = server.RequestCount();
+        EXPECT_TRUE(c.run()) << c.path;
+        ASSERT_EQ(server.RequestCount(), before + 1) << c.path;
+        const auto seen = server.Requests().back();
+        EXPECT_EQ(seen.method, c.method);
+        // Base URL and path joined as they are: no slash added or lost, no query.
+        EXPECT_EQ(seen.target, HttpTestServer::PathOf(c.path));
+        EXPECT_EQ(seen.Header("Content-Type"), c.contentType) << c.path;
+        EXPECT_EQ(seen.body, c.body);
+    }
+}
+
+TEST_F(ApiTest, NothingIsSentWithoutASubscriptionAndEachOneSendsItsOwnRequest) {
+    AnswerEveryEndpoint(server);
+    const auto ranking = API::FetchRanking();
+    const auto regist = API::ScoreRegistIfNewRecord("4-2", "7");
+    frames.RunFor(50ms);
+    EXPECT_EQ(server.RequestCount(), 0u);
+    Heard<std::vector<Record>> a;
+    Heard<std::vector<Record>> b;
+    Disposable da = Listen(ranking, a);
+    Disposable db = Listen(ranking, b);
+    ASSERT_TRUE(frames.RunUntil([&] { return a.Ended() && b.Ended(); }));
+    EXPECT_TRUE(a.OneSuccess() && b.OneSuccess());
+    EXPECT_EQ(server.RequestCount(), 2u);
+    EXPECT_TRUE(Run(regist).OneSuccess());
+    EXPECT_TRUE(Run(regist).OneSuccess());
+    EXPECT_EQ(server.RequestCount(), 4u);
+}
+
+TEST_F(ApiTest, TheFormTakesThePlayerIdStoredAtTheCall) {
+    AnswerEveryEndpoint(server);
+    storedId = "first";
+    const auto regist = API::ScoreRegistIfNewRecord("6-4", "999");
+    storedId = "second";
+    EXPECT_TRUE(Run(regist).OneSuccess());
+    EXPECT_EQ(server.Requests().back().body, "id=first&chainAndN=6-4&score=999");
+    EXPECT_TRUE(Run(API::UpdatePlayerName("x")).OneSuccess());
+    EXPECT_EQ(server.Requests().back().body, "id=second&name=x");
+}
+
+TEST_F(ApiTest, AnswersParseLenientlyAndAnEmptyRankingIsAnEmptyResult) {
+    server.Answer(200, R"({"is_new_record": true, "rank": 3, "note": null})");
+    auto regist = Run(API::ScoreRegistIfNewRecord("5-3", "120"));
+    ASSERT_TRUE(regist.OneSuccess());
+    EXPECT_EQ(*regist.value, CheckRecord{true});
+    server.Answer(200, R"({"status": "saved"})");
+    regist = Run(API::ScoreRegistIfNewRecord("5-3", "120"));
+    ASSERT_TRUE(regist.OneSuccess());
+    EXPECT_EQ(*regist.value, CheckRecord{false});
+
+    server.Answer(200, R"({"id": "p+1/x", "extra": [1]})");
+    const auto renamed = Run(API::UpdatePlayerName("n"));
+    ASSERT_TRUE(renamed.OneSuccess());
+    EXPECT_EQ(*renamed.value, (PlayerInfo{std::nullopt, "p+1/x"}));
+
+    server.Answer(200, "[]");
+    const auto empty = Run(API::FetchRanking());
+    ASSERT_TRUE(empty.OneSuccess());
+    EXPECT_TRUE(empty.value->empty());
+    server.Answer(200,
+                  R"([{"id":"a","name":"一","chain_n":"5-3","score":"9","x":0},{"score":"1"}])");
+    const auto two = Run(API::FetchRanking());
+    ASSERT_TRUE(two.OneSuccess());
+    EXPECT_EQ(*two.value, (std::vector<Record>{{"a", "一", "5-3", "9"},
+                                               {std::nullopt, std::nullopt, std::nullopt, "1"}}));
+}
+
+TEST_F(ApiTest, ACreatedIdThatIsMissingNullOrEmptyIsAFailure) {
+    const struct {
+        std::string body;
+        bool ok;
+    } cases[] = {{R"({"name": "guest", "id": "p-9"})", true},
+                 {R"({"id": "p-9"})", true},
+                 {R"({"name": "guest"})", false},
+                 {R"({"name": "guest", "id": null})", false},
+                 {R"({"name": "guest", "id": ""})", false}};
+    for (const auto& c : cases) {
+        server.Answer(200, c.body);
+        const auto heard = Run(API::CreatePlayerId());
+        if (c.ok) {
+            ASSERT_TRUE(heard.OneSuccess()) << c.body;
+            EXPECT_EQ(heard.value->id, "p-9");
+        } else {
+            ASSERT_TRUE(heard.OneFailure()) << c.body;
+            EXPECT_EQ(heard.status, 200);
+            EXPECT_NE(heard.message.find("GET home/create_player_id.json"), std::string::npos)
+                << heard.message;
+        }
+    }
+}
+
+TEST_F(ApiTest, WithoutAStoredIdTheRegistrationAndRenameFailAtTheNextPollAndSendNothing) {
+    for (const std::optional<std::string>& id :
+         {std::optional<std::string>{}, std::optional<std::string>{""}}) {
+        storedId = id;
+        Heard<CheckRecord> regist;
+        Heard<PlayerInfo> rename;
+        Disposable a = Listen(API::ScoreRegistIfNewRecord("5-3", "120"), regist);
+        Disposable b = Listen(API::UpdatePlayerName("n"), rename);
+        EXPECT_FALSE(regist.Ended() || rename.Ended()) << "failures come from a poll";
+        frames.Frame();
+        EXPECT_TRUE(regist.OneFailure() && regist.noPlayerId);
+        EXPECT_TRUE(rename.OneFailure() && rename.noPlayerId);
+        EXPECT_EQ(regist.status, 0);
+    }
+    frames.RunFor(30ms);
+    EXPECT_EQ(server.RequestCount(), 0u);
+    EXPECT_TRUE(TraceEvents().empty()) << "no request, no request event";
+}
+
+TEST_F(ApiTest, EveryRequestIsTracedByItsRelativePathAndNeverShowsTheToken) {
+    AnswerEveryEndpoint(server);
+    EXPECT_TRUE(Run(API::FetchRanking()).OneSuccess());
+    server.Answer(500, R"({"error": "down"})");
+    EXPECT_TRUE(Run(API::ScoreRegistIfNewRecord("5-3", "120")).OneFailure());
+    server.Answer(200, "<html>oops</html>", "text/html");
+    EXPECT_TRUE(Run(API::CreatePlayerId()).OneFailure());
+    // One abandoned before its answer.
+    server.Answer([this](const httplib::Request&, httplib::Response& response) {
+        server.Hold();
+        response.set_content("{}", "application/json");
+    });
+    Heard<PlayerInfo> abandoned;
+    Disposable d = Listen(API::UpdatePlayerName("n"), abandoned);
+    ASSERT_TRUE(frames.RunUntil([&] { return server.RequestCount() == 4; }));
+    d.Dispose();
+    server.Release();
+
+    const std::vector<nlohmann::json> expected = {
+        {{"type", "request"}, {"method", "GET"}, {"path", "home/ranking.json"}},
+        {{"type", "outcome"}, {"path", "home/ranking.json"}, {"status", 200}, {"ok", true}},
+        {{"type", "request"}, {"method", "POST"}, {"path", "home/regist_if_new_record.json"}},
+        {{"type", "outcome"},
+         {"path", "home/regist_if_new_record.json"},
+         {"status", 500},
+         {"ok", false}},
+        {{"type", "request"}, {"method", "GET"}, {"path", "home/create_player_id.json"}},
+        {{"type", "outcome"},
+         {"path", "home/create_player_id.json"},
+         {"status", 200},
+         {"ok", false}},
+        {{"type", "request"}, {"method", "POST"}, {"path", "home/update_player_name.json"}},
+        {{"type", "outcome"},
+         {"path", "home/update_player_name.json"},
+         {"status", 0},
+         {"ok", false},
+         {"aborted", true}},
+    };
+    std::vector<nlohmann::json> events = TraceEvents();
+    for (nlohmann::json& e : events) {
+        EXPECT_TRUE(e.contains("t") && e.contains("frame"));
+        e.erase("t");
+        e.erase("frame");
+    }
+    EXPECT_EQ(events, expected);
+    const std::string text = TraceText();
+    EXPECT_EQ(text.find(kTestToken), std::string::npos);
+    EXPECT_EQ(text.find("127.0.0.1"), std::string::npos);
+}
+
+// How a fault ends: the status its failure and its outcome event carry.
+struct Fault {
+    const char* name;
+    std::function<void(HttpTestServer&)> serve; // null: nothing listens
+    int status;
+    const char* says; // part of the failure's message
+};
+
+TEST_F(ApiTest, EachFaultEndsAsOneFailureWhileFramesGoOnAndARetryCanSucceed) {
+    // Every answer comes 100 ms late, so a poll that waited for it would show.
+    auto late = [](std::function<void(httplib::Response&)> answer) {
+        return [answer](HttpTestServer& s) {
+            s.Answer([answer](const httplib::Request&, httplib::Response& response) {
+                std::this_thread::sleep_for(100ms);
+                answer(response);
+            });
+        };
+    };
+    const Fault faults[] = {
+        {"connection refused", nullptr, 0, "GET http://127.0.0.1:"},
+        {"500", late([](httplib::Response& r) {
+             r.status = 500;
+             r.set_content("[]", "application/json");
+         }),
+         500, "HTTP 500"},
+        {"200 with an HTML page", late([](httplib::Response& r) {
+             r.set_content("<!DOCTYPE html><html><body>Welcome</body></html>", "text/html");
+         }),
+         200, "the answer is not JSON"},
+        {"truncated JSON", late([](httplib::Response& r) {
+             r.set_content(R"([{"id":"a","name":"b","chain_n":"5-3","sco)", "application/json");
+         }),
+         200, "the answer is not JSON"},
+        {"stall past the time-out",
+         [](HttpTestServer& s) {
+             s.Answer([&s](const httplib::Request&, httplib::Response& r) {
+                 s.Hold(5s);
+                 r.set_content("[]", "application/json");
+             });
+         },
+         0, "timed out"},
+        {"10 MB body", late([](httplib::Response& r) {
+             r.set_content("[" + std::string(10'000'000, ' ') + "]", "application/json");
+         }),
+         0, "larger than 4194304 bytes"},
+        {"endless body", late([](httplib::Response& r) {
+             r.set_chunked_content_provider("application/json",
+                                            [](std::size_t, httplib::DataSink& sink) {
+                                                static const std::string chunk(4096, ' ');
+                                                return sink.write(chunk.data(), chunk.size());
+                                            });
+         }),
+         0, "larger than 4194304 bytes"},
+    };
+    for (const Fault& f : faults) {
+        SCOPED_TRACE(f.name);
+        const std::size_t traced = TraceEvents().size();
+        if (f.serve) {
+            f.serve(server);
+            Configure(server.BaseUrl());
+        } else {
+            Configure("http://127.0.0.1:" + std::to_string(HttpTestServer::RefusedPort()) +
+                      "/tileback____" + kTestToken + "/");
+        }
+        const auto ranking = API::FetchRanking();
+        const std::int64_t start = frames.clock.FrameCount();
+        const auto heard = Run(ranking);
+        ASSERT_TRUE(heard.OneFailure());
+        EXPECT_EQ(heard.status, f.status);
+        EXPECT_EQ(heard.message.find(kTestToken), std::string::npos) << heard.message;
+        EXPECT_NE(heard.message.find(f.says), std::string::npos) << heard.message;
+        if (f.serve) {
+            EXPECT_GT(heard.endFrame - start, 20) << "frames went on while the answer was due";
+        }
+        const auto events = TraceEvents();
+        ASSERT_EQ(events.size(), traced + 2);
+        EXPECT_EQ(events[traced]["type"], "request");
+        EXPECT_EQ(events[traced + 1]["type"], "outcome");
+        EXPECT_EQ(events[traced + 1]["status"], f.status);
+        EXPECT_EQ(events[traced + 1]["ok"], false);
+        // The caller's retry: the same stream, subscribed again, once the server behaves.
+        if (f.serve) {
+            server.Answer(200, "[]");
+            EXPECT_TRUE(Run(ranking).OneSuccess());
+        }
+    }
+}
+
+TEST_F(ApiTest, ALyingServerEndsEachRequestAsOneSuccessOrOneFailure) {
+    struct Lie {
+        const char* name;
+        std::string body;
+        std::function<bool(ApiTest&)> run; // true when the one outcome is what was expected
+    };
+    auto regist = [](bool ok) {
+        return [ok](ApiTest& t) {
+            const auto h = t.Run(API::ScoreRegistIfNewRecord("5-3", "120"));
+            return ok ? h.OneSuccess() : h.OneFailure();
+        };
+    };
+    auto create = [](bool ok) {
+        return [ok](ApiTest& t) {
+            const auto h = t.Run(API::CreatePlayerId());
+            return ok ? h.OneSuccess() : h.OneFailure();
+        };
+    };
+    auto ranking = [](bool ok) {
+        return [ok](ApiTest& t) {
+            const auto h = t.Run(API::FetchRanking());
+            return ok ? h.OneSuccess() : h.OneFailure();
+        };
+    };
+    const Lie lies[] = {
+        {"a flag as text", R"({"is_new_record": "yes"})", regist(false)},
+        {"a flag as a number", R"({"is_new_record": 1})", regist(false)},
+        {"an array for an object", R"([{"is_new_record": true}])", regist(false)},
+        {"an id as a number", R"({"name": "a", "id": 123456789012345678901234567890})",
+         create(false)},
+        {"a name as an object", R"({"name": {"x": 1}, "id": "p"})", create(false)},
+        {"an object for an array", R"({"id": "p", "name": "a"})", ranking(false)},
+        {"a score as a number", R"([{"id": "p", "score": 120}])", ranking(false)},
+        {"a score past every double", R"([{"id": "p", "score": 1e400}])", ranking(false)},
+        {"an array of numbers", R"([1, 2, 3])", ranking(false)},
+        {"a huge number in an extra key",
+         R"({"is_new_record": true, "n": 1234567890123456789012345})", regist(true)},
+        {"a huge score as text", R"([{"score": "99999999999999999999999999"}])", ranking(true)},
+        {"deep nesting", std::string(50000, '[') + std::string(50000, ']'), ranking(false)},
+        {"JSON text that is not UTF-8", "[{\"name\": \"\xc3\x28\"}]", ranking(false)},
+    };
+    for (const Lie& lie : lies) {
+        server.Answer(200, lie.body);
+        EXPECT_TRUE(lie.run(*this)) << lie.name;
+    }
+}
+
+TEST_F(ApiTest, AStaleConfigurationHandleLeavesANewerOneAndNoneFailsClearly) {
+    Disposable stale = std::move(config);
+    Configure("http://127.0.0.1:1/other____x/");
+    EXPECT_EQ(API::HostName(), "http://127.0.0.1:1/other____x/");
+    stale.Dispose();
+    EXPECT_EQ(API::HostName(), "http://127.0.0.1:1/other____x/");
+    config.Dispose();
+    EXPECT_EQ(API::HostName(), "");
+    Heard<std::vector<Record>> heard;
+    Disposable d = Listen(API::FetchRanking(), heard);
+    EXPECT_TRUE(heard.OneFailure());
+    EXPECT_NE(heard.message.find("not configured"), std::string::npos);
+}
+
+TEST(ApiHostName, ComesFromTheOptionElseTheEnvironmentElseTheLocalServer) {
+    const std::string a = "http://ranking.example:80/tileback____" + kTestToken + "/";
+    const std::string b = "https://b.example/x/";
+    EXPECT_EQ(API::ChooseHostName(a, b.c_str()), a);
+    EXPECT_EQ(API::ChooseHostName(std::nullopt, b.c_str()), b);
+    EXPECT_EQ(API::ChooseHostName(std::nullopt, ""), RankingServerDefaults::kBaseUrl);
+    EXPECT_EQ(API::ChooseHostName(std::nullopt, nullptr), RankingServerDefaults::kBaseUrl);
+    EXPECT_EQ(API::CheckHostName(RankingServerDefaults::kBaseUrl), "");
+    EXPECT_EQ(std::string(RankingServerDefaults::kToken).size(), 100u);
+    EXPECT_EQ(std::string(RankingServerDefaults::kBaseUrl),
+              "http://127.0.0.1:" + std::to_string(RankingServerDefaults::kPort) + "/" +
+                  RankingServerDefaults::kDirectory + "____" + RankingServerDefaults::kToken + "/");
+}
+
+TEST(ApiHostName, ABadBaseUrlIsRefusedInOneLineThatHidesTheToken) {
+    const struct {
+        std::string url;
+        std::string complaint; // empty: accepted
+    } cases[] = {
+        {"http://h/", ""},
+        {"HTTP://h:8/a/b____tok/", ""},
+        {"https://h/x/", ""},
+        {"ftp://h/x/", "must start with http:// or https://"},
+        {"h/x/", "must start with http:// or https://"},
+        {"http:///x/", "has no host"},
+        {"http://", "has no host"},
+        {"http://h/dir____" + kTestToken, "must end with \"/\""},
+        {"http://h", "must end with \"/\""},
+        {"http://h/x/?a=1/", "must not hold a query, a fragment, spaces or control characters"},
+        {"http://h/x y/", "must not hold a query, a fragment, spaces or control characters"},
+        {"http://h/x/\n", "must not hold a query, a fragment, spaces or control characters"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(API::CheckHostName(c.url), c.complaint) << c.url;
+    }
+    try {
+        API::ChooseHostName("http://h/dir____" + kTestToken, nullptr);
+        FAIL() << "a base URL without its final slash was accepted";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_EQ(std::string(e.what()), "--base-url http://h/dir____<token>: must end with \"/\"");
+    }
+    try {
+        API::ChooseHostName(std::nullopt, "file:///etc/");
+        FAIL();
+    } catch (const std::invalid_argument& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "TILEBACK_BASE_URL file:///etc/: must start with http:// or https://");
+    }
+}
+
+} // namespace
+} // namespace tileback
