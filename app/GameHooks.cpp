@@ -10,6 +10,7 @@
 #include "play/TimeKeeper.h"
 #include "records/API.h"
 #include "records/GameSettings.h"
+#include "records/LocalData.h"
 #include "records/LocalStorage.h"
 #include "records/RecordComponents.h"
 #include "records/Storage.h"
@@ -63,9 +64,13 @@ AppHooks MakeGameHooks(const Options& options) {
             throw AppError(2, e.what());
         }
         network->client = std::make_unique<platform::net::HttpClient>();
-        // No player id is kept yet: registrations and renames fail without sending.
+        // Registrations and renames send the id kept in the local data file.
         network->api = API::Configure({network->client.get(), hostName,
-                                       [] { return std::optional<std::string>(); }, &engine.trace});
+                                       [] {
+                                           auto info = LocalData::PlayerInfo();
+                                           return info ? info->id : std::nullopt;
+                                       },
+                                       &engine.trace});
         for (const auto& [key, value] : options.sets) {
             if (std::string complaint = CheckSetting(key, value); !complaint.empty()) {
                 throw AppError(2, complaint);

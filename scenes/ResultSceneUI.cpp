@@ -3,7 +3,9 @@
 #include "platform/scene/Engine.h"
 #include "platform/scene/GameObject.h"
 #include "platform/ui/Text.h"
+#include "records/GameSettings.h"
 #include "records/LocalData.h"
+#include "records/ScoreRegistrations.h"
 #include "records/Storage.h"
 #include "scenes/FadeManager.h"
 
@@ -25,6 +27,7 @@ void ResultSceneUI::Awake() {
     // --set) counts as 0, the same number shown, compared and sent on.
     const int score = LocalData::ParseBestScore(Storage::Get(engine, "Score").value_or("0"));
     score_ = std::to_string(score);
+    ScoreRegistIfNewRecord(score_);
 
     const bool raised = LocalData::ParseBestScore(LocalData::BestScore()) < score;
     if (raised) {
@@ -41,6 +44,14 @@ void ResultSceneUI::Awake() {
         scoreText->text = "Score: " + score_;
     }
     fadeManager->FadeIn(0.4f, platform::tween::Ease::InQuad);
+}
+
+void ResultSceneUI::ScoreRegistIfNewRecord(const std::string& score) {
+    // The settings as the store holds them, taken once for the whole series.
+    platform::Engine& engine = GetEngine();
+    const std::string chainAndN = Storage::Get(engine, GameSettings::kChainKey).value_or("") + "-" +
+                                  Storage::Get(engine, GameSettings::kBackNumKey).value_or("");
+    ScoreRegistrations::Start(engine, chainAndN, score);
 }
 
 void ResultSceneUI::Update() {

@@ -16,7 +16,8 @@ class FadeManager;
 
 // The result screen: shows the score of the game just played (the store's
 // "Score") and the best score kept on this device, raising the best in the
-// local data file when the game beat it. Built once at load, then unchanged
+// local data file when the game beat it, and registers the game with the
+// online ranking (ScoreRegistrations). Built once at load, then unchanged
 // until its return button (or the back key) fades it out to the title.
 class ResultSceneUI : public platform::Component {
 public:
@@ -37,6 +38,10 @@ public:
     const std::string& Score() const { return score_; }
 
 private:
+    // Starts this game's series of registrations with the online ranking;
+    // returns at once, and nothing on this screen waits for it.
+    void ScoreRegistIfNewRecord(const std::string& score);
+
     std::string score_ = "0";
 };
 

@@ -23,6 +23,10 @@ Vec2 RectTransform::AnchoredPosition() const {
 void RectTransform::SetAnchoredPosition(Vec2 position) {
     anchoredPosition_ = position;
     anchoredSet_ = true;
+    if (!laidOut_) {
+        const Vec3& p = Object().transform.localPosition;
+        positionAtSet_ = {p.x, p.y};
+    }
     if (laidOut_) {
         Vec3& p = Object().transform.localPosition;
         p.x = lastReference_.x + position.x;
@@ -63,8 +67,11 @@ void RectTransform::Layout(Vec2 parentSize, Vec2 parentPivot) {
         }
     }
     const Vec2 reference = AnchorReference(parentSize, parentPivot);
-    if (!laidOut_ && !anchoredSet_) {
-        // Without an anchoredPosition the position given in scene data stays.
+    // Without an anchoredPosition the position given in scene data stays; so
+    // does a move made by code (a component's Awake) before the first layout.
+    const bool movedBeforeLayout =
+        anchoredSet_ && (p.x != positionAtSet_.x || p.y != positionAtSet_.y);
+    if (!laidOut_ && (!anchoredSet_ || movedBeforeLayout)) {
         anchoredPosition_ = {p.x - reference.x, p.y - reference.y};
     }
     size_ = {parentSize.x * (anchorMax.x - anchorMin.x) + sizeDelta.x,

@@ -53,6 +53,8 @@ private:
     Vec2 size_;
     Vec2 lastReference_;
     Vec2 lastWritten_;
+    // The transform's position when anchoredPosition was set before any layout.
+    Vec2 positionAtSet_;
 };
 
 } // namespace platform

@@ -10,7 +10,7 @@ void VerticalLayout::Arrange() {
     bool any = false;
     for (const auto& child : Object().Children()) {
         auto* rect = child->GetComponent<RectTransform>();
-        if (!rect || !child->ActiveSelf()) {
+        if (!rect || !child->ActiveSelf() || child->IsDestroyed()) {
             continue;
         }
         const float x = (paddingLeft - paddingRight) * 0.5f;

@@ -18,10 +18,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tileback::testing {
@@ -38,6 +40,8 @@ public:
         std::optional<std::string> dataDir;
         // Draw every frame, so that Screenshot() can read the pixels.
         bool draw = false;
+        // The ranking server; none: a loopback port where nothing listens.
+        std::optional<std::string> baseUrl;
     };
 
     explicit GameRun(Settings settings) {
@@ -56,6 +60,8 @@ public:
         options.trace = tracePath_.string();
         options.dataDir = settings.dataDir.value_or(dataDir_.Path().string());
         options.renderHeadless = settings.draw;
+        options.baseUrl = settings.baseUrl.value_or("http://127.0.0.1:9/tileback____" +
+                                                    std::string(100, 'x') + "/");
         app_ = std::make_unique<App>(options, MakeGameHooks(options));
         app_->Start();
     }
@@ -90,6 +96,23 @@ public:
     }
     bool RunUntilState(GameState state) {
         return RunUntil([&] { return Controller() && State() == state; });
+    }
+    // As RunUntil, with a millisecond of real time after each frame, so that
+    // network transfers (which run in real time) keep pace with game time.
+    template <class Done> bool RunPacedUntil(Done done, double seconds = 30.0) {
+        const double end = Time() + seconds;
+        while (!done()) {
+            if (Time() > end) {
+                return false;
+            }
+            app_->RunFrame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+    void PacedWait(double seconds) {
+        const double end = Time() + seconds;
+        RunPacedUntil([&] { return Time() + 1e-9 >= end; }, seconds + 1.0);
     }
     void Wait(double seconds) {
         const double end = Time() + seconds;

@@ -41,7 +41,8 @@ TEST_F(WidgetTest, SliderSetValueClampsAndReportsOnlyChanges) {
         float set;
         float expected;
     };
-    const Case cases[] = {{0.25f, 0.25f}, {0.25f, 0.25f}, {1.5f, 1.0f}, {2.0f, 1.0f}, {-3.0f, 0.0f}};
+    const Case cases[] = {
+        {0.25f, 0.25f}, {0.25f, 0.25f}, {1.5f, 1.0f}, {2.0f, 1.0f}, {-3.0f, 0.0f}};
     for (const Case& c : cases) {
         slider->SetValue(c.set);
         EXPECT_FLOAT_EQ(slider->Value(), c.expected) << "set " << c.set;
@@ -112,10 +113,10 @@ TEST_F(WidgetTest, RectTransformAnchorsPlaceAndSizeAgainstTheParent) {
     rect->SetAnchoredPosition({0.0f, -10.0f});
     canvas->Layout(engine.screenSize);
     EXPECT_FLOAT_EQ(rect->Size().x, 1040.0f);
-    const auto corners = rect->ScreenCorners();  // scale 1: pixels equal canvas units
-    EXPECT_NEAR(corners[1].x, 20.0f, 1e-3f);   // top left
+    const auto corners = rect->ScreenCorners(); // scale 1: pixels equal canvas units
+    EXPECT_NEAR(corners[1].x, 20.0f, 1e-3f);    // top left
     EXPECT_NEAR(corners[1].y, 10.0f, 1e-3f);
-    EXPECT_NEAR(corners[3].y, 110.0f, 1e-3f);  // bottom right
+    EXPECT_NEAR(corners[3].y, 110.0f, 1e-3f); // bottom right
     // A tween of the transform moves the rectangle, and the anchored position follows.
     bar.transform.localPosition.x += 30.0f;
     canvas->Layout(engine.screenSize);
@@ -151,7 +152,32 @@ TEST_F(WidgetTest, AFieldFocusedFromCodeTakesTheTypedText) {
     ui.Process();
     EXPECT_EQ(first->GetText(), "x");
     EXPECT_FALSE(second->IsFocused());
-    EXPECT_EQ(sink->texts, (std::vector<std::string>{"名前"})) << "the replaced field ended its edit";
+    EXPECT_EQ(sink->texts, (std::vector<std::string>{"名前"}))
+        << "the replaced field ended its edit";
+}
+
+} // namespace
+} // namespace platform
+
+namespace platform {
+namespace {
+
+TEST(RectTransformTest, AMoveByCodeBeforeTheFirstLayoutIsKept) {
+    Engine engine;
+    GameObject& canvas = engine.scenes.CreateObject("Canvas");
+    canvas.AddComponent<Canvas>();
+    GameObject& moved = engine.scenes.CreateObject("Moved", &canvas);
+    GameObject& still = engine.scenes.CreateObject("Still", &canvas);
+    auto* a = moved.AddComponent<RectTransform>();
+    auto* b = still.AddComponent<RectTransform>();
+    a->SetAnchoredPosition({10.0f, 20.0f});
+    b->SetAnchoredPosition({10.0f, 20.0f});
+    // As a component's Awake would: park the panel far away before any layout.
+    moved.transform.localPosition = {0.0f, -100000.0f, 0.0f};
+    LayoutCanvases(engine);
+    EXPECT_EQ(moved.transform.localPosition.y, -100000.0f);
+    EXPECT_EQ(a->AnchoredPosition().y, -100000.0f);
+    EXPECT_EQ(still.transform.localPosition.y, 20.0f) << "the scene's position stays";
 }
 
 } // namespace
