@@ -75,6 +75,16 @@ public:
 
     // True once completed or failed.
     bool IsTerminated() const { return terminated_; }
+    // True while some observer still listens: one not removed and not stopped.
+    // The first live observer answers, so this is quick while anyone listens.
+    bool HasLiveObserver() const {
+        for (const Entry& entry : entries_) {
+            if (!entry.removed && !entry.observer.IsStopped()) {
+                return true;
+            }
+        }
+        return false;
+    }
     // Number of observers still listening.
     std::size_t ObserverCount() const {
         std::size_t count = 0;
