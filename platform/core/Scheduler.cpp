@@ -1,6 +1,7 @@
 #include "platform/core/Scheduler.h"
 
 #include <algorithm>
+#include <exception>
 
 namespace platform {
 
@@ -100,6 +101,7 @@ void Scheduler::Tick() {
         return a.due != b.due ? a.due < b.due : a.id < b.id;
     });
 
+    std::exception_ptr failure;
     ticking_ = true;
     for (const Due& d : due) {
         Timer* timer = Find(d.id);
@@ -113,11 +115,20 @@ void Scheduler::Tick() {
         } else {
             timer->active = false;
         }
-        action();
+        try {
+            action();
+        } catch (...) {
+            if (!failure) {
+                failure = std::current_exception();
+            }
+        }
     }
     ticking_ = false;
 
     std::erase_if(timers_, [](const Timer& t) { return !t.active; });
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
 }
 
 } // namespace platform

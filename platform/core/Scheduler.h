@@ -35,7 +35,9 @@ public:
     bool IsActive(TimerId id) const;
     std::size_t ActiveCount() const;
 
-    // Fires the timers due now. Called once a frame by the App.
+    // Fires the timers due now. Called once a frame by the App. A timer that
+    // throws does not hold back the others: every timer due in the frame fires,
+    // then the first exception is rethrown.
     void Tick();
 
     // A paced series: the first firing (n = 0) comes in the next frame, then one

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,29 @@ TEST(Scheduler, PacedSeriesWithIntervalZeroFiresEveryFrameUntilDisposed) {
     series.Dispose();
     h.Run(3);
     EXPECT_EQ(firings, 3);
+}
+
+// A timer that throws does not hold back the others due in its frame: every
+// due timer fires in that frame, then Tick reports the first failure, and the
+// next frame runs as usual.
+TEST(Scheduler, ThrowingTimerLetsTheRestOfItsFrameFireThenReportsTheFirstFailure) {
+    Harness h;
+    h.scheduler.Start(0.1, std::nullopt, h.Note("a"));
+    h.scheduler.Start(0.1, std::nullopt, [] { throw std::runtime_error("first"); });
+    h.scheduler.Start(0.2, std::nullopt, [] { throw std::runtime_error("second"); });
+    h.scheduler.Start(0.3, std::nullopt, h.Note("c"));
+    h.scheduler.Start(0.1, 0.1, h.Note("p"));
+    std::string reported;
+    try {
+        h.Run(1, 0.5);
+    } catch (const std::runtime_error& e) {
+        reported = e.what();
+    }
+    EXPECT_EQ(reported, "first");
+    EXPECT_EQ(h.log, (std::vector<std::string>{"1:a", "1:p", "1:c"}));
+    EXPECT_EQ(h.scheduler.ActiveCount(), 1u);
+    EXPECT_NO_THROW(h.Run(1, 0.1));
+    EXPECT_EQ(h.log, (std::vector<std::string>{"1:a", "1:p", "1:c", "2:p"}));
 }
 
 } // namespace
