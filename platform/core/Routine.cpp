@@ -22,7 +22,10 @@ WaitUntil RoutineRunner::WaitSeconds(double seconds) const {
 }
 
 RoutineRunner::~RoutineRunner() {
-    for (Parked& p : parked_) {
+    // Taken out first: a routine's frame may hold handles that stop other routines.
+    std::vector<Parked> parked = std::move(parked_);
+    parked_.clear();
+    for (Parked& p : parked) {
         if (p.handle) {
             p.handle.destroy();
         }
@@ -41,10 +44,12 @@ Disposable RoutineRunner::Start(Routine routine) {
     p.handle = routine.Release();
     p.handle.promise().runner = this;
     p.frame = clock_.FrameCount();
+    p.ended = std::make_shared<EndSignal>();
+    std::shared_ptr<EndSignal> ended = p.ended;
     parked_.push_back(std::move(p));
     std::uint64_t id = nextId_;
     Resume(id);
-    return Disposable([this, id] { Stop(id); });
+    return Disposable([this, id] { Stop(id); }, std::move(ended));
 }
 
 void RoutineRunner::Park(Routine::Handle handle, std::function<bool()> condition) {
@@ -74,8 +79,12 @@ void RoutineRunner::Resume(std::uint64_t id) {
     }
     if (handle.done()) {
         std::exception_ptr error = handle.promise().error;
+        std::shared_ptr<EndSignal> ended = p ? std::move(p->ended) : nullptr;
         std::erase_if(parked_, [id](const Parked& q) { return q.id == id; });
         handle.destroy();
+        if (ended) {
+            ended->Notify();
+        }
         if (error) {
             std::rethrow_exception(error);
         }

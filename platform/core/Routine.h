@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -64,7 +65,8 @@ WaitUntil NextFrame();
 
 // Runs the routines of the game. Each frame the App calls Step(), which
 // resumes, in start order, every routine suspended in an earlier frame whose
-// condition now holds.
+// condition now holds. A handle leaves the CompositeDisposable it was added to
+// once its routine has returned.
 class RoutineRunner {
 public:
     explicit RoutineRunner(const FrameClock& clock) : clock_(clock) {}
@@ -93,6 +95,8 @@ private:
         std::int64_t frame = 0;
         bool waiting = false;
         bool stopRequested = false;
+        // Notified when the routine returns.
+        std::shared_ptr<EndSignal> ended;
     };
     void Park(Routine::Handle handle, std::function<bool()> condition);
     void Resume(std::uint64_t id);

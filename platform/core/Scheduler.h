@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -16,6 +17,9 @@ namespace platform {
 // next one, so a delay of 0 means "next frame". A periodic timer keeps a
 // drift-free grid (first + k * period) and fires at most once a frame, catching
 // up one firing per frame when behind; a period of 0 fires every frame.
+//
+// A handle on a one-shot timer, or on a paced series, leaves the CompositeDisposable it was added
+// to once the timer has fired or the series has stopped.
 class Scheduler {
 public:
     using TimerId = std::uint64_t;
@@ -55,6 +59,8 @@ private:
         std::int64_t startedFrame = 0;
         bool active = true;
         std::function<void()> action;
+        // Notified when a one-shot timer started by StartHeld has fired.
+        std::shared_ptr<EndSignal> ended;
         double Due() const {
             return period ? first + static_cast<double>(firings) * *period : first;
         }

@@ -25,7 +25,8 @@ template <class T> class ConnectableObservable;
 // Subscribing returns a Disposable that ends the subscription silently: no
 // completion follows, pending timers and items are dropped, and disposing twice
 // is harmless. A subscription that completes or fails releases its upstream
-// subscriptions and timers at once. Streams that run on a Scheduler must be
+// subscriptions and timers at once, and its handle then leaves the
+// CompositeDisposable it was added to. Streams that run on a Scheduler must be
 // disposed before that scheduler is destroyed.
 template <class T> class Observable {
 public:

@@ -69,6 +69,9 @@ public:
     // True once the sink has completed, failed or been disposed, or when nothing
     // downstream listens any more: a source that loops checks it to stop early.
     bool IsStopped() const { return stopped_ || DownstreamStopped(); }
+    // Notified once the sink stops, so that the handle on this subscription
+    // leaves the CompositeDisposable it was added to.
+    EndSignal& Ended() { return ended_; }
 
 protected:
     // Receives an item while the sink runs.
@@ -88,10 +91,12 @@ private:
         if (!released_) {
             released_ = true;
             HandleStop();
+            ended_.Notify(); // last: the owner may drop the handle, and with it this sink
         }
     }
 
     CompositeDisposable resources_;
+    EndSignal ended_;
     bool stopped_ = false;
     bool released_ = false;
 };
