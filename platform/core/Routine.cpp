@@ -30,6 +30,8 @@ RoutineRunner::~RoutineRunner() {
             p.handle.destroy();
         }
     }
+    // A handle disposed after this would stop a routine of a dead runner.
+    assert(handles_ == 0 && "a routine's handle must not outlive its runner");
 }
 
 RoutineRunner::Parked* RoutineRunner::Find(std::uint64_t id) {
@@ -49,7 +51,13 @@ Disposable RoutineRunner::Start(Routine routine) {
     parked_.push_back(std::move(p));
     std::uint64_t id = nextId_;
     Resume(id);
-    return Disposable([this, id] { Stop(id); }, std::move(ended));
+    ++handles_;
+    return Disposable(
+        [this, id] {
+            Stop(id);
+            --handles_;
+        },
+        std::move(ended));
 }
 
 void RoutineRunner::Park(Routine::Handle handle, std::function<bool()> condition) {
@@ -109,6 +117,7 @@ void RoutineRunner::Stop(std::uint64_t id) {
 }
 
 void RoutineRunner::Step() {
+    assert(!stepping_ && "RoutineRunner::Step must not be called from inside a routine");
     const std::int64_t frame = clock_.FrameCount();
     std::vector<std::uint64_t> ready;
     for (const Parked& p : parked_) {
@@ -116,12 +125,19 @@ void RoutineRunner::Step() {
             ready.push_back(p.id);
         }
     }
-    for (std::uint64_t id : ready) {
-        Parked* p = Find(id);
-        if (p && p->waiting && p->condition && p->condition()) {
-            Resume(id);
+    stepping_ = true;
+    try {
+        for (std::uint64_t id : ready) {
+            Parked* p = Find(id);
+            if (p && p->waiting && p->condition && p->condition()) {
+                Resume(id);
+            }
         }
+    } catch (...) {
+        stepping_ = false;
+        throw;
     }
+    stepping_ = false;
 }
 
 } // namespace platform

@@ -1,6 +1,7 @@
 #include "platform/core/Scheduler.h"
 
 #include <algorithm>
+#include <cassert>
 #include <exception>
 #include <memory>
 
@@ -26,11 +27,20 @@ Scheduler::TimerId Scheduler::Start(double delay, std::optional<double> period,
     return nextId_;
 }
 
+Scheduler::~Scheduler() {
+    // A handle disposed after this would cancel a timer of a dead scheduler.
+    assert(handles_ == 0 && "a timer's handle must not outlive its scheduler");
+}
+
 Disposable Scheduler::StartHeld(double delay, std::optional<double> period,
                                 std::function<void()> action) {
     const bool oneShot = !period;
     TimerId id = Start(delay, period, std::move(action));
-    auto release = [this, id] { Cancel(id); };
+    ++handles_;
+    auto release = [this, id] {
+        Cancel(id);
+        --handles_;
+    };
     if (!oneShot) {
         return Disposable(release); // a periodic timer never ends by itself
     }
@@ -68,8 +78,14 @@ Disposable Scheduler::StartPaced(double interval, std::function<bool(std::int64_
             }
         });
     });
+    ++handles_;
     std::shared_ptr<EndSignal> ended(state, &state->ended);
-    return Disposable([this, state] { Cancel(state->current); }, std::move(ended));
+    return Disposable(
+        [this, state] {
+            Cancel(state->current);
+            --handles_;
+        },
+        std::move(ended));
 }
 
 Scheduler::Timer* Scheduler::Find(TimerId id) {
@@ -105,6 +121,7 @@ std::size_t Scheduler::ActiveCount() const {
 }
 
 void Scheduler::Tick() {
+    assert(!ticking_ && "Scheduler::Tick must not be called from inside itself");
     const double now = clock_.Time();
     const std::int64_t frame = clock_.FrameCount();
 

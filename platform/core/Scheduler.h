@@ -18,8 +18,10 @@ namespace platform {
 // drift-free grid (first + k * period) and fires at most once a frame, catching
 // up one firing per frame when behind; a period of 0 fires every frame.
 //
-// A handle on a one-shot timer, or on a paced series, leaves the CompositeDisposable it was added
-// to once the timer has fired or the series has stopped.
+// The handles it returns must not outlive it (a debug build checks this when
+// the scheduler is destroyed). A handle on a one-shot timer, or on a paced
+// series, leaves the CompositeDisposable it was added to once the timer has
+// fired or the series has stopped.
 class Scheduler {
 public:
     using TimerId = std::uint64_t;
@@ -27,6 +29,7 @@ public:
     explicit Scheduler(const FrameClock& clock) : clock_(clock) {}
     Scheduler(const Scheduler&) = delete;
     Scheduler& operator=(const Scheduler&) = delete;
+    ~Scheduler();
 
     // Starts a timer whose first firing is `delay` seconds from now and, if
     // `period` is given, repeats every `period` seconds until cancelled.
@@ -39,9 +42,10 @@ public:
     bool IsActive(TimerId id) const;
     std::size_t ActiveCount() const;
 
-    // Fires the timers due now. Called once a frame by the App. A timer that
-    // throws does not hold back the others: every timer due in the frame fires,
-    // then the first exception is rethrown.
+    // Fires the timers due now. Called once a frame by the App; must not be
+    // called from inside itself (from a timer's action). A timer that throws
+    // does not hold back the others: every timer due in the frame fires, then
+    // the first exception is rethrown.
     void Tick();
 
     // A paced series: the first firing (n = 0) comes in the next frame, then one
@@ -70,6 +74,8 @@ private:
     const FrameClock& clock_;
     std::vector<Timer> timers_;
     TimerId nextId_ = 0;
+    // Handles given out and not yet disposed; none may be left when the scheduler ends.
+    std::size_t handles_ = 0;
     bool ticking_ = false;
 };
 

@@ -27,7 +27,7 @@ template <class T> class ConnectableObservable;
 // is harmless. A subscription that completes or fails releases its upstream
 // subscriptions and timers at once, and its handle then leaves the
 // CompositeDisposable it was added to. Streams that run on a Scheduler must be
-// disposed before that scheduler is destroyed.
+// disposed before that scheduler is destroyed (a debug build checks this).
 template <class T> class Observable {
 public:
     // The item type.

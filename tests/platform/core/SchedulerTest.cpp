@@ -156,5 +156,40 @@ TEST(Scheduler, ThrowingTimerLetsTheRestOfItsFrameFireThenReportsTheFirstFailure
     EXPECT_EQ(h.log, (std::vector<std::string>{"1:a", "1:p", "1:c", "2:p"}));
 }
 
+#ifndef NDEBUG
+// A handle disposed after its scheduler would cancel a timer in freed memory;
+// a debug build stops at the scheduler's end instead.
+TEST(SchedulerDeathTest, HandlesMustNotOutliveTheScheduler) {
+    struct Case {
+        const char* name;
+        std::function<Disposable(Scheduler&)> start;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"one-shot", [](Scheduler& s) { return s.StartHeld(1.0, std::nullopt, [] {}); }},
+             {"periodic", [](Scheduler& s) { return s.StartHeld(0.0, 1.0, [] {}); }},
+             {"paced",
+              [](Scheduler& s) { return s.StartPaced(1.0, [](std::int64_t) { return true; }); }},
+         }) {
+        EXPECT_DEATH(
+            {
+                Disposable handle;
+                {
+                    FrameClock clock;
+                    Scheduler scheduler(clock);
+                    handle = c.start(scheduler);
+                }
+            },
+            "must not outlive its scheduler")
+            << c.name;
+    }
+}
+
+TEST(SchedulerDeathTest, TickMustNotBeCalledFromInsideItself) {
+    Harness h;
+    h.scheduler.Start(0.0, std::nullopt, [&] { h.scheduler.Tick(); });
+    EXPECT_DEATH(h.Run(1), "must not be called from inside itself");
+}
+#endif
+
 } // namespace
 } // namespace platform
