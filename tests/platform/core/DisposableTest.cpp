@@ -33,6 +33,52 @@ TEST(CompositeDisposable, DisposesNewestFirstAndLateMembersAtOnce) {
     EXPECT_EQ(owner.Size(), 0u);
 }
 
+// Members that end in any order leave at once, each released once, and the
+// rest still end newest first: the owner's bookkeeping of where each member
+// sits survives members leaving from the end, the middle and in between.
+TEST(CompositeDisposable, MembersEndingInAnyOrderLeaveAndTheRestEndNewestFirst) {
+    constexpr int count = 40;
+    std::vector<int> order; // members in the order they were released
+    std::vector<std::shared_ptr<EndSignal>> signals;
+    CompositeDisposable owner;
+    for (int i = 0; i < count; ++i) {
+        signals.push_back(std::make_shared<EndSignal>());
+        owner.Add(Disposable([&order, i] { order.push_back(i); }, signals.back()));
+    }
+    // The newest ones, a run from the middle, then the oldest ones, so that the
+    // owner compacts its list, then some whose places that compaction moved.
+    std::vector<int> ending{39, 38, 20, 21, 22, 23, 24, 25, 26, 27};
+    for (int i = 0; i < 20; ++i) {
+        ending.push_back(i);
+    }
+    ending.insert(ending.end(), {30, 35, 28, 37});
+    for (std::size_t k = 0; k < ending.size(); ++k) {
+        const auto& signal = signals[static_cast<std::size_t>(ending[k])];
+        signal->Notify();
+        signal->Notify();
+        EXPECT_EQ(order.back(), ending[k]);
+        EXPECT_EQ(owner.Size(), count - k - 1) << "after ending " << ending[k];
+    }
+    std::vector<int> expected = ending;
+    for (int i = count - 1; i >= 0; --i) {
+        if (std::find(ending.begin(), ending.end(), i) == ending.end()) {
+            expected.push_back(i);
+        }
+    }
+    owner.Dispose();
+    EXPECT_EQ(order, expected);
+}
+
+TEST(CompositeDisposable, MemberThatEndedBeforeItIsAddedIsReleasedAtOnce) {
+    auto ended = std::make_shared<EndSignal>();
+    ended->Notify();
+    CompositeDisposable owner;
+    int released = 0;
+    owner.Add(Disposable([&released] { ++released; }, ended));
+    EXPECT_EQ(released, 1);
+    EXPECT_EQ(owner.Size(), 0u);
+}
+
 // Work that ends by itself on the frame clock: what one producer starts for one owner.
 struct Frames {
     FrameClock clock;
