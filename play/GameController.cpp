@@ -59,11 +59,12 @@ void GameController::Awake() {
         fadeManager->FadeIn(0.3f, platform::tween::Ease::InQuart,
                             [this] { SetState(GameState::Standby); });
     }
+    // The listeners end with this object, whichever of the objects goes first.
     if (timeKeeper) {
-        timeKeeper->TimeUp.Add([this] { SetState(GameState::Timeup); });
+        timeKeeper->TimeUp.Add([this] { SetState(GameState::Timeup); }).AddTo(Object());
     }
     if (patternTracer) {
-        patternTracer->PriorNRunEnded.Add([this] { SetState(GameState::Start); });
+        patternTracer->PriorNRunEnded.Add([this] { SetState(GameState::Start); }).AddTo(Object());
     }
 }
 

@@ -13,7 +13,7 @@ void TimeKeeper::Register(platform::ComponentRegistry& registry) {
 }
 
 void TimeKeeper::StartCountdown() {
-    auto listeners = TimeUp.Snapshot();
+    platform::Event::Snapshot listeners = TimeUp.TakeSnapshot();
     counting_ = true;
     elapsed_ = 0.0f;
     // The timer, not the elapsed sum, decides the end of the game.
@@ -22,9 +22,7 @@ void TimeKeeper::StartCountdown() {
         .StartHeld(timeLimit, std::nullopt,
                    [this, listeners] {
                        counting_ = false;
-                       for (const auto& listener : listeners) {
-                           listener();
-                       }
+                       listeners.Raise();
                    })
         .AddTo(Object());
 }

@@ -13,7 +13,8 @@ namespace tileback {
 
 // Limits the length of a game. Once StartCountdown is called the time bar
 // shows the share of time left, and when the time limit has passed TimeUp is
-// raised, once, to the listeners present when the countdown started.
+// raised, once, to the listeners present when the countdown started (those of
+// them still listening then).
 class TimeKeeper : public platform::Component {
 public:
     static void Register(platform::ComponentRegistry& registry);

@@ -1,46 +1,68 @@
 #pragma once
 
+#include "platform/core/Disposable.h"
+
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <utility>
-#include <vector>
 
 namespace platform {
 
 // A list of listeners without arguments, called in the order they were added.
-// Raising calls the listeners present when the raise begins.
+// Add returns the handle that removes the listener again, so a listener ends
+// with its owner: keep the handle, or hand it to the owner's lifetime with
+// AddTo. Handles do not keep the event alive and may outlive it; disposing one
+// then does nothing.
+//
+// Raising calls, in the order added, the listeners present when the raise
+// begins. A listener removed during a raise before its turn is not called;
+// one added during a raise is first called by the next raise. A listener may
+// raise the event again: that inner raise runs to its end first. A listener
+// that throws does not rob the others: every listener of the raise is called,
+// then the first exception is rethrown.
 class Event {
+    struct State;
+
 public:
     using Listener = std::function<void()>;
-    using Token = std::uint64_t;
 
-    // Adds a listener; the token removes it again.
-    Token Add(Listener listener) {
-        listeners_.emplace_back(++nextToken_, std::move(listener));
-        return nextToken_;
-    }
-    void Remove(Token token) {
-        std::erase_if(listeners_, [token](const auto& entry) { return entry.first == token; });
-    }
-    // A copy of the listeners as they are now, in order.
-    std::vector<Listener> Snapshot() const {
-        std::vector<Listener> out;
-        out.reserve(listeners_.size());
-        for (const auto& entry : listeners_) {
-            out.push_back(entry.second);
-        }
-        return out;
-    }
-    void Raise() const {
-        for (const auto& listener : Snapshot()) {
-            listener();
-        }
-    }
-    std::size_t Count() const { return listeners_.size(); }
+    // The listeners present at one moment, to be called later: a countdown
+    // takes them when it starts and calls them when it ends. Copies are cheap;
+    // a snapshot may outlive its event.
+    class Snapshot {
+    public:
+        // Calls those of its listeners still present, as Event::Raise does.
+        void Raise() const;
+
+    private:
+        friend class Event;
+        Snapshot(std::weak_ptr<State> state, std::uint64_t last)
+            : state_(std::move(state)), last_(last) {}
+
+        std::weak_ptr<State> state_;
+        std::uint64_t last_; // the newest listener taken
+    };
+
+    Event();
+    Event(const Event&) = delete;
+    Event& operator=(const Event&) = delete;
+    ~Event();
+
+    // Adds a listener; disposing the handle removes it.
+    Disposable Add(Listener listener);
+    // Calls the listeners present now.
+    void Raise() const;
+    // The listeners present now, to be raised later.
+    Snapshot TakeSnapshot() const;
+    // Number of listeners present.
+    std::size_t Count() const;
 
 private:
-    std::vector<std::pair<Token, Listener>> listeners_;
-    Token nextToken_ = 0;
+    // Shared with the handles and snapshots, which hold it weakly, and held by a
+    // raise in progress, so a listener may destroy the event's owner.
+    std::shared_ptr<State> state_;
 };
 
 } // namespace platform

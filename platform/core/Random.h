@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <random>
 
@@ -14,7 +15,10 @@ public:
 
     void Seed(std::uint64_t seed) { engine_.seed(seed); }
     // A uniform integer in [lo, hi); `hi` must be greater than `lo`.
-    int Range(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi - 1)(engine_); }
+    int Range(int lo, int hi) {
+        assert(lo < hi && "Random::Range needs hi greater than lo");
+        return std::uniform_int_distribution<int>(lo, hi - 1)(engine_);
+    }
     // A uniform float in [0, 1).
     float Value() { return std::uniform_real_distribution<float>(0.0f, 1.0f)(engine_); }
     // 64 uniform random bits, used as sort keys for random orders.

@@ -22,11 +22,16 @@ WaitUntil RoutineRunner::WaitSeconds(double seconds) const {
 }
 
 RoutineRunner::~RoutineRunner() {
-    for (Parked& p : parked_) {
+    // Taken out first: a routine's frame may hold handles that stop other routines.
+    std::vector<Parked> parked = std::move(parked_);
+    parked_.clear();
+    for (Parked& p : parked) {
         if (p.handle) {
             p.handle.destroy();
         }
     }
+    // A handle disposed after this would stop a routine of a dead runner.
+    assert(handles_ == 0 && "a routine's handle must not outlive its runner");
 }
 
 RoutineRunner::Parked* RoutineRunner::Find(std::uint64_t id) {
@@ -41,10 +46,18 @@ Disposable RoutineRunner::Start(Routine routine) {
     p.handle = routine.Release();
     p.handle.promise().runner = this;
     p.frame = clock_.FrameCount();
+    p.ended = std::make_shared<EndSignal>();
+    std::shared_ptr<EndSignal> ended = p.ended;
     parked_.push_back(std::move(p));
     std::uint64_t id = nextId_;
     Resume(id);
-    return Disposable([this, id] { Stop(id); });
+    ++handles_;
+    return Disposable(
+        [this, id] {
+            Stop(id);
+            --handles_;
+        },
+        std::move(ended));
 }
 
 void RoutineRunner::Park(Routine::Handle handle, std::function<bool()> condition) {
@@ -74,8 +87,12 @@ void RoutineRunner::Resume(std::uint64_t id) {
     }
     if (handle.done()) {
         std::exception_ptr error = handle.promise().error;
+        std::shared_ptr<EndSignal> ended = p ? std::move(p->ended) : nullptr;
         std::erase_if(parked_, [id](const Parked& q) { return q.id == id; });
         handle.destroy();
+        if (ended) {
+            ended->Notify();
+        }
         if (error) {
             std::rethrow_exception(error);
         }
@@ -100,6 +117,7 @@ void RoutineRunner::Stop(std::uint64_t id) {
 }
 
 void RoutineRunner::Step() {
+    assert(!stepping_ && "RoutineRunner::Step must not be called from inside a routine");
     const std::int64_t frame = clock_.FrameCount();
     std::vector<std::uint64_t> ready;
     for (const Parked& p : parked_) {
@@ -107,12 +125,19 @@ void RoutineRunner::Step() {
             ready.push_back(p.id);
         }
     }
-    for (std::uint64_t id : ready) {
-        Parked* p = Find(id);
-        if (p && p->waiting && p->condition && p->condition()) {
-            Resume(id);
+    stepping_ = true;
+    try {
+        for (std::uint64_t id : ready) {
+            Parked* p = Find(id);
+            if (p && p->waiting && p->condition && p->condition()) {
+                Resume(id);
+            }
         }
+    } catch (...) {
+        stepping_ = false;
+        throw;
     }
+    stepping_ = false;
 }
 
 } // namespace platform

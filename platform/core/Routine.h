@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -64,7 +65,9 @@ WaitUntil NextFrame();
 
 // Runs the routines of the game. Each frame the App calls Step(), which
 // resumes, in start order, every routine suspended in an earlier frame whose
-// condition now holds.
+// condition now holds. The handles it returns must not outlive it (a debug
+// build checks this when the runner is destroyed); a handle leaves the
+// CompositeDisposable it was added to once its routine has returned.
 class RoutineRunner {
 public:
     explicit RoutineRunner(const FrameClock& clock) : clock_(clock) {}
@@ -76,7 +79,7 @@ public:
     // Disposing the handle destroys the routine where it stands; the handle must
     // not outlive the runner.
     Disposable Start(Routine routine);
-    // Resumes the routines whose condition holds.
+    // Resumes the routines whose condition holds; must not be called from inside a routine.
     void Step();
     std::size_t Count() const { return parked_.size(); }
     const FrameClock& Clock() const { return clock_; }
@@ -93,6 +96,8 @@ private:
         std::int64_t frame = 0;
         bool waiting = false;
         bool stopRequested = false;
+        // Notified when the routine returns.
+        std::shared_ptr<EndSignal> ended;
     };
     void Park(Routine::Handle handle, std::function<bool()> condition);
     void Resume(std::uint64_t id);
@@ -103,6 +108,9 @@ private:
     std::vector<Parked> parked_;
     std::uint64_t nextId_ = 0;
     std::uint64_t running_ = 0;
+    // Handles given out and not yet disposed; none may be left when the runner ends.
+    std::size_t handles_ = 0;
+    bool stepping_ = false;
 };
 
 } // namespace platform

@@ -1,6 +1,9 @@
 #include "platform/core/Scheduler.h"
 
 #include <algorithm>
+#include <cassert>
+#include <exception>
+#include <memory>
 
 namespace platform {
 
@@ -24,34 +27,65 @@ Scheduler::TimerId Scheduler::Start(double delay, std::optional<double> period,
     return nextId_;
 }
 
+Scheduler::~Scheduler() {
+    // A handle disposed after this would cancel a timer of a dead scheduler.
+    assert(handles_ == 0 && "a timer's handle must not outlive its scheduler");
+}
+
 Disposable Scheduler::StartHeld(double delay, std::optional<double> period,
                                 std::function<void()> action) {
+    const bool oneShot = !period;
     TimerId id = Start(delay, period, std::move(action));
-    return Disposable([this, id] { Cancel(id); });
+    ++handles_;
+    auto release = [this, id] {
+        Cancel(id);
+        --handles_;
+    };
+    if (!oneShot) {
+        return Disposable(release); // a periodic timer never ends by itself
+    }
+    auto ended = std::make_shared<EndSignal>();
+    timers_.back().ended = ended;
+    return Disposable(release, std::move(ended));
 }
 
 Disposable Scheduler::StartPaced(double interval, std::function<bool(std::int64_t n)> onFiring) {
+    // The handle owns the state; the timers hold it weakly, so disposing the
+    // handle frees the callback and what it captured.
     struct State {
         TimerId current = 0;
         std::int64_t n = 0;
         std::function<bool(std::int64_t)> onFiring;
+        EndSignal ended;
     };
     auto state = std::make_shared<State>();
     state->onFiring = std::move(onFiring);
     std::weak_ptr<State> weak = state;
     state->current = Start(0.0, std::nullopt, [this, weak, interval] {
         auto s = weak.lock();
-        if (!s || !s->onFiring(s->n++)) {
+        if (!s) {
+            return;
+        }
+        if (!s->onFiring(s->n++)) {
+            s->ended.Notify();
             return;
         }
         s->current = Start(interval, interval, [this, weak] {
             auto s2 = weak.lock();
             if (s2 && !s2->onFiring(s2->n++)) {
                 Cancel(s2->current);
+                s2->ended.Notify();
             }
         });
     });
-    return Disposable([this, state] { Cancel(state->current); });
+    ++handles_;
+    std::shared_ptr<EndSignal> ended(state, &state->ended);
+    return Disposable(
+        [this, state] {
+            Cancel(state->current);
+            --handles_;
+        },
+        std::move(ended));
 }
 
 Scheduler::Timer* Scheduler::Find(TimerId id) {
@@ -68,6 +102,10 @@ void Scheduler::Cancel(TimerId id) {
             // The action may own captured state; release it now, not at the next tick.
             timer->action = nullptr;
         }
+        // A held one-shot timer cancelled by its id has ended too.
+        if (std::shared_ptr<EndSignal> ended = std::move(timer->ended)) {
+            ended->Notify();
+        }
     }
 }
 
@@ -83,6 +121,7 @@ std::size_t Scheduler::ActiveCount() const {
 }
 
 void Scheduler::Tick() {
+    assert(!ticking_ && "Scheduler::Tick must not be called from inside itself");
     const double now = clock_.Time();
     const std::int64_t frame = clock_.FrameCount();
 
@@ -100,24 +139,42 @@ void Scheduler::Tick() {
         return a.due != b.due ? a.due < b.due : a.id < b.id;
     });
 
+    std::exception_ptr failure;
     ticking_ = true;
     for (const Due& d : due) {
         Timer* timer = Find(d.id);
         if (!timer || !timer->active) {
             continue;
         }
-        // Copy the action: it may start timers, which can move the vector.
-        auto action = timer->action;
+        // Take the action out of the list: it may start timers, which can move the vector.
+        // A one-shot timer fires once, so its action and what it captured go with this call.
+        std::function<void()> action;
+        std::shared_ptr<EndSignal> ended;
         if (timer->period) {
             ++timer->firings;
+            action = timer->action;
         } else {
             timer->active = false;
+            action = std::move(timer->action);
+            ended = std::move(timer->ended);
         }
-        action();
+        try {
+            action();
+        } catch (...) {
+            if (!failure) {
+                failure = std::current_exception();
+            }
+        }
+        if (ended) {
+            ended->Notify();
+        }
     }
     ticking_ = false;
 
     std::erase_if(timers_, [](const Timer& t) { return !t.active; });
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
 }
 
 } // namespace platform

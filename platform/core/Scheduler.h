@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -16,6 +17,11 @@ namespace platform {
 // next one, so a delay of 0 means "next frame". A periodic timer keeps a
 // drift-free grid (first + k * period) and fires at most once a frame, catching
 // up one firing per frame when behind; a period of 0 fires every frame.
+//
+// The handles it returns must not outlive it (a debug build checks this when
+// the scheduler is destroyed). A handle on a one-shot timer, or on a paced
+// series, leaves the CompositeDisposable it was added to once the timer has
+// fired or the series has stopped.
 class Scheduler {
 public:
     using TimerId = std::uint64_t;
@@ -23,6 +29,7 @@ public:
     explicit Scheduler(const FrameClock& clock) : clock_(clock) {}
     Scheduler(const Scheduler&) = delete;
     Scheduler& operator=(const Scheduler&) = delete;
+    ~Scheduler();
 
     // Starts a timer whose first firing is `delay` seconds from now and, if
     // `period` is given, repeats every `period` seconds until cancelled.
@@ -35,7 +42,10 @@ public:
     bool IsActive(TimerId id) const;
     std::size_t ActiveCount() const;
 
-    // Fires the timers due now. Called once a frame by the App.
+    // Fires the timers due now. Called once a frame by the App; must not be
+    // called from inside itself (from a timer's action). A timer that throws
+    // does not hold back the others: every timer due in the frame fires, then
+    // the first exception is rethrown.
     void Tick();
 
     // A paced series: the first firing (n = 0) comes in the next frame, then one
@@ -53,6 +63,8 @@ private:
         std::int64_t startedFrame = 0;
         bool active = true;
         std::function<void()> action;
+        // Notified when a one-shot timer started by StartHeld has fired.
+        std::shared_ptr<EndSignal> ended;
         double Due() const {
             return period ? first + static_cast<double>(firings) * *period : first;
         }
@@ -62,6 +74,8 @@ private:
     const FrameClock& clock_;
     std::vector<Timer> timers_;
     TimerId nextId_ = 0;
+    // Handles given out and not yet disposed; none may be left when the scheduler ends.
+    std::size_t handles_ = 0;
     bool ticking_ = false;
 };
 

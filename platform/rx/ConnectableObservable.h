@@ -17,7 +17,8 @@ namespace platform::rx {
 // subscribers. Subscribing only joins the audience; Connect subscribes to the
 // source, and until then nobody hears anything. RefCount connects for the
 // first subscriber and disconnects when the last one leaves, so the source
-// runs once however many listen.
+// runs once however many listen; a source that loops synchronously stops as
+// soon as no subscriber listens, even during the connect.
 //
 // The audience is one for the connectable's whole life: once the source has
 // ended, later subscribers get the end at once and connecting does nothing.
@@ -30,7 +31,7 @@ public:
 
     // Subscribes to the source if not yet connected; disposing the handle
     // disconnects. Connecting while connected returns a handle on the same connection.
-    Disposable Connect() const { return Connect(state_); }
+    Disposable Connect() const { return Connect(state_, false); }
     // A stream that connects with its first subscriber and disconnects when none is left.
     Observable<T> RefCount() const {
         return Observable<T>::Create([state = state_](Observer<T> down) {
@@ -39,7 +40,7 @@ public:
                 return membership; // the source has ended; nothing to connect
             }
             if (++state->subscribers == 1) {
-                state->refConnection = Connect(state);
+                state->refConnection = Connect(state, true);
             }
             return detail::Join(std::move(membership), Disposable([state] {
                                     if (--state->subscribers == 0) {
@@ -67,14 +68,23 @@ private:
     // Hands the source's notifications to the audience.
     class HubSink final : public Sink<T> {
     public:
-        explicit HubSink(std::shared_ptr<detail::Multicast<T>> hub) : hub_(std::move(hub)) {}
+        HubSink(std::shared_ptr<detail::Multicast<T>> hub, bool forAudienceOnly)
+            : hub_(std::move(hub)), forAudienceOnly_(forAudienceOnly) {}
 
     private:
         void HandleNext(const T& value) override { hub_->Next(value); }
         void HandleError(std::exception_ptr error) override { hub_->Error(std::move(error)); }
         void HandleCompleted() override { hub_->Completed(); }
+        // A connection made by RefCount serves its audience only: once nobody
+        // listens, a source that loops (a list, a synchronous Repeat) stops,
+        // even while the connect that started it has not returned yet and so
+        // has not heard of the last subscriber's leaving.
+        bool DownstreamStopped() const override {
+            return forAudienceOnly_ && !hub_->HasLiveObserver();
+        }
 
         std::shared_ptr<detail::Multicast<T>> hub_;
+        bool forAudienceOnly_;
     };
 
     explicit ConnectableObservable(std::shared_ptr<State> state)
@@ -82,15 +92,16 @@ private:
               [hub = state->hub](Observer<T> observer) { return hub->Add(std::move(observer)); })),
           state_(std::move(state)) {}
 
-    static Disposable Connect(const std::shared_ptr<State>& state) {
+    // Connects for `byRefCount` or for an explicit Connect call.
+    static Disposable Connect(const std::shared_ptr<State>& state, bool byRefCount) {
         if (state->hub->IsTerminated()) {
             return Disposable();
         }
         if (!state->connected) {
             state->connected = true;
             ++state->generation;
-            state->connection =
-                state->source.Subscribe(Observer<T>(std::make_shared<HubSink>(state->hub)));
+            state->connection = state->source.Subscribe(
+                Observer<T>(std::make_shared<HubSink>(state->hub, byRefCount)));
         }
         return Disposable([state, generation = state->generation] {
             if (state->connected && state->generation == generation) {

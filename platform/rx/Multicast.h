@@ -17,7 +17,9 @@ namespace platform::rx::detail {
 // running its whole chain before the next. The list is never reshaped during a
 // delivery: an observer that joins meanwhile is appended beyond the ones being
 // served, one that leaves is only marked and skipped, and the marked entries
-// are swept once the outermost delivery is over.
+// are swept once the outermost delivery is over. An observer whose handler
+// throws does not rob the others: the notification reaches every observer,
+// then the first exception is rethrown to whoever pushed it.
 template <class T> class Multicast final : public std::enable_shared_from_this<Multicast<T>> {
 public:
     // Adds an observer and returns the handle that removes it; after the end it
@@ -46,13 +48,23 @@ public:
         if (terminated_) {
             return;
         }
-        Delivery delivery(*this);
-        const std::size_t count = entries_.size();
-        for (std::size_t i = 0; i < count; ++i) {
-            // Index each time: an observer that joins may move the storage.
-            if (!entries_[i].removed) {
-                entries_[i].observer.OnNext(value);
+        std::exception_ptr failure;
+        {
+            Delivery delivery(*this);
+            const std::size_t count = entries_.size();
+            for (std::size_t i = 0; i < count; ++i) {
+                // Index each time: an observer that joins may move the storage.
+                if (!entries_[i].removed) {
+                    try {
+                        entries_[i].observer.OnNext(value);
+                    } catch (...) {
+                        Keep(failure);
+                    }
+                }
             }
+        }
+        if (failure) {
+            std::rethrow_exception(failure);
         }
     }
     // Ends every present observer with `error`; later ones get it at once.
@@ -75,6 +87,16 @@ public:
 
     // True once completed or failed.
     bool IsTerminated() const { return terminated_; }
+    // True while some observer still listens: one not removed and not stopped.
+    // The first live observer answers, so this is quick while anyone listens.
+    bool HasLiveObserver() const {
+        for (const Entry& entry : entries_) {
+            if (!entry.removed && !entry.observer.IsStopped()) {
+                return true;
+            }
+        }
+        return false;
+    }
     // Number of observers still listening.
     std::size_t ObserverCount() const {
         std::size_t count = 0;
@@ -108,18 +130,33 @@ private:
         Multicast& owner_;
     };
 
+    // Notes the first exception of a delivery, to be rethrown at its end.
+    static void Keep(std::exception_ptr& failure) {
+        if (!failure) {
+            failure = std::current_exception();
+        }
+    }
+
     template <class Notify> void Finish(Notify notify) {
+        std::exception_ptr failure;
         {
             Delivery delivery(*this);
+            needsSweep_ = true;
             const std::size_t count = entries_.size();
             for (std::size_t i = 0; i < count; ++i) {
                 if (!entries_[i].removed) {
                     Observer<T> observer = entries_[i].observer;
                     entries_[i].removed = true;
-                    notify(observer);
+                    try {
+                        notify(observer);
+                    } catch (...) {
+                        Keep(failure);
+                    }
                 }
             }
-            needsSweep_ = true;
+        }
+        if (failure) {
+            std::rethrow_exception(failure);
         }
     }
 

@@ -25,8 +25,9 @@ template <class T> class ConnectableObservable;
 // Subscribing returns a Disposable that ends the subscription silently: no
 // completion follows, pending timers and items are dropped, and disposing twice
 // is harmless. A subscription that completes or fails releases its upstream
-// subscriptions and timers at once. Streams that run on a Scheduler must be
-// disposed before that scheduler is destroyed.
+// subscriptions and timers at once, and its handle then leaves the
+// CompositeDisposable it was added to. Streams that run on a Scheduler must be
+// disposed before that scheduler is destroyed (a debug build checks this).
 template <class T> class Observable {
 public:
     // The item type.

@@ -98,12 +98,15 @@ public:
 
     // Ties `upstream` to this observer's subscription and returns the handle that
     // ends it; Observable::Subscribe uses it to join a recipe to its subscriber.
+    // Once the subscription ends by itself, the handle leaves the owner it was added to.
     Disposable Bind(Disposable upstream) const {
         if (!sink_) {
             return Disposable();
         }
         sink_->Hold(std::move(upstream));
-        return Disposable([sink = sink_] { sink->Dispose(); });
+        // The signal lives in the sink and shares its ownership.
+        std::shared_ptr<EndSignal> ended(sink_, &sink_->Ended());
+        return Disposable([sink = sink_] { sink->Dispose(); }, std::move(ended));
     }
 
 private:

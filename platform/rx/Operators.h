@@ -115,10 +115,15 @@ public:
         : OperatorSink<T, T>(std::move(down)), left_(count) {}
 
 private:
+    // The count is spent before the item goes on: a subscriber that pushes into
+    // the source from its handler finds it spent, so no more than `count` pass.
     void HandleNext(const T& value) override {
-        --left_;
-        this->down_.OnNext(value);
         if (left_ <= 0) {
+            return;
+        }
+        const bool last = --left_ == 0;
+        this->down_.OnNext(value);
+        if (last) {
             this->down_.OnCompleted();
         }
     }

@@ -15,7 +15,9 @@ namespace platform::rx {
 // subscriptions, its timers) at once.
 //
 // Sinks live in shared_ptrs, and whoever delivers to one keeps it alive for the
-// call; a sink may therefore be disposed from inside its own delivery.
+// call; a sink may therefore be disposed from inside its own delivery. A
+// handler that throws while the sink ends does not keep it from releasing
+// what it holds; the exception travels on to whoever delivered the end.
 template <class T> class Sink {
 public:
     Sink() = default;
@@ -35,7 +37,12 @@ public:
             return;
         }
         stopped_ = true;
-        HandleError(std::move(error));
+        try {
+            HandleError(std::move(error));
+        } catch (...) {
+            Release();
+            throw;
+        }
         Release();
     }
     // Delivers the completion once, then releases everything the sink holds.
@@ -44,7 +51,12 @@ public:
             return;
         }
         stopped_ = true;
-        HandleCompleted();
+        try {
+            HandleCompleted();
+        } catch (...) {
+            Release();
+            throw;
+        }
         Release();
     }
     // Stops silently: no completion follows, pending work is dropped.
@@ -57,6 +69,9 @@ public:
     // True once the sink has completed, failed or been disposed, or when nothing
     // downstream listens any more: a source that loops checks it to stop early.
     bool IsStopped() const { return stopped_ || DownstreamStopped(); }
+    // Notified once the sink stops, so that the handle on this subscription
+    // leaves the CompositeDisposable it was added to.
+    EndSignal& Ended() { return ended_; }
 
 protected:
     // Receives an item while the sink runs.
@@ -76,10 +91,12 @@ private:
         if (!released_) {
             released_ = true;
             HandleStop();
+            ended_.Notify(); // last: the owner may drop the handle, and with it this sink
         }
     }
 
     CompositeDisposable resources_;
+    EndSignal ended_;
     bool stopped_ = false;
     bool released_ = false;
 };

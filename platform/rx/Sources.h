@@ -82,7 +82,7 @@ auto Defer(F factory) -> std::decay_t<std::invoke_result_t<F&>> {
 }
 
 // Emits 0 after `due` seconds (0 means the next frame), then completes.
-// The subscription must end before `scheduler` does.
+// The subscription must end before `scheduler` does (a debug build checks this).
 inline Observable<std::int64_t> Timer(Scheduler& scheduler, double due) {
     Scheduler* timers = &scheduler;
     return Observable<std::int64_t>::Create([timers, due](Observer<std::int64_t> observer) {
@@ -94,7 +94,7 @@ inline Observable<std::int64_t> Timer(Scheduler& scheduler, double due) {
 }
 
 // Emits 0 after `due` seconds, then 1, 2, ... every `period` seconds on a drift-free grid.
-// The subscription must end before `scheduler` does.
+// The subscription must end before `scheduler` does (a debug build checks this).
 inline Observable<std::int64_t> Timer(Scheduler& scheduler, double due, double period) {
     Scheduler* timers = &scheduler;
     return Observable<std::int64_t>::Create([timers, due, period](Observer<std::int64_t> observer) {

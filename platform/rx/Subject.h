@@ -19,7 +19,9 @@ namespace platform::rx {
 // before the next; an observer that subscribes during a delivery first hears
 // the next item, and one disposed during a delivery hears nothing more, not
 // even the current item. After the end, later subscribers get the completion
-// or the error at once.
+// or the error at once. An observer whose handler throws does not rob the
+// others: every observer hears the notification, then the first exception is
+// rethrown to the caller of OnNext, OnError or OnCompleted.
 //
 // Observers do not keep the subject alive. Destroying it is silent: its
 // observers hear nothing more and their disposables become harmless no-ops.

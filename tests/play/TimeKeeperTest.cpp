@@ -36,9 +36,9 @@ TEST_F(TimeFixture, TheBarShowsTheShareOfTimeLeft) {
 TEST_F(TimeFixture, TimeUpIsRaisedOnceAtTheLimitToTheListenersPresentAtTheStart) {
     int early = 0;
     int late = 0;
-    keeper->TimeUp.Add([&] { ++early; });
+    platform::Disposable earlyListener = keeper->TimeUp.Add([&] { ++early; });
     keeper->StartCountdown();
-    keeper->TimeUp.Add([&] { ++late; });
+    platform::Disposable lateListener = keeper->TimeUp.Add([&] { ++late; });
     Seconds(59.9);
     EXPECT_EQ(early, 0);
     Seconds(0.2);

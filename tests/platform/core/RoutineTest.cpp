@@ -89,5 +89,38 @@ TEST_F(RoutineFixture, ARoutineMayStopItselfWhileRunning) {
     EXPECT_EQ(runner.Count(), 0u);
 }
 
+#ifndef NDEBUG
+Routine Idles() {
+    for (;;) {
+        co_await NextFrame();
+    }
+}
+
+Routine StepsItsRunner(RoutineRunner* runner) {
+    co_await NextFrame();
+    runner->Step();
+}
+
+// A handle disposed after its runner would stop a routine in freed memory; a
+// debug build stops at the runner's end instead.
+TEST(RoutineDeathTest, HandlesMustNotOutliveTheRunner) {
+    EXPECT_DEATH(
+        {
+            Disposable handle;
+            {
+                FrameClock clock;
+                RoutineRunner runner(clock);
+                handle = runner.Start(Idles());
+            }
+        },
+        "must not outlive its runner");
+}
+
+TEST_F(RoutineFixture, StepMustNotBeCalledFromInsideARoutine) {
+    Disposable d = runner.Start(StepsItsRunner(&runner));
+    EXPECT_DEATH(Frame(), "must not be called from inside a routine");
+}
+#endif
+
 } // namespace
 } // namespace platform

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,64 @@ TEST(Scheduler, PacedSeriesWithIntervalZeroFiresEveryFrameUntilDisposed) {
     h.Run(3);
     EXPECT_EQ(firings, 3);
 }
+
+// A timer that throws does not hold back the others due in its frame: every
+// due timer fires in that frame, then Tick reports the first failure, and the
+// next frame runs as usual.
+TEST(Scheduler, ThrowingTimerLetsTheRestOfItsFrameFireThenReportsTheFirstFailure) {
+    Harness h;
+    h.scheduler.Start(0.1, std::nullopt, h.Note("a"));
+    h.scheduler.Start(0.1, std::nullopt, [] { throw std::runtime_error("first"); });
+    h.scheduler.Start(0.2, std::nullopt, [] { throw std::runtime_error("second"); });
+    h.scheduler.Start(0.3, std::nullopt, h.Note("c"));
+    h.scheduler.Start(0.1, 0.1, h.Note("p"));
+    std::string reported;
+    try {
+        h.Run(1, 0.5);
+    } catch (const std::runtime_error& e) {
+        reported = e.what();
+    }
+    EXPECT_EQ(reported, "first");
+    EXPECT_EQ(h.log, (std::vector<std::string>{"1:a", "1:p", "1:c"}));
+    EXPECT_EQ(h.scheduler.ActiveCount(), 1u);
+    EXPECT_NO_THROW(h.Run(1, 0.1));
+    EXPECT_EQ(h.log, (std::vector<std::string>{"1:a", "1:p", "1:c", "2:p"}));
+}
+
+#ifndef NDEBUG
+// A handle disposed after its scheduler would cancel a timer in freed memory;
+// a debug build stops at the scheduler's end instead.
+TEST(SchedulerDeathTest, HandlesMustNotOutliveTheScheduler) {
+    struct Case {
+        const char* name;
+        std::function<Disposable(Scheduler&)> start;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"one-shot", [](Scheduler& s) { return s.StartHeld(1.0, std::nullopt, [] {}); }},
+             {"periodic", [](Scheduler& s) { return s.StartHeld(0.0, 1.0, [] {}); }},
+             {"paced",
+              [](Scheduler& s) { return s.StartPaced(1.0, [](std::int64_t) { return true; }); }},
+         }) {
+        EXPECT_DEATH(
+            {
+                Disposable handle;
+                {
+                    FrameClock clock;
+                    Scheduler scheduler(clock);
+                    handle = c.start(scheduler);
+                }
+            },
+            "must not outlive its scheduler")
+            << c.name;
+    }
+}
+
+TEST(SchedulerDeathTest, TickMustNotBeCalledFromInsideItself) {
+    Harness h;
+    h.scheduler.Start(0.0, std::nullopt, [&] { h.scheduler.Tick(); });
+    EXPECT_DEATH(h.Run(1), "must not be called from inside itself");
+}
+#endif
 
 } // namespace
 } // namespace platform

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -119,6 +121,48 @@ TEST(Share, SourceEndingAtOnceEndsItsFirstSubscriberAndLaterOnesAtOnce) {
     EXPECT_EQ(first, "a|");
     EXPECT_EQ(second, "|");
     EXPECT_EQ(subscribed, 1);
+}
+
+// A synchronous source under a ref-counted share stops as soon as its last
+// subscriber has what it wants, though the connect that started the source has
+// not returned yet; an endless one under Repeat returns too. A source stopped
+// so has not ended, so the next subscriber connects anew; one that ran to its
+// end gives later subscribers the end at once.
+TEST(Share, SynchronousSourceStopsWhenTheLastSubscriberEndsDuringTheConnect) {
+    struct SyncCase {
+        const char* name;
+        std::function<Observable<int>(Observable<int>)> share;
+        bool endless;
+        std::int64_t take;
+        std::string first;
+        std::string second;
+        int pulled; // items the source made for both subscribers together
+    };
+    const auto share = [](Observable<int> s) { return s.Share(); };
+    const auto refCount = [](Observable<int> s) { return s.Publish().RefCount(); };
+    for (const SyncCase& c : std::vector<SyncCase>{
+             {"Share", share, false, 2, "1 2 |", "1 2 |", 4},
+             {"Publish().RefCount()", refCount, false, 2, "1 2 |", "1 2 |", 4},
+             {"Share of an endless Repeat", share, true, 7, "1 2 3 4 5 1 2 |", "1 2 3 4 5 1 2 |",
+              14},
+             {"Publish().RefCount() of an endless Repeat", refCount, true, 3, "1 2 3 |", "1 2 3 |",
+              6},
+             {"Share of a list taken whole", share, false, 7, "1 2 3 4 5 |", "|", 5},
+         }) {
+        int pulled = 0;
+        Observable<int> source = FromVector({1, 2, 3, 4, 5}).Do([&pulled](int) { ++pulled; });
+        Observable<int> shared = c.share(c.endless ? source.Repeat() : source).Take(c.take);
+        std::vector<std::string> logs;
+        for (int round = 0; round < 2; ++round) {
+            std::string log;
+            auto note = [&log](const std::string& what) { testing::Note(log, what); };
+            Disposable subscription = shared.Subscribe(
+                [&](const int& v) { note(testing::Show(v)); }, {}, [&] { note("|"); });
+            logs.push_back(log);
+        }
+        EXPECT_EQ(logs, (std::vector<std::string>{c.first, c.second})) << c.name;
+        EXPECT_EQ(pulled, c.pulled) << c.name;
+    }
 }
 
 } // namespace

@@ -40,6 +40,14 @@ template <class A, class B> std::string Show(const std::pair<A, B>& pair) {
     return "(" + Show(pair.first) + "," + Show(pair.second) + ")";
 }
 
+// Adds `what` to a space-separated record.
+inline void Note(std::string& log, const std::string& what) {
+    if (!log.empty()) {
+        log += ' ';
+    }
+    log += what;
+}
+
 // Virtual time for stream tests: a manual frame clock and its scheduler, and
 // hot sources played from marble strings, one frame a character. In a marble,
 // a letter or digit is an item (that character as a string), '-' a quiet
@@ -71,7 +79,7 @@ public:
     // Subscribes `stream` now and records what it hears: "frame:value", "frame:|", "frame:#".
     template <class T> Disposable Record(const Observable<T>& stream, std::string& log) {
         auto note = [this, &log](const std::string& what) {
-            log += (log.empty() ? "" : " ") + std::to_string(clock.FrameCount()) + ":" + what;
+            testing::Note(log, std::to_string(clock.FrameCount()) + ":" + what);
         };
         return stream.Subscribe([note](const T& value) { note(Show(value)); },
                                 [note](std::exception_ptr) { note("#"); }, [note] { note("|"); });

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -128,6 +132,51 @@ TEST(Observable, DefaultConstructedNeverEmits) {
     Disposable subscription =
         Observable<int>().Subscribe([&](int) { log += "v"; }, {}, [&] { log += "|"; });
     EXPECT_EQ(log, "");
+}
+
+// Subscriptions that end by themselves (a Take(1) that got its item, a timer
+// that fired, a list played at once, a failure) leave the owner they were
+// added to, and free their callbacks then, not when the owner ends.
+TEST(Observable, SubscriptionsThatEndLeaveTheirOwner) {
+    struct EndCase {
+        const char* name;
+        std::function<Observable<int>(Subject<int>&, Marbles&)> stream;
+    };
+    for (const EndCase& c : std::vector<EndCase>{
+             {"Take(1) of a subject",
+              [](Subject<int>&s, Marbles&) { return s.AsObservable().Take(1); }},
+             {"one-shot timer",
+              [](Subject<int>&, Marbles&m) {
+                  return Timer(m.scheduler, 0.0).Select([](std::int64_t v) { return int(v); });
+              }},
+             {"list played at once",
+              [](Subject<int>&, Marbles&) {
+                  return FromVector({1, 2});
+              }},
+             {"failure",
+              [](Subject<int>&s, Marbles&) {
+                  return s.AsObservable().Where([](int) -> bool { throw std::runtime_error("x"); });
+              }},
+         }) {
+        Marbles m;
+        Subject<int> subject;
+        CompositeDisposable owner;
+        auto state = std::make_shared<int>(0);
+        std::size_t largest = 0;
+        Observable<int> stream = c.stream(subject, m);
+        for (int i = 0; i < 10000; ++i) {
+            owner.Add(stream.Subscribe([state](int) { ++*state; }, [state](std::exception_ptr) {},
+                                       [state] { ++*state; }));
+            largest = std::max(largest, owner.Size());
+            subject.OnNext(i);
+            m.Step();
+        }
+        EXPECT_LE(largest, 1u) << c.name;
+        EXPECT_EQ(owner.Size(), 0u) << c.name;
+        EXPECT_EQ(state.use_count(), 1) << c.name << ": callbacks still held";
+        EXPECT_EQ(subject.ObserverCount(), 0u) << c.name;
+        EXPECT_EQ(m.scheduler.ActiveCount(), 0u) << c.name;
+    }
 }
 
 } // namespace

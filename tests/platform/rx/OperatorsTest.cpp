@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -85,6 +86,40 @@ TEST(Take, CompletesRightAfterTheLastItemTaken) {
              {0, {"a-b|", "0:|", ""}},
          }) {
         ExpectCases({c}, [count = count](const Strings& s, Marbles&) { return s.Take(count); });
+    }
+}
+
+// A subscriber that pushes the next item into the subject it listens to. Take
+// counts an item before passing it on, so the pushes that item causes find the
+// count spent: the stream ends right after the n-th item, and a subscriber that
+// pushes without end stops at once instead of running the stack out.
+TEST(Take, CountsEachItemBeforeItsSubscriberCanPushTheNext) {
+    struct PushCase {
+        std::int64_t count;
+        int pushUpTo; // the subscriber pushes v + 1 while v is below this
+        std::string expected;
+    };
+    for (const PushCase& c : std::vector<PushCase>{
+             {1, 6, "1 |"},
+             {3, 6, "1 2 3 |"},
+             {6, 6, "1 2 3 4 5 6 |"},
+             {8, 4, "1 2 3 4"},
+             {1, std::numeric_limits<int>::max(), "1 |"},
+             {4, std::numeric_limits<int>::max(), "1 2 3 4 |"},
+         }) {
+        Subject<int> subject;
+        std::string log;
+        auto note = [&log](const std::string& what) { testing::Note(log, what); };
+        Disposable subscription = subject.AsObservable().Take(c.count).Subscribe(
+            [&](const int& v) {
+                note(testing::Show(v));
+                if (v < c.pushUpTo) {
+                    subject.OnNext(v + 1);
+                }
+            },
+            {}, [&] { note("|"); });
+        subject.OnNext(1);
+        EXPECT_EQ(log, c.expected) << "Take(" << c.count << ") pushing up to " << c.pushUpTo;
     }
 }
 

@@ -93,5 +93,21 @@ TEST(Defer, BuildsTheStreamAnewForEachSubscriber) {
     EXPECT_TRUE(failed);
 }
 
+#ifndef NDEBUG
+// A timer stream's subscription must end before its scheduler, or its disposal
+// would cancel a timer in freed memory; a debug build stops at the scheduler's end.
+TEST(TimerDeathTest, SubscriptionMustNotOutliveItsScheduler) {
+    EXPECT_DEATH(
+        {
+            Disposable subscription;
+            {
+                Marbles m;
+                subscription = Timer(m.scheduler, 5.0).Subscribe([](std::int64_t) {});
+            }
+        },
+        "must not outlive its scheduler");
+}
+#endif
+
 } // namespace
 } // namespace platform::rx

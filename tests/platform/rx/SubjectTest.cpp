@@ -135,5 +135,57 @@ TEST(Subject, ThrowingObserverFailsAloneAndOthersStillHear) {
     EXPECT_EQ(log, "#12");
 }
 
+// An end handler that throws does not rob the observers after it: each one
+// hears the end, the subject keeps none of them, and the first failure is
+// reported to the caller once all have heard. The same holds for an error
+// handler that throws while an item is delivered.
+TEST(Subject, ThrowingEndHandlerLetsEveryObserverHearThenReportsTheFirstFailure) {
+    struct ThrowCase {
+        const char* name;
+        std::function<void(Subject<int>&)> push;
+        std::string expected;
+        bool stopped;
+    };
+    for (const ThrowCase& c : std::vector<ThrowCase>{
+             {"completion", [](Subject<int>& s) { s.OnCompleted(); }, "a| b| c|", true},
+             {"error",
+              [](Subject<int>& s) { s.OnError(std::make_exception_ptr(std::runtime_error("x"))); },
+              "a# b# c#", true},
+             {"item whose error handler throws", [](Subject<int>& s) { s.OnNext(1); },
+              "a1 a# b1 b# c1", false},
+         }) {
+        Subject<int> subject;
+        std::string log;
+        std::vector<Disposable> observers;
+        for (const std::string name : {"a", "b", "c"}) {
+            const bool throws = name != "c";
+            auto end = [&log, name, throws](const std::string& what) {
+                testing::Note(log, name + what);
+                if (throws) {
+                    throw std::runtime_error(name);
+                }
+            };
+            observers.push_back(subject.Subscribe(
+                [&log, name, throws](int v) {
+                    testing::Note(log, name + std::to_string(v));
+                    if (throws) {
+                        throw std::runtime_error("item");
+                    }
+                },
+                [end](std::exception_ptr) { end("#"); }, [end] { end("|"); }));
+        }
+        std::string reported;
+        try {
+            c.push(subject);
+        } catch (const std::runtime_error& e) {
+            reported = e.what();
+        }
+        EXPECT_EQ(log, c.expected) << c.name;
+        EXPECT_EQ(reported, "a") << c.name;
+        EXPECT_EQ(subject.IsStopped(), c.stopped) << c.name;
+        EXPECT_EQ(subject.ObserverCount(), c.stopped ? 0u : 1u) << c.name;
+    }
+}
+
 } // namespace
 } // namespace platform::rx

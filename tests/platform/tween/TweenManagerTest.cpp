@@ -291,5 +291,16 @@ TEST(TweenManager, HandlesOutliveTheirTweensAndTheManager) {
     orphan.SetEase(Ease::Linear); // harmless once the manager is gone
 }
 
+#ifndef NDEBUG
+// An Update run from a setter would add to the lists the outer Update walks.
+TEST(TweenManagerDeathTest, UpdateMustNotBeCalledFromInsideItself) {
+    TweenManager tweens;
+    float value = 0.0f;
+    tweens.To<float>([&value] { return value; }, [&tweens](float) { tweens.Update(0.1f); }, 1.0f,
+                     1.0f);
+    EXPECT_DEATH(tweens.Update(0.1f), "must not be called from inside itself");
+}
+#endif
+
 } // namespace
 } // namespace platform::tween
