@@ -1,0 +1,113 @@
+// The game's own scenes, drawn headless: a frame of scene "Title" with the
+// background board playing and the menu shown, at a phone's 540 × 960 and
+// 1080 × 1920; a frame of scene "Ranking" with its panel open on 100 rows;
+// and a process's start to the first presented frame of "Title", the 30
+// background patterns generated on the way.
+#include "app/App.h"
+#include "app/GameHooks.h"
+#include "platform/scene/Engine.h"
+#include "records/LocalStorage.h"
+#include "records/RankingGUI.h"
+#include "support/HttpTestServer.h"
+#include "support/TempDirectory.h"
+
+#include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace {
+
+std::unique_ptr<tileback::App> MakeApp(const std::string& scene, int width, int height,
+                                       const std::string& dataDir,
+                                       const std::string& baseUrl = "") {
+    tileback::Options o;
+    o.headless = true;
+    o.renderHeadless = true;
+    o.width = width;
+    o.height = height;
+    o.scene = scene;
+    o.dataDir = dataDir;
+    o.scenesDir = std::string(TILEBACK_SOURCE_DIR) + "/scenes-data";
+    o.baseUrl =
+        baseUrl.empty() ? "http://127.0.0.1:9/tileback____" + std::string(100, 'x') + "/" : baseUrl;
+    auto app = std::make_unique<tileback::App>(o, tileback::MakeGameHooks(o));
+    app->Start();
+    return app;
+}
+
+void BM_TitleFrame(benchmark::State& state) {
+    platform::testing::TempDirectory data("tileback-bench-title");
+    auto app = MakeApp("Title", static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
+                       data.Path().string());
+    // Past the fade-in, with the board's patterns on screen.
+    for (int i = 0; i < 300; ++i) {
+        app->RunFrame();
+    }
+    for (auto _ : state) {
+        app->RunFrame();
+    }
+}
+BENCHMARK(BM_TitleFrame)->Args({540, 960})->Args({1080, 1920})->Unit(benchmark::kMillisecond);
+
+void BM_RankingFrameWith100Rows(benchmark::State& state) {
+    platform::testing::TempDirectory data("tileback-bench-ranking");
+    platform::testing::HttpTestServer server;
+    nlohmann::json rows = nlohmann::json::array();
+    for (int i = 0; i < 100; ++i) {
+        rows.push_back({{"id", "p" + std::to_string(i)},
+                        {"name", i % 2 ? "あいうえおかきく" : "Player" + std::to_string(i)},
+                        {"chain_n", "6-4"},
+                        {"score", std::to_string(20000 - i * 97)}});
+    }
+    server.Answer(200, rows.dump());
+    auto app = MakeApp("Ranking", 540, 960, data.Path().string(), server.BaseUrl());
+    auto* gui = app->GetEngine().scenes.FindObjectOfType<tileback::RankingGUI>();
+    gui->Show();
+    // Until the rows are in and the panel has slid in.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while ((gui->rankingTableContents.size() < 100 || app->GetEngine().clock.Time() < 1.5) &&
+           std::chrono::steady_clock::now() < end) {
+        app->RunFrame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (gui->rankingTableContents.size() < 100) {
+        state.SkipWithError("the rows did not arrive");
+        return;
+    }
+    for (auto _ : state) {
+        app->RunFrame();
+    }
+}
+BENCHMARK(BM_RankingFrameWith100Rows)->Unit(benchmark::kMillisecond);
+
+void BM_ProcessToFirstTitleFrame(benchmark::State& state) {
+    namespace fs = std::filesystem;
+    const fs::path exe =
+        fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "tileback";
+    if (!fs::exists(exe)) {
+        state.SkipWithError("the tileback executable is not built");
+        return;
+    }
+    platform::testing::TempDirectory data("tileback-bench-start");
+    const std::string shot = data / "first.png";
+    const std::string command = exe.string() + " --headless --frames 1 --scene Title --data-dir " +
+                                data.Path().string() + " --screenshot " + shot +
+                                " --at 0 >/dev/null 2>&1";
+    for (auto _ : state) {
+        if (std::system(command.c_str()) != 0) {
+            state.SkipWithError("tileback --frames 1 failed");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_ProcessToFirstTitleFrame)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+} // namespace
+
+BENCHMARK_MAIN();
