@@ -164,6 +164,10 @@ PostgresStore::PostgresStore(std::string url, std::size_t connections)
         throw StoreError("postgresql: cannot make the listener's stop signal");
     }
     listener_ = std::thread([this] { Listen(); });
+    // Start with the listener's first attempt made, so that the first
+    // rankings are cached (or, failing that, known to be uncached).
+    std::unique_lock lock(poolMutex_);
+    poolFree_.wait(lock, [&] { return firstListen_; });
 }
 
 PostgresStore::~PostgresStore() {
@@ -243,6 +247,13 @@ void PostgresStore::Listen() {
             // Anything written before LISTEN took hold is covered by this change.
             listening_ = true;
             ++generation_;
+        }
+        {
+            std::lock_guard lock(poolMutex_);
+            firstListen_ = true;
+        }
+        poolFree_.notify_all();
+        if (c) {
             while (true) {
                 std::array<pollfd, 2> fds{pollfd{PQsocket(c), POLLIN, 0},
                                           pollfd{stopFd_, POLLIN, 0}};

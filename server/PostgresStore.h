@@ -61,6 +61,7 @@ private:
 
     std::atomic<std::uint64_t> generation_{1};
     std::atomic<bool> listening_{false};
+    bool firstListen_ = false;
     int stopFd_ = -1;
     std::thread listener_;
 };

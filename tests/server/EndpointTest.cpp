@@ -5,6 +5,9 @@
 
 #include "records/GameSettings.h"
 #include "records/ScoreRules.h"
+#include "server/PostgresStore.h"
+
+#include <libpq-fe.h>
 
 #include <regex>
 
@@ -266,7 +269,7 @@ TEST_P(Endpoints, TheRankingIsRenderedAgainOnlyAfterAWriteChangedIt) {
     RankingService& service = Server().Server().Service();
     // PostgreSQL also tells of a write by NOTIFY, a moment later: let that
     // arrive before counting, or it would count as a second change.
-    const auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(100)); };
+    const auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(200)); };
     const std::string id = Server().NewPlayer();
     Server().Ranking();
     Server().Ranking();
@@ -319,6 +322,49 @@ TEST_P(Endpoints, TheCachedRankingFollowsWritesOfAnotherProcess) {
     }
     EXPECT_EQ(ranking[0]["score"], "20");
     EXPECT_EQ(ranking[0]["name"], "よそ");
+}
+
+// Only PostgreSQL tells of changes by NOTIFY.
+class PostgresChanges : public StoreFixture {};
+
+TEST_P(PostgresChanges, WhileTheListenerIsDownTheRankingIsNeverStale) {
+    auto& store = dynamic_cast<PostgresStore&>(Store());
+    const std::string id = Server().NewPlayer();
+    Server().Register(id, "5-3", 10);
+    ASSERT_TRUE(store.Listening());
+    // Cut the listening connection, as a database restart would.
+    PGconn* admin = PQconnectdb(Place().Db().c_str());
+    PQclear(PQexec(admin, "SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                          "WHERE query = 'LISTEN tileback_ranking'"));
+    PQfinish(admin);
+    for (int i = 0; i < 200 && store.Listening(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_FALSE(store.Listening());
+    // A write the listener cannot hear of still shows at once.
+    auto other = Place().Open();
+    ASSERT_EQ(other->RegisterIfNewRecord(id, "5-3", 20), Registration::NewRecord);
+    EXPECT_EQ(Server().Ranking()[0]["score"], "20");
+    // The listener comes back by itself, and caching with it.
+    for (int i = 0; i < 400 && !store.Listening(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(store.Listening());
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    Server().Ranking();
+    const auto renders = Server().Server().Service().Renders();
+    Server().Ranking();
+    EXPECT_EQ(Server().Server().Service().Renders(), renders);
+    ASSERT_EQ(other->RegisterIfNewRecord(id, "5-3", 30), Registration::NewRecord);
+    json ranking;
+    for (int i = 0; i < 200; ++i) {
+        ranking = Server().Ranking();
+        if (ranking[0]["score"] == "30") {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(ranking[0]["score"], "30");
 }
 
 TEST_P(Endpoints, ManyClientsAtOnceLoseNoWrite) {
@@ -414,6 +460,8 @@ TEST_P(Endpoints, ManyClientsAtOnceLoseNoWrite) {
 }
 
 TILEBACK_ON_BOTH_STORES(Endpoints);
+INSTANTIATE_TEST_SUITE_P(Postgres, PostgresChanges, ::testing::Values(StoreKind::Postgres),
+                         StoreKindName);
 
 } // namespace
 } // namespace tileback::server::test
