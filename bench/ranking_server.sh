@@ -229,15 +229,13 @@ if [ -n "$pg_bin" ]; then
     pg_url="postgresql://postgres@127.0.0.1:$pg_port/postgres"
     start_server "$pg_url" postgres
     psql -q "$pg_url" <<SQL
-ALTER TABLE bests DISABLE TRIGGER bests_changed;
 INSERT INTO players (id, name) SELECT lpad(to_hex(i), 32, '0'), 'p' || i
     FROM generate_series(1, $players) AS i;
 INSERT INTO bests (player_id, chain_n, score, reached)
 SELECT lpad(to_hex(i / 9 + 1), 32, '0'), (4 + (i % 9) / 3) || '-' || (2 + i % 3),
        (random() * 15000)::integer, nextval('bests_reached')
     FROM generate_series(0, $rows - 1) AS i;
-ALTER TABLE bests ENABLE TRIGGER bests_changed;
-ANALYZE;
+VACUUM ANALYZE;
 NOTIFY tileback_ranking;
 SQL
     : >"$work/ranking-pg.txt"

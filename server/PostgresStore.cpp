@@ -33,33 +33,21 @@ CREATE TABLE IF NOT EXISTS bests (
     PRIMARY KEY (player_id, chain_n)
 );
 CREATE INDEX IF NOT EXISTS bests_order ON bests (score DESC, reached);
-CREATE OR REPLACE FUNCTION tileback_ranking_changed() RETURNS trigger
-    LANGUAGE plpgsql AS $$
-BEGIN
-    PERFORM pg_notify('tileback_ranking', '');
-    RETURN NULL;
-END
-$$;
-DO $$
-BEGIN
-    IF NOT EXISTS (SELECT 1 FROM pg_trigger
-                   WHERE tgname = 'bests_changed' AND tgrelid = 'bests'::regclass) THEN
-        CREATE TRIGGER bests_changed AFTER INSERT OR UPDATE ON bests
-            FOR EACH ROW EXECUTE FUNCTION tileback_ranking_changed();
-    END IF;
-    IF NOT EXISTS (SELECT 1 FROM pg_trigger
-                   WHERE tgname = 'players_renamed' AND tgrelid = 'players'::regclass) THEN
-        CREATE TRIGGER players_renamed AFTER UPDATE OF name ON players
-            FOR EACH ROW EXECUTE FUNCTION tileback_ranking_changed();
-    END IF;
-END
-$$;
 COMMIT;
 )sql";
 
+// A write tells the other processes by NOTIFY only when it can change the
+// rows shown: when it beats the score of the last row shown (or fewer rows
+// are kept). A transaction that notifies holds a database-wide lock until its
+// commit is on disk, so notifying on every write would put all commits in
+// single file. The last row's score is looked up only once a row was written.
+#define TILEBACK_EDGE                                                                              \
+    "coalesce((SELECT score FROM bests ORDER BY score DESC, reached OFFSET 99 LIMIT 1), -1)"
+static_assert(RankingStore::kRows == 100, "the OFFSET above is that of the last row shown");
+
 // The one statement of a registration: the player must exist; the row is
 // inserted, or updated only when the new score is higher. Answers (player
-// found, row written).
+// found, row written, others told).
 constexpr const char* kRegister = R"sql(
 WITH p AS (SELECT id FROM players WHERE id = $1),
 written AS (
@@ -68,11 +56,24 @@ written AS (
     ON CONFLICT (player_id, chain_n) DO UPDATE
         SET score = EXCLUDED.score, reached = EXCLUDED.reached
         WHERE b.score < EXCLUDED.score
-    RETURNING 1)
-SELECT (SELECT count(*) FROM p), (SELECT count(*) FROM written)
+    RETURNING b.score),
+told AS (
+    SELECT pg_notify('tileback_ranking', '') FROM written
+    WHERE written.score > )sql" TILEBACK_EDGE R"sql()
+SELECT (SELECT count(*) FROM p), (SELECT count(*) FROM written), (SELECT count(*) FROM told)
 )sql";
 
-constexpr const char* kRename = "UPDATE players SET name = $2 WHERE id = $1 RETURNING id, name";
+// A rename tells the others only when the player has a row shown (or may have:
+// one tied with the last row shown).
+constexpr const char* kRename = R"sql(
+WITH renamed AS (UPDATE players SET name = $2 WHERE id = $1 RETURNING id, name),
+told AS (
+    SELECT pg_notify('tileback_ranking', '') FROM renamed
+    WHERE (SELECT max(score) FROM bests WHERE player_id = renamed.id) >= )sql" TILEBACK_EDGE R"sql()
+SELECT id, name, (SELECT count(*) FROM told) FROM renamed
+)sql";
+#undef TILEBACK_EDGE
+
 constexpr const char* kAddPlayer =
     "INSERT INTO players (id, name) VALUES ($1, $2) ON CONFLICT (id) DO NOTHING";
 constexpr const char* kRanking = R"sql(
@@ -124,21 +125,7 @@ public:
     Lease(PostgresStore& store, PGconn* c) : store_(store), c_(c) {}
     Lease(const Lease&) = delete;
     Lease& operator=(const Lease&) = delete;
-    ~Lease() {
-        const bool broken = PQstatus(c_) != CONNECTION_OK;
-        if (broken) {
-            PQfinish(c_);
-        }
-        {
-            std::lock_guard lock(store_.poolMutex_);
-            if (broken) {
-                --store_.open_;
-            } else {
-                store_.idle_.push_back(c_);
-            }
-        }
-        store_.poolFree_.notify_one();
-    }
+    ~Lease() { store_.GiveBack(c_, PQstatus(c_) != CONNECTION_OK); }
     PGconn* get() const { return c_; }
 
 private:
@@ -167,7 +154,7 @@ PostgresStore::PostgresStore(std::string url, std::size_t connections)
     // Start with the listener's first attempt made, so that the first
     // rankings are cached (or, failing that, known to be uncached).
     std::unique_lock lock(poolMutex_);
-    poolFree_.wait(lock, [&] { return firstListen_; });
+    listenerStarted_.wait(lock, [&] { return firstListen_; });
 }
 
 PostgresStore::~PostgresStore() {
@@ -206,12 +193,20 @@ void PostgresStore::Prepare(pg_conn* c) {
 
 PostgresStore::Lease PostgresStore::Acquire() {
     std::unique_lock lock(poolMutex_);
-    poolFree_.wait(lock, [&] { return !idle_.empty() || open_ < maxConnections_; });
-    if (!idle_.empty()) {
+    if (waiters_.empty() && !idle_.empty()) {
         PGconn* c = idle_.back();
         idle_.pop_back();
         return Lease(*this, c);
     }
+    if (!waiters_.empty() || open_ >= maxConnections_) {
+        Waiter me;
+        waiters_.push_back(&me);
+        me.wake.wait(lock, [&] { return me.conn != nullptr || me.mayOpen; });
+        if (me.conn) {
+            return Lease(*this, me.conn);
+        }
+    }
+    // Open a connection of our own (there is room, or one broke).
     ++open_;
     lock.unlock();
     PGconn* c = nullptr;
@@ -221,12 +216,34 @@ PostgresStore::Lease PostgresStore::Acquire() {
         return Lease(*this, c);
     } catch (...) {
         PQfinish(c);
-        lock.lock();
-        --open_;
-        lock.unlock();
-        poolFree_.notify_one();
+        GiveBack(nullptr, true);
         throw;
     }
+}
+
+void PostgresStore::GiveBack(pg_conn* c, bool broken) {
+    if (broken) {
+        PQfinish(c);
+    }
+    std::lock_guard lock(poolMutex_);
+    if (broken) {
+        --open_;
+    }
+    if (waiters_.empty()) {
+        if (!broken) {
+            idle_.push_back(c);
+        }
+        return;
+    }
+    Waiter* next = waiters_.front();
+    waiters_.pop_front();
+    if (broken) {
+        // The longest waiter opens a connection in place of the broken one.
+        next->mayOpen = true;
+    } else {
+        next->conn = c;
+    }
+    next->wake.notify_one();
 }
 
 void PostgresStore::Listen() {
@@ -252,7 +269,7 @@ void PostgresStore::Listen() {
             std::lock_guard lock(poolMutex_);
             firstListen_ = true;
         }
-        poolFree_.notify_all();
+        listenerStarted_.notify_all();
         if (c) {
             while (true) {
                 std::array<pollfd, 2> fds{pollfd{PQsocket(c), POLLIN, 0},
@@ -303,7 +320,9 @@ Registration PostgresStore::RegisterIfNewRecord(std::string_view id, std::string
     if (std::string_view(PQgetvalue(r.get(), 0, 1)) == "0") {
         return Registration::NotNewRecord;
     }
-    ++generation_;
+    if (std::string_view(PQgetvalue(r.get(), 0, 2)) != "0") {
+        ++generation_;
+    }
     return Registration::NewRecord;
 }
 
@@ -313,16 +332,18 @@ std::optional<PlayerRecord> PostgresStore::Rename(std::string_view id, std::stri
     if (PQntuples(r.get()) != 1) {
         return std::nullopt;
     }
-    ++generation_;
+    if (std::string_view(PQgetvalue(r.get(), 0, 2)) != "0") {
+        ++generation_;
+    }
     return PlayerRecord{PQgetvalue(r.get(), 0, 0), PQgetvalue(r.get(), 0, 1)};
 }
 
-RankingSnapshot PostgresStore::Ranking(std::size_t limit) {
+RankingSnapshot PostgresStore::Ranking() {
     RankingSnapshot snapshot;
     // Read before the query: a change committed after it moves the stamp on.
     snapshot.stamp = generation_.load();
     Lease c = Acquire();
-    const std::string limitText = std::to_string(limit);
+    const std::string limitText = std::to_string(kRows);
     const Result r = Exec(c.get(), "ranking", {limitText});
     const int rows = PQntuples(r.get());
     snapshot.rows.reserve(static_cast<std::size_t>(rows));

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -19,11 +20,11 @@ namespace tileback::server {
 // it, and it is the only state they share. Each operation is one statement
 // on a pooled connection; concurrent registrations for the same row are
 // settled by the database's row lock (INSERT ... ON CONFLICT DO UPDATE ...
-// WHERE the new score is higher). Triggers NOTIFY every change of the
-// ranking; a listening connection turns those into the change stamp, so a
-// process's cached ranking follows the writes of all the others. While that
-// connection is down the stamp changes on every read: no caching, but never
-// a stale ranking.
+// WHERE the new score is higher). A write that can change the rows shown
+// sends NOTIFY; a listening connection turns those into the change stamp,
+// so a process's cached ranking follows the writes of all the others within
+// moments, and its own at once. While that connection is down the stamp
+// changes on every read: no caching, but never a stale ranking.
 class PostgresStore : public RankingStore {
 public:
     // Connects to `url`, makes the tables if missing (one process at a time,
@@ -36,7 +37,7 @@ public:
     Registration RegisterIfNewRecord(std::string_view id, std::string_view chainAndN,
                                      int score) override;
     std::optional<PlayerRecord> Rename(std::string_view id, std::string_view name) override;
-    RankingSnapshot Ranking(std::size_t limit) override;
+    RankingSnapshot Ranking() override;
     std::uint64_t ChangeStamp() override;
     std::string Describe() const override;
 
@@ -54,9 +55,19 @@ private:
 
     std::string url_;
     std::size_t maxConnections_;
+    // Waiting requests are served first come, first served: a connection
+    // given back goes straight to the longest waiter.
+    struct Waiter {
+        std::condition_variable wake;
+        pg_conn* conn = nullptr;
+        bool mayOpen = false;
+    };
+    void GiveBack(pg_conn* c, bool broken);
+
     std::mutex poolMutex_;
-    std::condition_variable poolFree_;
+    std::condition_variable listenerStarted_;
     std::vector<pg_conn*> idle_;
+    std::deque<Waiter*> waiters_;
     std::size_t open_ = 0;
 
     std::atomic<std::uint64_t> generation_{1};

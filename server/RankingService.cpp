@@ -145,7 +145,7 @@ std::shared_ptr<const std::string> RankingService::Ranking() {
     if (auto body = current()) {
         return body;
     }
-    RankingSnapshot snapshot = store_.Ranking(kRankingRows);
+    RankingSnapshot snapshot = store_.Ranking();
     auto body = std::make_shared<const std::string>(RankingJson::Ranking(snapshot.rows));
     ++renders_;
     std::lock_guard lock(cacheMutex_);

@@ -31,8 +31,6 @@ struct Answer {
 // pass through as StoreError.
 class RankingService {
 public:
-    // The most rows the ranking answers.
-    static constexpr std::size_t kRankingRows = 100;
     // A player id: 128 bits from the secure source as 32 lower-case hex digits.
     static constexpr std::size_t kIdBytes = 16;
 

@@ -26,7 +26,7 @@ struct RankingRow {
     friend bool operator==(const RankingRow&, const RankingRow&) = default;
 };
 
-// The first rows of the ranking, with the change stamp they reflect.
+// The ranking's first rows, with the change stamp they reflect.
 struct RankingSnapshot {
     std::vector<RankingRow> rows;
     std::uint64_t stamp = 0;
@@ -42,6 +42,9 @@ enum class Registration { UnknownPlayer, NotNewRecord, NewRecord };
 // a store has been checked already; statements take it only as parameters.
 class RankingStore {
 public:
+    // The rows the ranking shows.
+    static constexpr std::size_t kRows = 100;
+
     virtual ~RankingStore() = default;
 
     // Opens the store that `db` names: a postgresql:// (or postgres://) URL,
@@ -58,12 +61,16 @@ public:
     // Renames the player, which renames every row of theirs; nothing when the
     // id is unknown.
     virtual std::optional<PlayerRecord> Rename(std::string_view id, std::string_view name) = 0;
-    // The best `limit` rows, highest score first, ties in the order the
-    // scores were reached.
-    virtual RankingSnapshot Ranking(std::size_t limit) = 0;
-    // A value that differs from the stamp of a snapshot whenever the ranking
-    // may have changed since it was taken, by this process or another. Cheap:
-    // it is read for every ranking request.
+    // The best kRows rows, highest score first, ties in the order the scores
+    // were reached.
+    virtual RankingSnapshot Ranking() = 0;
+    // A value that moves past the stamp of a snapshot once its rows may have
+    // changed, by a write of this process (at once) or of another (within
+    // moments). Cheap: it is read for every ranking request. Writes that
+    // cannot touch the first kRows rows leave it alone: scores only rise and
+    // rows are never removed, so the score of row kRows never falls, and a
+    // score that does not beat it never enters; a rename matters only to a
+    // player with a row that reaches it.
     virtual std::uint64_t ChangeStamp() = 0;
     // What the store is, for the start line: a path, or a URL without its password.
     virtual std::string Describe() const = 0;

@@ -19,7 +19,6 @@ CREATE TABLE IF NOT EXISTS meta (
     key TEXT PRIMARY KEY,
     value INTEGER NOT NULL
 ) WITHOUT ROWID;
-INSERT OR IGNORE INTO meta (key, value) VALUES ('schema', 1), ('version', 0);
 CREATE TABLE IF NOT EXISTS players (
     id TEXT PRIMARY KEY,
     name TEXT NOT NULL,
@@ -33,7 +32,12 @@ CREATE TABLE IF NOT EXISTS bests (
     PRIMARY KEY (player_id, chain_n)
 ) WITHOUT ROWID;
 CREATE INDEX IF NOT EXISTS bests_order ON bests (score DESC, reached);
+INSERT OR IGNORE INTO meta (key, value) VALUES ('schema', 1), ('version', 0),
+    ('reached', (SELECT coalesce(max(reached), 0) FROM bests));
 )sql";
+
+// Pages of log after which a checkpoint is asked for (SQLite's own default).
+constexpr int kCheckpointPages = 1000;
 
 [[noreturn]] void Fail(sqlite3* db, const std::string& what) {
     throw StoreError("sqlite: " + what + ": " + (db ? sqlite3_errmsg(db) : "out of memory"));
@@ -128,7 +132,8 @@ void Execute(sqlite3* db, const char* sql, const char* what) {
 struct SqliteStore::Connection {
     sqlite3* db = nullptr;
     Statement begin, beginImmediate, commit, rollback;
-    Statement version, playerExists, upsert, bump, addPlayer, rename, ranking;
+    Statement version, playerExists, edge, upsert, reached, bump, addPlayer, rename, playerReaches,
+        ranking;
 
     explicit Connection(const std::filesystem::path& file) {
         const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
@@ -161,13 +166,20 @@ struct SqliteStore::Connection {
         rollback = Statement(db, "ROLLBACK");
         version = Statement(db, "SELECT value FROM meta WHERE key = 'version'");
         playerExists = Statement(db, "SELECT 1 FROM players WHERE id = ?1");
+        // The score of the last row shown; nothing while fewer rows are kept.
+        edge = Statement(db, R"sql(
+            SELECT score FROM bests ORDER BY score DESC, reached LIMIT 1 OFFSET ?1)sql");
         upsert = Statement(db, R"sql(
             INSERT INTO bests (player_id, chain_n, score, reached)
-            VALUES (?1, ?2, ?3, (SELECT value + 1 FROM meta WHERE key = 'version'))
+            VALUES (?1, ?2, ?3, (SELECT value + 1 FROM meta WHERE key = 'reached'))
             ON CONFLICT (player_id, chain_n) DO UPDATE
                 SET score = excluded.score, reached = excluded.reached
                 WHERE excluded.score > bests.score)sql");
-        bump = Statement(db, "UPDATE meta SET value = value + 1 WHERE key = 'version'");
+        reached = Statement(db, "UPDATE meta SET value = value + 1 WHERE key = 'reached'");
+        bump = Statement(db,
+                         "UPDATE meta SET value = value + 1 WHERE key = 'version' RETURNING value");
+        playerReaches =
+            Statement(db, "SELECT 1 FROM bests WHERE player_id = ?1 AND score >= ?2 LIMIT 1");
         addPlayer =
             Statement(db, "INSERT OR IGNORE INTO players (id, name, created) VALUES (?1, ?2, ?3)");
         rename = Statement(db, "UPDATE players SET name = ?2 WHERE id = ?1");
@@ -186,10 +198,13 @@ struct SqliteStore::Connection {
         rollback = Statement();
         version = Statement();
         playerExists = Statement();
+        edge = Statement();
         upsert = Statement();
+        reached = Statement();
         bump = Statement();
         addPlayer = Statement();
         rename = Statement();
+        playerReaches = Statement();
         ranking = Statement();
         sqlite3_close_v2(db);
     }
@@ -270,23 +285,126 @@ SqliteStore::SqliteStore(std::filesystem::path file) : file_(std::move(file)) {
     if (const int fd = ::open(file_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600); fd >= 0) {
         ::close(fd);
     }
-    auto first = std::make_unique<Connection>(file_);
-    {
-        std::lock_guard write(writeMutex_);
-        Execute(first->db, "BEGIN IMMEDIATE", "schema");
-        try {
-            Execute(first->db, kSchema, "schema");
-            Execute(first->db, "COMMIT", "schema");
-        } catch (...) {
-            sqlite3_exec(first->db, "ROLLBACK", nullptr, nullptr, nullptr);
-            throw;
-        }
+    writer_ = std::make_unique<Connection>(file_);
+    Execute(writer_->db, "BEGIN IMMEDIATE", "schema");
+    try {
+        Execute(writer_->db, kSchema, "schema");
+        Execute(writer_->db, "COMMIT", "schema");
+    } catch (...) {
+        sqlite3_exec(writer_->db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
     }
-    first->Prepare();
-    idle_.push_back(std::move(first));
+    // The writer keeps the hot part of a large ranking in memory (64 MiB).
+    Execute(writer_->db, "PRAGMA cache_size = -65536", "settings");
+    writer_->Prepare();
+    // Instead of checkpointing inside a commit, ask the checkpointer.
+    sqlite3_wal_hook(
+        writer_->db,
+        [](void* self, sqlite3*, const char*, int pages) {
+            if (pages >= kCheckpointPages) {
+                auto* store = static_cast<SqliteStore*>(self);
+                {
+                    std::lock_guard lock(store->checkpointMutex_);
+                    store->checkpointDue_ = true;
+                }
+                store->checkpointWake_.notify_one();
+            }
+            return SQLITE_OK;
+        },
+        this);
+    Known(ChangeStamp());
+    writerThread_ = std::thread([this] { Writes(); });
+    checkpointer_ = std::thread([this] { Checkpoints(); });
 }
 
-SqliteStore::~SqliteStore() = default;
+SqliteStore::~SqliteStore() {
+    {
+        std::lock_guard lock(queueMutex_);
+        writerClosing_ = true;
+    }
+    queueWake_.notify_one();
+    writerThread_.join();
+    {
+        std::lock_guard lock(checkpointMutex_);
+        closing_ = true;
+    }
+    checkpointWake_.notify_one();
+    checkpointer_.join();
+}
+
+void SqliteStore::Submit(Write write) {
+    std::future<void> done;
+    {
+        std::lock_guard lock(queueMutex_);
+        queue_.push_back({std::move(write), {}});
+        done = queue_.back().done.get_future();
+    }
+    queueWake_.notify_one();
+    done.get();
+}
+
+void SqliteStore::Writes() {
+    // Enough to amortise a commit, few enough that no write waits long.
+    constexpr std::size_t kBatch = 256;
+    std::vector<Queued> batch;
+    while (true) {
+        {
+            std::unique_lock lock(queueMutex_);
+            queueWake_.wait(lock, [&] { return !queue_.empty() || writerClosing_; });
+            if (queue_.empty()) {
+                return;
+            }
+            while (!queue_.empty() && batch.size() < kBatch) {
+                batch.push_back(std::move(queue_.front()));
+                queue_.pop_front();
+            }
+        }
+        Connection& c = *writer_;
+        std::uint64_t version = 0;
+        try {
+            Transaction txn(c.beginImmediate, c.commit, c.rollback);
+            for (Queued& q : batch) {
+                version = std::max(version, q.write(c));
+            }
+            txn.Commit();
+            Known(version);
+            for (Queued& q : batch) {
+                q.done.set_value();
+            }
+        } catch (...) {
+            // The whole batch was rolled back: each of its writes failed.
+            for (Queued& q : batch) {
+                q.done.set_exception(std::current_exception());
+            }
+        }
+        batch.clear();
+    }
+}
+
+void SqliteStore::Checkpoints() {
+    std::unique_ptr<Connection> c;
+    std::unique_lock lock(checkpointMutex_);
+    while (true) {
+        // Also now and then while writes are few, so the log stays short.
+        checkpointWake_.wait_for(lock, std::chrono::seconds(1),
+                                 [&] { return checkpointDue_ || closing_; });
+        if (closing_) {
+            return;
+        }
+        checkpointDue_ = false;
+        lock.unlock();
+        try {
+            if (!c) {
+                c = std::make_unique<Connection>(file_);
+            }
+            // PASSIVE: copies what no reader still needs, never waits for anyone.
+            sqlite3_wal_checkpoint_v2(c->db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        } catch (const StoreError&) {
+            // Try again next time; the log only grows meanwhile.
+        }
+        lock.lock();
+    }
+}
 
 SqliteStore::Lease SqliteStore::Acquire() {
     {
@@ -302,62 +420,99 @@ SqliteStore::Lease SqliteStore::Acquire() {
     return Lease(*this, std::move(c));
 }
 
+void SqliteStore::Known(std::uint64_t version) {
+    std::uint64_t seen = known_.load();
+    while (seen < version && !known_.compare_exchange_weak(seen, version)) {
+    }
+}
+
+namespace {
+
+// The score of the last row shown, or nothing while fewer rows are kept.
+std::optional<std::int64_t> Edge(Statement& edge) {
+    Use use(edge);
+    if (use->Bind(1, static_cast<std::int64_t>(RankingStore::kRows - 1)).Step()) {
+        return use->Int(0);
+    }
+    return std::nullopt;
+}
+
+std::uint64_t Bump(Statement& bump) {
+    Use use(bump);
+    return use->Step() ? static_cast<std::uint64_t>(use->Int(0)) : 0;
+}
+
+} // namespace
+
 bool SqliteStore::AddPlayer(const PlayerRecord& player) {
-    Lease c = Acquire();
     const auto now = std::chrono::duration_cast<std::chrono::seconds>(
                          std::chrono::system_clock::now().time_since_epoch())
                          .count();
-    std::lock_guard write(writeMutex_);
-    Use use(c->addPlayer);
-    use->Bind(1, player.id).Bind(2, player.name).Bind(3, static_cast<std::int64_t>(now)).Step();
-    return sqlite3_changes(c->db) == 1;
+    bool added = false;
+    Submit([&](Connection& c) -> std::uint64_t {
+        Use use(c.addPlayer);
+        use->Bind(1, player.id).Bind(2, player.name).Bind(3, static_cast<std::int64_t>(now)).Step();
+        added = sqlite3_changes(c.db) == 1;
+        return 0;
+    });
+    return added;
 }
 
 Registration SqliteStore::RegisterIfNewRecord(std::string_view id, std::string_view chainAndN,
                                               int score) {
-    Lease c = Acquire();
-    std::lock_guard write(writeMutex_);
-    Transaction txn(c->beginImmediate, c->commit, c->rollback);
-    {
-        Use use(c->playerExists);
-        if (!use->Bind(1, id).Step()) {
-            return Registration::UnknownPlayer;
+    Registration result = Registration::UnknownPlayer;
+    Submit([&](Connection& c) -> std::uint64_t {
+        {
+            Use use(c.playerExists);
+            if (!use->Bind(1, id).Step()) {
+                return 0;
+            }
         }
-    }
-    bool changed = false;
-    {
-        Use use(c->upsert);
-        use->Bind(1, id).Bind(2, chainAndN).Bind(3, static_cast<std::int64_t>(score)).Step();
-        changed = sqlite3_changes(c->db) == 1;
-    }
-    if (changed) {
-        Use use(c->bump);
-        use->Step();
-    }
-    txn.Commit();
-    return changed ? Registration::NewRecord : Registration::NotNewRecord;
+        const auto edge = Edge(c.edge);
+        {
+            Use use(c.upsert);
+            use->Bind(1, id).Bind(2, chainAndN).Bind(3, static_cast<std::int64_t>(score)).Step();
+            result =
+                sqlite3_changes(c.db) == 1 ? Registration::NewRecord : Registration::NotNewRecord;
+        }
+        if (result != Registration::NewRecord) {
+            return 0;
+        }
+        {
+            Use use(c.reached);
+            use->Step();
+        }
+        return !edge || score > *edge ? Bump(c.bump) : 0;
+    });
+    return result;
 }
 
 std::optional<PlayerRecord> SqliteStore::Rename(std::string_view id, std::string_view name) {
-    Lease c = Acquire();
-    std::lock_guard write(writeMutex_);
-    Transaction txn(c->beginImmediate, c->commit, c->rollback);
-    {
-        Use use(c->rename);
-        use->Bind(1, id).Bind(2, name).Step();
-        if (sqlite3_changes(c->db) != 1) {
-            return std::nullopt;
+    bool renamed = false;
+    Submit([&](Connection& c) -> std::uint64_t {
+        {
+            Use use(c.rename);
+            use->Bind(1, id).Bind(2, name).Step();
+            renamed = sqlite3_changes(c.db) == 1;
         }
+        if (!renamed) {
+            return 0;
+        }
+        const auto edge = Edge(c.edge);
+        bool shown = !edge;
+        if (edge) {
+            Use use(c.playerReaches);
+            shown = use->Bind(1, id).Bind(2, *edge).Step();
+        }
+        return shown ? Bump(c.bump) : 0;
+    });
+    if (!renamed) {
+        return std::nullopt;
     }
-    {
-        Use use(c->bump);
-        use->Step();
-    }
-    txn.Commit();
     return PlayerRecord{std::string(id), std::string(name)};
 }
 
-RankingSnapshot SqliteStore::Ranking(std::size_t limit) {
+RankingSnapshot SqliteStore::Ranking() {
     Lease c = Acquire();
     RankingSnapshot snapshot;
     // One read transaction, so the stamp and the rows agree.
@@ -370,20 +525,36 @@ RankingSnapshot SqliteStore::Ranking(std::size_t limit) {
     }
     {
         Use use(c->ranking);
-        use->Bind(1, static_cast<std::int64_t>(limit));
+        use->Bind(1, static_cast<std::int64_t>(kRows));
         while (use->Step()) {
             snapshot.rows.push_back(
                 {use->Text(0), use->Text(1), use->Text(2), static_cast<int>(use->Int(3))});
         }
     }
     txn.Commit();
+    Known(snapshot.stamp);
     return snapshot;
 }
 
 std::uint64_t SqliteStore::ChangeStamp() {
+    using namespace std::chrono;
+    const std::int64_t now =
+        duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+    // Other processes' writes are looked for at most once a millisecond, by
+    // one thread at a time; this process's own are known at once.
+    if (now - lastRead_.load() < 1000 || !readMutex_.try_lock()) {
+        return known_.load();
+    }
+    std::lock_guard lock(readMutex_, std::adopt_lock);
     Lease c = Acquire();
-    Use use(c->version);
-    return use->Step() ? static_cast<std::uint64_t>(use->Int(0)) : 0;
+    {
+        Use use(c->version);
+        if (use->Step()) {
+            Known(static_cast<std::uint64_t>(use->Int(0)));
+        }
+    }
+    lastRead_ = now;
+    return known_.load();
 }
 
 } // namespace tileback::server

@@ -291,6 +291,39 @@ TEST_P(Endpoints, TheRankingIsRenderedAgainOnlyAfterAWriteChangedIt) {
     EXPECT_EQ(service.Renders(), renders + 2);
 }
 
+TEST_P(Endpoints, WritesBelowTheLastRowShownLeaveTheCachedRankingAlone) {
+    RankingService& service = Server().Server().Service();
+    const auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(200)); };
+    std::vector<std::string> ids;
+    for (int score = 101; score <= 200; ++score) {
+        ids.push_back(Server().NewPlayer());
+        Server().Register(ids.back(), "4-2", score);
+    }
+    const std::string x = Server().NewPlayer();
+    const std::string y = Server().NewPlayer();
+    Server().Register(y, "4-2", 50);
+    settle();
+    const json full = Server().Ranking();
+    const auto renders = service.Renders();
+    // Equal to the last row, reached later: ranked after it, not shown.
+    EXPECT_TRUE(Server().Register(x, "4-2", 101));
+    Server().Rename(y, "よそ");
+    EXPECT_TRUE(Server().Register(y, "6-4", 100));
+    settle();
+    EXPECT_EQ(Server().Ranking(), full);
+    EXPECT_EQ(service.Renders(), renders);
+    // One point more enters, behind the earlier 102, and pushes 101 out.
+    EXPECT_TRUE(Server().Register(x, "4-2", 102));
+    const json entered = Server().Ranking();
+    ASSERT_EQ(entered.size(), 100u);
+    EXPECT_EQ(entered[98]["id"], ids[1]);
+    EXPECT_EQ(entered[99]["id"], x);
+    EXPECT_EQ(service.Renders(), renders + 1);
+    // A rename of a player shown shows at once.
+    Server().Rename(ids[1], "ふち");
+    EXPECT_EQ(Server().Ranking()[98]["name"], "ふち");
+}
+
 TEST_P(Endpoints, AWriteShowsInTheNextRankingOfTheSameServer) {
     // No waiting for any notice: the server's own write moves its cache on.
     const std::string id = Server().NewPlayer();
@@ -365,6 +398,58 @@ TEST_P(PostgresChanges, WhileTheListenerIsDownTheRankingIsNeverStale) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_EQ(ranking[0]["score"], "30");
+}
+
+TEST_P(PostgresChanges, ConnectionsTheDatabaseDroppedAreReplaced) {
+    const std::string id = Server().NewPlayer();
+    ASSERT_TRUE(Server().Register(id, "5-3", 1));
+    PGconn* admin = PQconnectdb(Place().Db().c_str());
+    PQclear(PQexec(admin, "SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                          "WHERE application_name = 'tileback-ranking' "
+                          "AND query <> 'LISTEN tileback_ranking'"));
+    PQfinish(admin);
+    // Each broken connection fails one request (503) and is then replaced.
+    int unavailable = 0;
+    for (int score = 2; score <= 30; ++score) {
+        const Reply r = Server().Post("home/regist_if_new_record.json",
+                                      "id=" + id + "&chainAndN=5-3&score=" + std::to_string(score));
+        if (r.status == 503) {
+            ++unavailable;
+        } else {
+            EXPECT_EQ(r.status, 200) << r.body;
+        }
+    }
+    EXPECT_LE(unavailable, 16);
+    EXPECT_EQ(Server().Ranking()[0]["score"], "30");
+}
+
+TEST_P(PostgresChanges, AFewConnectionsServeManyClientsInTurn) {
+    auto store = RankingStore::Open(Place().Db(), 2);
+    std::vector<std::string> ids;
+    for (int i = 0; i < 4; ++i) {
+        ids.push_back("0000000000000000000000000000000" + std::to_string(i));
+        ASSERT_TRUE(store->AddPlayer({ids.back(), "p"}));
+    }
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 16; ++t) {
+        threads.emplace_back([&, t] {
+            for (int score = 1; score <= 25; ++score) {
+                store->RegisterIfNewRecord(ids[t % 4], "6-4", t * 100 + score);
+            }
+        });
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    const RankingSnapshot snapshot = store->Ranking();
+    ASSERT_EQ(snapshot.rows.size(), 4u);
+    for (int i = 0; i < 4; ++i) {
+        // Threads i, i + 4, i + 8 and i + 12 register for player i; the last is highest.
+        const auto row = std::find_if(snapshot.rows.begin(), snapshot.rows.end(),
+                                      [&](const RankingRow& r) { return r.id == ids[i]; });
+        ASSERT_NE(row, snapshot.rows.end());
+        EXPECT_EQ(row->score, (i + 12) * 100 + 25);
+    }
 }
 
 TEST_P(Endpoints, ManyClientsAtOnceLoseNoWrite) {
