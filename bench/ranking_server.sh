@@ -10,7 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-server=build/release/server/tileback-ranking
+server=build/release/tileback-ranking
 seconds=${BENCH_SECONDS:-5}
 runs=${BENCH_RUNS:-3}
 connections=64
@@ -147,7 +147,6 @@ db="$work/ranking.sqlite3"
 start_server "$db" sqlite-schema
 stop_last_server
 sqlite3 "$db" <<SQL
-PRAGMA journal_mode = WAL;
 BEGIN;
 WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < $players)
 INSERT INTO players (id, name, created) SELECT printf('%032x', i), 'p' || i, 0 FROM n;
