@@ -16,18 +16,19 @@ int ScoreRules::WholeScore(float score) {
 int ScoreRules::MaxScore(GameSettings settings, double seconds) {
     const int chain = settings.chain;
     const long long touches = static_cast<long long>(seconds * kMaxTouchesPerSecond);
-    if (chain <= 0 || touches <= 0) {
+    if (chain < 2 || touches <= 0) {
         return 0;
     }
     const double n = settings.backNum;
-    const double perPattern = (3.0 * (chain - 1) + 1.0) * n + PatternBonus(chain, settings.backNum);
-    const long long patterns = touches / chain;
-    const long long rest = touches % chain;
-    // Each leftover touch of an unfinished pattern counts three times.
-    const double best =
-        static_cast<double>(patterns) * perPattern + static_cast<double>(rest) * 3.0 * n;
-    // Float sums of the game round differently from these: one point of room.
-    return static_cast<int>(std::ceil(best)) + 1;
+    const long long patterns = (touches - 1) / (chain - 1);
+    const double best = 3.0 * n * static_cast<double>(touches) +
+                        static_cast<double>(patterns) *
+                            (n + static_cast<double>(PatternBonus(chain, settings.backNum)));
+    // At most four additions a touch and one a pattern, each off by at most
+    // 2^-24 of a sum that never passes `best`.
+    const double additions = 4.0 * static_cast<double>(touches) + static_cast<double>(patterns);
+    const double rounding = additions * best * std::ldexp(1.0, -24);
+    return static_cast<int>(std::ceil(best + rounding)) + 1;
 }
 
 } // namespace tileback

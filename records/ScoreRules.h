@@ -25,10 +25,17 @@ struct ScoreRules {
     static int WholeScore(float score);
 
     // The highest whole-number score a game of `seconds` can reach with these
-    // settings: every touch correct at the fastest pace. A traced pattern of
-    // L touches earns (3 (L - 1) + 1) N + L N^1.5 (each touch but the last
-    // counts three times), so the score grows at most by that much every L
-    // touches.
+    // settings: every touch correct at the fastest pace, T touches in all.
+    // A correct touch earns at most 3 N (one N from each of the three steps
+    // that count it). A completed pattern adds its bonus L N^1.5, and its
+    // closing touch, counted once, earns N; but when the next pattern begins
+    // on that same tile (the generator may have to let patterns touch at
+    // their ends), the closing touch also opens the next pattern and earns
+    // 4 N in all. So the score is at most 3 N T + P (N + L N^1.5), where P,
+    // the patterns completed, is at most (T - 1) / (L - 1): the first
+    // pattern takes L touches, each later one at least L - 1 new ones. The
+    // game adds in 32-bit float, each addition rounding by at most 2^-24 of
+    // the sum, so the bound leaves room for that rounding on every addition.
     static int MaxScore(GameSettings settings, double seconds = kGameSeconds);
 };
 

@@ -46,26 +46,43 @@ TEST(GameSettings, ChainAndNRoundTripsOnlyTheMenuChoices) {
     }
 }
 
-TEST(ScoreRules, APerfectGameAtTheFastestPaceStaysWithinTheBound) {
-    // Play the fastest perfect game in float as the score manager does; the
-    // bound must hold it, and not be loose by more than a pattern.
+// The score of the fastest perfect game, added up in float in the order the
+// judging adds it. With `chained`, every pattern begins on the tile that
+// closed the one before, so each closing touch also opens the next pattern.
+float FastestPerfectScore(int chain, int n, bool chained) {
+    const int touches =
+        static_cast<int>(ScoreRules::kGameSeconds * ScoreRules::kMaxTouchesPerSecond);
+    const float gain = ScoreRules::CorrectTouchGain(n);
+    float score = 0.0f;
+    int traced = 0; // tiles of the front pattern already counted
+    for (int t = 0; t < touches; ++t) {
+        if (traced + 1 < chain) {
+            score = score + gain + gain + gain;
+            ++traced;
+            continue;
+        }
+        score = score + gain;
+        score = score + ScoreRules::PatternBonus(chain, n);
+        traced = 0;
+        if (chained) {
+            score = score + gain + gain + gain;
+            traced = 1;
+        }
+    }
+    return score;
+}
+
+TEST(ScoreRules, TheFastestPerfectGameStaysWithinTheBound) {
+    // The bound must hold both games and be tight for the chained one, the
+    // highest a game can score.
     for (int chain = 4; chain <= 6; ++chain) {
         for (int n = 2; n <= 4; ++n) {
-            const int touches =
-                static_cast<int>(ScoreRules::kGameSeconds * ScoreRules::kMaxTouchesPerSecond);
-            float score = 0.0f;
-            for (int t = 1; t <= touches; ++t) {
-                const bool closing = t % chain == 0;
-                for (int k = 0; k < (closing ? 1 : 3); ++k) {
-                    score = score + ScoreRules::CorrectTouchGain(n);
-                }
-                if (closing) {
-                    score = score + ScoreRules::PatternBonus(chain, n);
-                }
-            }
             const int bound = ScoreRules::MaxScore({chain, n});
-            EXPECT_GE(bound, ScoreRules::WholeScore(score)) << chain << "-" << n;
-            EXPECT_LT(bound - ScoreRules::WholeScore(score), 50) << chain << "-" << n;
+            const int plain = ScoreRules::WholeScore(FastestPerfectScore(chain, n, false));
+            const int chained = ScoreRules::WholeScore(FastestPerfectScore(chain, n, true));
+            EXPECT_GT(chained, plain) << chain << "-" << n;
+            EXPECT_GE(bound, chained) << chain << "-" << n;
+            EXPECT_LT(bound - chained, 50) << chain << "-" << n;
         }
     }
     EXPECT_EQ(ScoreRules::WholeScore(2.5f), 2);

@@ -1,0 +1,268 @@
+#!/usr/bin/env bash
+# Measures tileback-ranking over HTTP with wrk (Debian's), 64 keep-alive
+# connections each time, and prints the medians of the runs:
+#   - home/ranking.json with 1,000,000 stored rows, side by side in the same
+#     run with nginx (Debian's) serving the same JSON as a static file;
+#   - registrations (home/regist_if_new_record.json) on SQLite and on
+#     PostgreSQL (a throwaway cluster, default durability settings).
+# Run by scripts/bench after the release build. BENCH_SECONDS (default 5) and
+# BENCH_RUNS (default 3) set the length and number of runs.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+server=build/release/tileback-ranking
+seconds=${BENCH_SECONDS:-5}
+runs=${BENCH_RUNS:-3}
+connections=64
+cores=$(nproc)
+wrk_threads=$((cores >= 8 ? 4 : 2))
+players=111112 # nine chain-and-N rows each: 1,000,008 rows, 1,000,000 seeded
+rows=1000000
+
+for tool in wrk nginx sqlite3 curl; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "ranking_server.sh: $tool is missing (scripts/setup installs it)" >&2
+        exit 1
+    fi
+done
+if [ ! -x "$server" ]; then
+    echo "ranking_server.sh: build the release preset first ($server is missing)" >&2
+    exit 1
+fi
+pg_bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
+
+work=$(mktemp -d /tmp/tileback-bench-XXXXXX)
+chmod 755 "$work"
+pids=()
+pg_started=0
+as_postgres=()
+if [ "$(id -u)" -eq 0 ]; then
+    as_postgres=(runuser -u postgres --)
+fi
+cleanup() {
+    for pid in "${pids[@]}"; do
+        kill -TERM "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
+    if [ "$pg_started" -eq 1 ]; then
+        "${as_postgres[@]}" "$pg_bin/pg_ctl" -D "$work/pg/data" -m fast -w stop >/dev/null 2>&1 || true
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+free_port() {
+    local port
+    while true; do
+        port=$((20000 + RANDOM % 40000))
+        if ! (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
+            echo "$port"
+            return
+        fi
+    done
+}
+
+# Starts the server on DB; sets url (with the token) and adds its pid to pids.
+start_server() {
+    local db=$1 name=$2
+    "$server" --listen 127.0.0.1:0 --db "$db" --token-file "$work/token" --rate 0 \
+        --threads 256 --client-connections 0 --log "$work/$name.log" >"$work/$name.out" 2>&1 &
+    pids+=($!)
+    local line=""
+    for _ in $(seq 600); do
+        line=$(sed -n 's/^tileback-ranking: serving \(http:[^ ]*\) .*/\1/p' "$work/$name.out")
+        [ -n "$line" ] && break
+        sleep 0.05
+    done
+    if [ -z "$line" ]; then
+        echo "ranking_server.sh: the server did not start:" >&2
+        cat "$work/$name.out" >&2
+        exit 1
+    fi
+    url="${line/<token>/$(cat "$work/token")}"
+}
+
+stop_last_server() {
+    local pid=${pids[-1]}
+    kill -TERM "$pid"
+    wait "$pid" || true
+    unset 'pids[-1]'
+}
+
+# Runs wrk once; prints "requests/s p50_ms p99_ms non2xx".
+measure() {
+    local out
+    out=$(wrk -t "$wrk_threads" -c "$connections" -d "${seconds}s" --latency "$@")
+    echo "$out" | awk '
+        function ms(v) {
+            if (v ~ /us$/) { sub(/us$/, "", v); return v / 1000 }
+            if (v ~ /ms$/) { sub(/ms$/, "", v); return v + 0 }
+            if (v ~ /s$/)  { sub(/s$/, "", v);  return v * 1000 }
+            return v
+        }
+        /Requests\/sec:/ { rps = $2 }
+        /^ +50%/ { p50 = ms($2) }
+        /^ +99%/ { p99 = ms($2) }
+        /Non-2xx or 3xx responses:/ { bad = $5 }
+        END { printf "%.0f %.3f %.3f %d\n", rps, p50, p99, bad + 0 }'
+}
+
+# Prints the median of each column of the lines on standard input.
+medians() {
+    awk '{ for (i = 1; i <= NF; i++) v[i, NR] = $i; n = NR; f = NF }
+        END {
+            for (i = 1; i <= f; i++) {
+                for (j = 1; j <= n; j++) a[j] = v[i, j]
+                for (j = 1; j <= n; j++) for (k = j + 1; k <= n; k++) if (a[k] < a[j]) { t = a[j]; a[j] = a[k]; a[k] = t }
+                printf "%s%s", (i > 1 ? " " : ""), a[int((n + 1) / 2)]
+            }
+            printf "\n"
+        }'
+}
+
+cat >"$work/register.lua" <<EOF
+-- One registration a request, for a random seeded player, setting and score
+-- (every score under the lowest bound, 4-2's).
+local settings = {"4-2", "4-3", "4-4", "5-2", "5-3", "5-4", "6-2", "6-3", "6-4"}
+local headers = {["Content-Type"] = "application/x-www-form-urlencoded"}
+local counter = 0
+setup = function(thread)
+    counter = counter + 1
+    thread:set("seed", counter)
+end
+init = function()
+    math.randomseed(os.time() * 1000 + seed)
+end
+request = function()
+    local body = "id=" .. string.format("%032x", math.random(1, $players)) ..
+        "&chainAndN=" .. settings[math.random(1, 9)] .. "&score=" .. math.random(0, 15000)
+    return wrk.format("POST", nil, headers, body)
+end
+EOF
+
+echo "== ranking server (wrk, $connections connections, $wrk_threads wrk threads, $cores cores, ${seconds} s x $runs runs, medians)"
+
+# SQLite: the server makes the tables, then the rows are seeded directly.
+db="$work/ranking.sqlite3"
+start_server "$db" sqlite-schema
+stop_last_server
+sqlite3 "$db" <<SQL
+BEGIN;
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < $players)
+INSERT INTO players (id, name, created) SELECT printf('%032x', i), 'p' || i, 0 FROM n;
+WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < $rows - 1)
+INSERT INTO bests (player_id, chain_n, score, reached)
+SELECT printf('%032x', i / 9 + 1), (4 + (i % 9) / 3) || '-' || (2 + i % 3),
+       abs(random()) % 15000, i + 1 FROM n;
+UPDATE meta SET value = $rows WHERE key = 'version';
+COMMIT;
+SQL
+echo "seeded $(sqlite3 "$db" 'SELECT count(*) FROM bests') rows"
+
+start_server "$db" sqlite
+mkdir -p "$work/www/home"
+curl -sf "${url}home/ranking.json" >"$work/www/home/ranking.json"
+chmod -R a+rX "$work/www"
+nginx_port=$(free_port)
+cat >"$work/nginx.conf" <<EOF
+worker_processes auto;
+pid $work/nginx.pid;
+error_log $work/nginx-error.log;
+events { worker_connections 4096; }
+http {
+    types { application/json json; }
+    access_log $work/nginx-access.log combined buffer=64k flush=1s;
+    sendfile on;
+    tcp_nopush on;
+    tcp_nodelay on;
+    keepalive_requests 100000;
+    client_body_temp_path $work/nginx-body;
+    proxy_temp_path $work/nginx-proxy;
+    fastcgi_temp_path $work/nginx-fastcgi;
+    uwsgi_temp_path $work/nginx-uwsgi;
+    scgi_temp_path $work/nginx-scgi;
+    server {
+        listen 127.0.0.1:$nginx_port;
+        root $work/www;
+    }
+}
+EOF
+nginx -p "$work" -c "$work/nginx.conf" -g "daemon off;" 2>>"$work/nginx-error.log" &
+pids+=($!)
+sleep 0.5
+static="http://127.0.0.1:$nginx_port/home/ranking.json"
+if ! cmp -s <(curl -sf "$static") <(curl -sf "${url}home/ranking.json"); then
+    echo "ranking_server.sh: nginx does not serve the same JSON" >&2
+    exit 1
+fi
+echo "ranking.json: $(wc -c <"$work/www/home/ranking.json") bytes"
+
+: >"$work/ranking-server.txt"
+: >"$work/ranking-nginx.txt"
+for _ in $(seq "$runs"); do
+    measure "${url}home/ranking.json" >>"$work/ranking-server.txt"
+    measure "$static" >>"$work/ranking-nginx.txt"
+done
+read -r s_rps s_p50 s_p99 s_bad < <(medians <"$work/ranking-server.txt")
+read -r n_rps n_p50 n_p99 n_bad < <(medians <"$work/ranking-nginx.txt")
+
+: >"$work/register-sqlite.txt"
+for _ in $(seq "$runs"); do
+    measure -s "$work/register.lua" "${url}home/regist_if_new_record.json" >>"$work/register-sqlite.txt"
+done
+read -r rs_rps rs_p50 rs_p99 rs_bad < <(medians <"$work/register-sqlite.txt")
+stop_last_server # nginx
+stop_last_server # the SQLite server
+
+# PostgreSQL: a throwaway cluster with the default durability settings.
+pg_line="PostgreSQL: not measured (no /usr/lib/postgresql/*/bin)"
+if [ -n "$pg_bin" ]; then
+    mkdir -p "$work/pg"
+    [ "$(id -u)" -eq 0 ] && chown postgres: "$work/pg"
+    pg_port=$(free_port)
+    "${as_postgres[@]}" "$pg_bin/initdb" -D "$work/pg/data" -U postgres -A trust -E UTF8 --locale=C >"$work/pg/initdb.log" 2>&1
+    "${as_postgres[@]}" "$pg_bin/pg_ctl" -D "$work/pg/data" -l "$work/pg/server.log" -w \
+        -o "-c listen_addresses=127.0.0.1 -p $pg_port -k $work/pg -c max_connections=100 -c shared_buffers=256MB" \
+        start >/dev/null
+    pg_started=1
+    pg_url="postgresql://postgres@127.0.0.1:$pg_port/postgres"
+    start_server "$pg_url" postgres
+    psql -q "$pg_url" <<SQL
+INSERT INTO players (id, name) SELECT lpad(to_hex(i), 32, '0'), 'p' || i
+    FROM generate_series(1, $players) AS i;
+INSERT INTO bests (player_id, chain_n, score, reached)
+SELECT lpad(to_hex(i / 9 + 1), 32, '0'), (4 + (i % 9) / 3) || '-' || (2 + i % 3),
+       (random() * 15000)::integer, nextval('bests_reached')
+    FROM generate_series(0, $rows - 1) AS i;
+VACUUM ANALYZE;
+NOTIFY tileback_ranking;
+SQL
+    : >"$work/ranking-pg.txt"
+    : >"$work/register-pg.txt"
+    for _ in $(seq "$runs"); do
+        measure "${url}home/ranking.json" >>"$work/ranking-pg.txt"
+        measure -s "$work/register.lua" "${url}home/regist_if_new_record.json" >>"$work/register-pg.txt"
+    done
+    read -r pr_rps pr_p50 pr_p99 pr_bad < <(medians <"$work/ranking-pg.txt")
+    read -r rp_rps rp_p50 rp_p99 rp_bad < <(medians <"$work/register-pg.txt")
+    stop_last_server
+fi
+
+row() { printf "  %-44s %9s %9s %9s %7s\n" "$@"; }
+echo
+row "" "req/s" "p50 ms" "p99 ms" "non-2xx"
+echo "home/ranking.json, $rows stored rows"
+row "tileback-ranking, SQLite" "$s_rps" "$s_p50" "$s_p99" "$s_bad"
+row "nginx, the same JSON as a static file" "$n_rps" "$n_p50" "$n_p99" "$n_bad"
+if [ -n "$pg_bin" ]; then
+    row "tileback-ranking, PostgreSQL" "$pr_rps" "$pr_p50" "$pr_p99" "$pr_bad"
+fi
+echo "  the server's rate is $(awk -v a="$s_rps" -v b="$n_rps" 'BEGIN { printf "%.2f", a / b }') of nginx's (goal: at least 0.5, p99 under 5 ms)"
+echo "registrations, home/regist_if_new_record.json"
+row "tileback-ranking, SQLite" "$rs_rps" "$rs_p50" "$rs_p99" "$rs_bad"
+if [ -n "$pg_bin" ]; then
+    row "tileback-ranking, PostgreSQL" "$rp_rps" "$rp_p50" "$rp_p99" "$rp_bad"
+else
+    echo "  $pg_line"
+fi
+echo "  (goal: p99 under 20 ms)"

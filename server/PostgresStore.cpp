@@ -1,0 +1,391 @@
+#include "server/PostgresStore.h"
+
+#include "server/StoreError.h"
+
+#include <libpq-fe.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <array>
+#include <memory>
+
+namespace tileback::server {
+
+namespace {
+
+constexpr const char* kChannel = "tileback_ranking";
+
+constexpr const char* kSchema = R"sql(
+BEGIN;
+SELECT pg_advisory_xact_lock(4122960177);
+CREATE TABLE IF NOT EXISTS players (
+    id text PRIMARY KEY,
+    name text NOT NULL,
+    created timestamptz NOT NULL DEFAULT now()
+);
+CREATE SEQUENCE IF NOT EXISTS bests_reached;
+CREATE TABLE IF NOT EXISTS bests (
+    player_id text NOT NULL REFERENCES players (id),
+    chain_n text NOT NULL,
+    score integer NOT NULL,
+    reached bigint NOT NULL,
+    PRIMARY KEY (player_id, chain_n)
+);
+CREATE INDEX IF NOT EXISTS bests_order ON bests (score DESC, reached);
+COMMIT;
+)sql";
+
+// A write tells the other processes by NOTIFY only when it can change the
+// rows shown: when it beats the score of the last row shown (or fewer rows
+// are kept). A transaction that notifies holds a database-wide lock until its
+// commit is on disk, so notifying on every write would put all commits in
+// single file. The last row's score is looked up only once a row was written.
+#define TILEBACK_EDGE                                                                              \
+    "coalesce((SELECT score FROM bests ORDER BY score DESC, reached OFFSET 99 LIMIT 1), -1)"
+static_assert(RankingStore::kRows == 100, "the OFFSET above is that of the last row shown");
+
+// The one statement of a registration: the player must exist; the row is
+// inserted, or updated only when the new score is higher. Answers (player
+// found, row written, others told).
+constexpr const char* kRegister = R"sql(
+WITH p AS (SELECT id FROM players WHERE id = $1),
+written AS (
+    INSERT INTO bests AS b (player_id, chain_n, score, reached)
+    SELECT id, $2, $3::integer, nextval('bests_reached') FROM p
+    ON CONFLICT (player_id, chain_n) DO UPDATE
+        SET score = EXCLUDED.score, reached = EXCLUDED.reached
+        WHERE b.score < EXCLUDED.score
+    RETURNING b.score),
+told AS (
+    SELECT pg_notify('tileback_ranking', '') FROM written
+    WHERE written.score > )sql" TILEBACK_EDGE R"sql()
+SELECT (SELECT count(*) FROM p), (SELECT count(*) FROM written), (SELECT count(*) FROM told)
+)sql";
+
+// A rename tells the others only when the player has a row shown (or may have:
+// one tied with the last row shown).
+constexpr const char* kRename = R"sql(
+WITH renamed AS (UPDATE players SET name = $2 WHERE id = $1 RETURNING id, name),
+told AS (
+    SELECT pg_notify('tileback_ranking', '') FROM renamed
+    WHERE (SELECT max(score) FROM bests WHERE player_id = renamed.id) >= )sql" TILEBACK_EDGE R"sql()
+SELECT id, name, (SELECT count(*) FROM told) FROM renamed
+)sql";
+#undef TILEBACK_EDGE
+
+constexpr const char* kAddPlayer =
+    "INSERT INTO players (id, name) VALUES ($1, $2) ON CONFLICT (id) DO NOTHING";
+constexpr const char* kRanking = R"sql(
+SELECT b.player_id, p.name, b.chain_n, b.score
+FROM bests AS b JOIN players AS p ON p.id = b.player_id
+ORDER BY b.score DESC, b.reached
+LIMIT $1
+)sql";
+
+using Result = std::unique_ptr<PGresult, decltype(&PQclear)>;
+
+std::string FirstLine(const char* text) {
+    std::string s = text ? text : "";
+    const auto nl = s.find('\n');
+    return nl == std::string::npos ? s : s.substr(0, nl);
+}
+
+Result Check(PGconn* c, PGresult* raw, const char* what) {
+    Result r(raw, &PQclear);
+    const auto status = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
+    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
+        throw StoreError(std::string("postgresql: ") + what + ": " +
+                         FirstLine(r ? PQresultErrorMessage(r.get()) : PQerrorMessage(c)));
+    }
+    return r;
+}
+
+Result Exec(PGconn* c, const char* name, std::initializer_list<std::string_view> params) {
+    std::array<std::string, 4> copies;
+    std::array<const char*, 4> values{};
+    std::size_t n = 0;
+    for (const std::string_view p : params) {
+        copies[n] = std::string(p);
+        values[n] = copies[n].c_str();
+        ++n;
+    }
+    return Check(
+        c, PQexecPrepared(c, name, static_cast<int>(n), values.data(), nullptr, nullptr, 0), name);
+}
+
+void IgnoreNotice(void*, const char*) {}
+
+} // namespace
+
+// A pooled connection for one operation; a connection found broken is closed
+// instead of going back.
+class PostgresStore::Lease {
+public:
+    Lease(PostgresStore& store, PGconn* c) : store_(store), c_(c) {}
+    Lease(const Lease&) = delete;
+    Lease& operator=(const Lease&) = delete;
+    ~Lease() { store_.GiveBack(c_, PQstatus(c_) != CONNECTION_OK); }
+    PGconn* get() const { return c_; }
+
+private:
+    PostgresStore& store_;
+    PGconn* c_;
+};
+
+PostgresStore::PostgresStore(std::string url, std::size_t connections)
+    : url_(std::move(url)), maxConnections_(connections < 1 ? 1 : connections) {
+    PGconn* first = Connect();
+    try {
+        Check(first, PQexec(first, kSchema), "making the tables");
+        Prepare(first);
+    } catch (...) {
+        PQfinish(first);
+        throw;
+    }
+    idle_.push_back(first);
+    open_ = 1;
+    stopFd_ = eventfd(0, EFD_CLOEXEC);
+    if (stopFd_ < 0) {
+        PQfinish(first);
+        throw StoreError("postgresql: cannot make the listener's stop signal");
+    }
+    listener_ = std::thread([this] { Listen(); });
+    // Start with the listener's first attempt made, so that the first
+    // rankings are cached (or, failing that, known to be uncached).
+    std::unique_lock lock(poolMutex_);
+    listenerStarted_.wait(lock, [&] { return firstListen_; });
+}
+
+PostgresStore::~PostgresStore() {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const auto written = ::write(stopFd_, &one, sizeof(one));
+    if (listener_.joinable()) {
+        listener_.join();
+    }
+    ::close(stopFd_);
+    for (PGconn* c : idle_) {
+        PQfinish(c);
+    }
+}
+
+pg_conn* PostgresStore::Connect() const {
+    // The URL's own settings win over these defaults: a connection attempt
+    // gives up after 10 s, and the server shows who is connected.
+    const char* keys[] = {"connect_timeout", "application_name", "dbname", nullptr};
+    const char* values[] = {"10", "tileback-ranking", url_.c_str(), nullptr};
+    PGconn* c = PQconnectdbParams(keys, values, 1);
+    if (!c || PQstatus(c) != CONNECTION_OK) {
+        const std::string reason = c ? FirstLine(PQerrorMessage(c)) : "out of memory";
+        PQfinish(c);
+        throw StoreError("postgresql: cannot connect to " + Redacted(url_) + ": " + reason);
+    }
+    PQsetNoticeProcessor(c, &IgnoreNotice, nullptr);
+    return c;
+}
+
+void PostgresStore::Prepare(pg_conn* c) {
+    Check(c, PQprepare(c, "register", kRegister, 0, nullptr), "prepare");
+    Check(c, PQprepare(c, "rename", kRename, 0, nullptr), "prepare");
+    Check(c, PQprepare(c, "add_player", kAddPlayer, 0, nullptr), "prepare");
+    Check(c, PQprepare(c, "ranking", kRanking, 0, nullptr), "prepare");
+}
+
+PostgresStore::Lease PostgresStore::Acquire() {
+    std::unique_lock lock(poolMutex_);
+    if (waiters_.empty() && !idle_.empty()) {
+        PGconn* c = idle_.back();
+        idle_.pop_back();
+        return Lease(*this, c);
+    }
+    if (!waiters_.empty() || open_ >= maxConnections_) {
+        Waiter me;
+        waiters_.push_back(&me);
+        me.wake.wait(lock, [&] { return me.conn != nullptr || me.mayOpen; });
+        if (me.conn) {
+            return Lease(*this, me.conn);
+        }
+    }
+    // Open a connection of our own (there is room, or one broke).
+    ++open_;
+    lock.unlock();
+    PGconn* c = nullptr;
+    try {
+        c = Connect();
+        Prepare(c);
+        return Lease(*this, c);
+    } catch (...) {
+        PQfinish(c);
+        GiveBack(nullptr, true);
+        throw;
+    }
+}
+
+void PostgresStore::GiveBack(pg_conn* c, bool broken) {
+    if (broken) {
+        PQfinish(c);
+    }
+    std::lock_guard lock(poolMutex_);
+    if (broken) {
+        --open_;
+    }
+    if (waiters_.empty()) {
+        if (!broken) {
+            idle_.push_back(c);
+        }
+        return;
+    }
+    Waiter* next = waiters_.front();
+    waiters_.pop_front();
+    if (broken) {
+        // The longest waiter opens a connection in place of the broken one.
+        next->mayOpen = true;
+    } else {
+        next->conn = c;
+    }
+    next->wake.notify_one();
+}
+
+void PostgresStore::Listen() {
+    const auto stopped = [&](int timeoutMs) {
+        pollfd p{stopFd_, POLLIN, 0};
+        return ::poll(&p, 1, timeoutMs) > 0;
+    };
+    while (true) {
+        PGconn* c = nullptr;
+        try {
+            c = Connect();
+            Check(c, PQexec(c, (std::string("LISTEN ") + kChannel).c_str()), "listen");
+        } catch (const StoreError&) {
+            PQfinish(c);
+            c = nullptr;
+        }
+        if (c) {
+            // Anything written before LISTEN took hold is covered by this change.
+            listening_ = true;
+            ++generation_;
+        }
+        {
+            std::lock_guard lock(poolMutex_);
+            firstListen_ = true;
+        }
+        listenerStarted_.notify_all();
+        if (c) {
+            while (true) {
+                std::array<pollfd, 2> fds{pollfd{PQsocket(c), POLLIN, 0},
+                                          pollfd{stopFd_, POLLIN, 0}};
+                if (::poll(fds.data(), fds.size(), -1) < 0) {
+                    continue;
+                }
+                if (fds[1].revents != 0) {
+                    listening_ = false;
+                    PQfinish(c);
+                    return;
+                }
+                if (PQconsumeInput(c) == 0) {
+                    break;
+                }
+                bool changed = false;
+                while (PGnotify* n = PQnotifies(c)) {
+                    changed = true;
+                    PQfreemem(n);
+                }
+                if (changed) {
+                    ++generation_;
+                }
+            }
+            listening_ = false;
+            PQfinish(c);
+        }
+        if (stopped(1000)) {
+            return;
+        }
+    }
+}
+
+bool PostgresStore::AddPlayer(const PlayerRecord& player) {
+    Lease c = Acquire();
+    const Result r = Exec(c.get(), "add_player", {player.id, player.name});
+    return std::string_view(PQcmdTuples(r.get())) == "1";
+}
+
+Registration PostgresStore::RegisterIfNewRecord(std::string_view id, std::string_view chainAndN,
+                                                int score) {
+    Lease c = Acquire();
+    const std::string scoreText = std::to_string(score);
+    const Result r = Exec(c.get(), "register", {id, chainAndN, scoreText});
+    if (PQntuples(r.get()) != 1 || std::string_view(PQgetvalue(r.get(), 0, 0)) == "0") {
+        return Registration::UnknownPlayer;
+    }
+    if (std::string_view(PQgetvalue(r.get(), 0, 1)) == "0") {
+        return Registration::NotNewRecord;
+    }
+    if (std::string_view(PQgetvalue(r.get(), 0, 2)) != "0") {
+        ++generation_;
+    }
+    return Registration::NewRecord;
+}
+
+std::optional<PlayerRecord> PostgresStore::Rename(std::string_view id, std::string_view name) {
+    Lease c = Acquire();
+    const Result r = Exec(c.get(), "rename", {id, name});
+    if (PQntuples(r.get()) != 1) {
+        return std::nullopt;
+    }
+    if (std::string_view(PQgetvalue(r.get(), 0, 2)) != "0") {
+        ++generation_;
+    }
+    return PlayerRecord{PQgetvalue(r.get(), 0, 0), PQgetvalue(r.get(), 0, 1)};
+}
+
+RankingSnapshot PostgresStore::Ranking() {
+    RankingSnapshot snapshot;
+    // Read before the query: a change committed after it moves the stamp on.
+    snapshot.stamp = generation_.load();
+    Lease c = Acquire();
+    const std::string limitText = std::to_string(kRows);
+    const Result r = Exec(c.get(), "ranking", {limitText});
+    const int rows = PQntuples(r.get());
+    snapshot.rows.reserve(static_cast<std::size_t>(rows));
+    for (int i = 0; i < rows; ++i) {
+        snapshot.rows.push_back({PQgetvalue(r.get(), i, 0), PQgetvalue(r.get(), i, 1),
+                                 PQgetvalue(r.get(), i, 2), std::atoi(PQgetvalue(r.get(), i, 3))});
+    }
+    return snapshot;
+}
+
+std::uint64_t PostgresStore::ChangeStamp() {
+    if (!listening_.load()) {
+        return ++generation_;
+    }
+    return generation_.load();
+}
+
+std::string PostgresStore::Describe() const {
+    return Redacted(url_);
+}
+
+std::string PostgresStore::Redacted(const std::string& url) {
+    std::string out = url;
+    const auto scheme = out.find("://");
+    if (scheme != std::string::npos) {
+        const auto start = scheme + 3;
+        const auto end = out.find_first_of("/?", start);
+        const auto at = out.rfind('@', end == std::string::npos ? out.size() : end);
+        if (at != std::string::npos && at >= start) {
+            const auto colon = out.find(':', start);
+            if (colon != std::string::npos && colon < at) {
+                out.replace(colon, at - colon, ":***");
+            }
+        }
+    }
+    for (auto p = out.find("password="); p != std::string::npos; p = out.find("password=", p + 1)) {
+        const auto valueStart = p + 9;
+        const auto valueEnd = out.find('&', valueStart);
+        out.replace(valueStart,
+                    (valueEnd == std::string::npos ? out.size() : valueEnd) - valueStart, "***");
+    }
+    return out;
+}
+
+} // namespace tileback::server

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "server/RankingStore.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+struct pg_conn;
+
+namespace tileback::server {
+
+// The ranking in a PostgreSQL database (libpq), for deployments whose players
+// outgrow one machine: several server processes behind a load balancer share
+// it, and it is the only state they share. Each operation is one statement
+// on a pooled connection; concurrent registrations for the same row are
+// settled by the database's row lock (INSERT ... ON CONFLICT DO UPDATE ...
+// WHERE the new score is higher). A write that can change the rows shown
+// sends NOTIFY; a listening connection turns those into the change stamp,
+// so a process's cached ranking follows the writes of all the others within
+// moments, and its own at once. While that connection is down the stamp
+// changes on every read: no caching, but never a stale ranking.
+class PostgresStore : public RankingStore {
+public:
+    // Connects to `url`, makes the tables if missing (one process at a time,
+    // under an advisory lock) and starts listening. At most `connections`
+    // connections serve requests at once. Throws StoreError.
+    PostgresStore(std::string url, std::size_t connections);
+    ~PostgresStore() override;
+
+    bool AddPlayer(const PlayerRecord& player) override;
+    Registration RegisterIfNewRecord(std::string_view id, std::string_view chainAndN,
+                                     int score) override;
+    std::optional<PlayerRecord> Rename(std::string_view id, std::string_view name) override;
+    RankingSnapshot Ranking() override;
+    std::uint64_t ChangeStamp() override;
+    std::string Describe() const override;
+
+    // `url` without its password, for messages.
+    static std::string Redacted(const std::string& url);
+    // Whether the change listener is connected now.
+    bool Listening() const { return listening_.load(); }
+
+private:
+    class Lease;
+    Lease Acquire();
+    pg_conn* Connect() const;
+    static void Prepare(pg_conn* c);
+    void Listen();
+
+    std::string url_;
+    std::size_t maxConnections_;
+    // Waiting requests are served first come, first served: a connection
+    // given back goes straight to the longest waiter.
+    struct Waiter {
+        std::condition_variable wake;
+        pg_conn* conn = nullptr;
+        bool mayOpen = false;
+    };
+    void GiveBack(pg_conn* c, bool broken);
+
+    std::mutex poolMutex_;
+    std::condition_variable listenerStarted_;
+    std::vector<pg_conn*> idle_;
+    std::deque<Waiter*> waiters_;
+    std::size_t open_ = 0;
+
+    std::atomic<std::uint64_t> generation_{1};
+    std::atomic<bool> listening_{false};
+    bool firstListen_ = false;
+    int stopFd_ = -1;
+    std::thread listener_;
+};
+
+} // namespace tileback::server

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "server/AccessToken.h"
+#include "server/RankingHttpServer.h"
+#include "server/RankingService.h"
+#include "server/RateLimiter.h"
+
+#include <atomic>
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace tileback::server {
+
+class RankingStore;
+class RequestLog;
+
+// The ranking server: the four endpoints under the base path
+// "/ranking____<token>/", over HTTP, with the checks every request passes
+// before it reaches the rules: the rate limit per client, the token (a wrong
+// one is a bare 404), the method, the form's type and size. Owns the HTTP
+// server and its workers; the store and the log belong to the caller and
+// must outlive it. Used by main() and, in-process, by the tests.
+class RankingServer {
+public:
+    static constexpr const char* kDirectory = "ranking";
+    // The largest form body taken; the game's are well under 1 KiB.
+    static constexpr std::size_t kMaxBodyBytes = 4096;
+
+    struct Config {
+        std::string host = "127.0.0.1";
+        // 0 picks a free port.
+        int port = 8080;
+        // Worker threads; each connection holds one while it is open.
+        std::size_t threads = 128;
+        // Requests a second per client address (bursts of twice that); 0 is no limit.
+        double rate = 10.0;
+        // Load balancers whose X-Forwarded-For names the client.
+        std::vector<std::string> trustedProxies;
+        RankingHttpServer::Limits limits;
+    };
+
+    RankingServer(Config config, RankingStore& store, AccessToken token, RequestLog& log);
+    ~RankingServer();
+    RankingServer(const RankingServer&) = delete;
+    RankingServer& operator=(const RankingServer&) = delete;
+
+    // Binds and starts serving on threads of its own. Throws ServerError when
+    // the address cannot be bound.
+    void Start();
+    // Stops taking connections, lets requests in flight finish, and returns
+    // once every worker has ended. Harmless when not started or stopped already.
+    void Stop();
+    // Whether the server is still accepting connections.
+    bool Running() const;
+
+    int Port() const { return port_; }
+    // The base URL; without `withToken` the token is written as "<token>".
+    std::string BaseUrl(bool withToken) const;
+    RankingService& Service() { return service_; }
+
+private:
+    httplib::Server::HandlerResponse Route(const httplib::Request& req, httplib::Response& res);
+    void HandleForm(const httplib::Request& req, httplib::Response& res);
+    void Log(const RequestContext& ctx, const httplib::Request* req, int status,
+             std::size_t bodyBytes);
+
+    Config config_;
+    RankingStore& store_;
+    AccessToken token_;
+    RequestLog& log_;
+    RankingService service_;
+    RateLimiter limiter_;
+    std::string prefix_;
+    RankingHttpServer http_;
+    int port_ = 0;
+    std::thread listener_;
+    std::atomic<bool> listenerDone_{false};
+    bool stopped_ = false;
+};
+
+} // namespace tileback::server

@@ -1,0 +1,157 @@
+#include "server/RankingService.h"
+
+#include "records/ScoreRules.h"
+#include "server/FormFields.h"
+#include "server/PlayerName.h"
+#include "server/RankingJson.h"
+#include "server/SecureRandom.h"
+
+#include <charconv>
+
+namespace tileback::server {
+
+Answer Answer::Refused(int status, std::string reason) {
+    Answer a;
+    a.status = status;
+    a.body = reason + "\n";
+    a.contentType = "text/plain; charset=utf-8";
+    a.reason = std::move(reason);
+    return a;
+}
+
+bool RankingService::IsPlayerId(std::string_view id) {
+    if (id.size() != kIdBytes * 2) {
+        return false;
+    }
+    for (const char c : id) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::optional<GameSettings> RankingService::ParseChainAndN(std::string_view text) {
+    const auto settings = GameSettings::ParseMenuChainAndN(text);
+    if (!settings || settings->ChainAndN() != text) {
+        return std::nullopt;
+    }
+    return settings;
+}
+
+std::optional<int> RankingService::ParseScore(std::string_view text, GameSettings settings,
+                                              std::string& error) {
+    const bool digits = !text.empty() && text.size() <= 10 &&
+                        text.find_first_not_of("0123456789") == std::string_view::npos;
+    long long value = 0;
+    if (digits) {
+        std::from_chars(text.data(), text.data() + text.size(), value);
+    }
+    if (!digits) {
+        error = "score: not a decimal integer";
+        return std::nullopt;
+    }
+    const int bound = ScoreRules::MaxScore(settings);
+    if (value > bound) {
+        error = "score: above " + std::to_string(bound) + ", the most a game of " +
+                settings.ChainAndN() + " can reach";
+        return std::nullopt;
+    }
+    error.clear();
+    return static_cast<int>(value);
+}
+
+Answer RankingService::CreatePlayerId() {
+    // 128 random bits do not collide in practice; the loop only makes sure.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        PlayerRecord player{SecureRandom::Hex(kIdBytes), std::string(PlayerName::kDefault)};
+        if (store_.AddPlayer(player)) {
+            Answer a;
+            a.body = RankingJson::PlayerInfo(player);
+            return a;
+        }
+    }
+    return Answer::Refused(503, "could not find a free player id");
+}
+
+Answer RankingService::RegistIfNewRecord(std::string_view form) {
+    std::string error;
+    const auto fields = FormFields::Parse(form, {"id", "chainAndN", "score"}, error);
+    if (!fields) {
+        return Answer::Refused(400, error);
+    }
+    const std::string& id = fields->Get("id");
+    if (!IsPlayerId(id)) {
+        return Answer::Refused(400, "id: expected 32 lower-case hexadecimal digits");
+    }
+    const auto settings = ParseChainAndN(fields->Get("chainAndN"));
+    if (!settings) {
+        return Answer::Refused(400, "chainAndN: expected chain-N with chain 4 to 6 and N 2 to 4");
+    }
+    const auto score = ParseScore(fields->Get("score"), *settings, error);
+    if (!score) {
+        return Answer::Refused(400, error);
+    }
+    switch (store_.RegisterIfNewRecord(id, settings->ChainAndN(), *score)) {
+    case Registration::UnknownPlayer:
+        return Answer::Refused(404, "unknown player id");
+    case Registration::NotNewRecord: {
+        Answer a;
+        a.body = RankingJson::CheckRecord(false);
+        return a;
+    }
+    case Registration::NewRecord:
+        break;
+    }
+    Answer a;
+    a.body = RankingJson::CheckRecord(true);
+    return a;
+}
+
+Answer RankingService::UpdatePlayerName(std::string_view form) {
+    std::string error;
+    const auto fields = FormFields::Parse(form, {"id", "name"}, error);
+    if (!fields) {
+        return Answer::Refused(400, error);
+    }
+    const std::string& id = fields->Get("id");
+    if (!IsPlayerId(id)) {
+        return Answer::Refused(400, "id: expected 32 lower-case hexadecimal digits");
+    }
+    const std::string& name = fields->Get("name");
+    if (const std::string problem = PlayerName::Problem(name); !problem.empty()) {
+        return Answer::Refused(400, problem);
+    }
+    const auto player = store_.Rename(id, name);
+    if (!player) {
+        return Answer::Refused(404, "unknown player id");
+    }
+    Answer a;
+    a.body = RankingJson::PlayerInfo(*player);
+    return a;
+}
+
+std::shared_ptr<const std::string> RankingService::Ranking() {
+    const std::uint64_t stamp = store_.ChangeStamp();
+    const auto current = [&]() -> std::shared_ptr<const std::string> {
+        std::lock_guard lock(cacheMutex_);
+        return cached_ && cachedStamp_ >= stamp ? cached_ : nullptr;
+    };
+    if (auto body = current()) {
+        return body;
+    }
+    // One thread renders; the others wait for it and take its result.
+    std::lock_guard render(renderMutex_);
+    if (auto body = current()) {
+        return body;
+    }
+    RankingSnapshot snapshot = store_.Ranking();
+    auto body = std::make_shared<const std::string>(RankingJson::Ranking(snapshot.rows));
+    ++renders_;
+    std::lock_guard lock(cacheMutex_);
+    cachedStamp_ = snapshot.stamp;
+    cached_ = body;
+    return body;
+}
+
+} // namespace tileback::server

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tileback::server {
+
+// The command line of tileback-ranking. Values come as "--name value" or
+// "--name=value"; a bad one throws ServerError naming the option.
+struct ServerOptions {
+    std::string host = "127.0.0.1";
+    int port = 8080;
+    // Empty: the SQLite file under the data directory.
+    std::string db;
+    // Empty: the token file under the data directory.
+    std::string tokenFile;
+    // Empty: TILEBACK_DATA_DIR, else the game's preference path.
+    std::string dataDir;
+    // Empty: standard error.
+    std::string log;
+    std::size_t threads = 128;
+    double rate = 10.0;
+    std::size_t clientConnections = 32;
+    std::size_t dbConnections = 16;
+    std::vector<std::string> trustedProxies;
+    bool help = false;
+
+    static ServerOptions Parse(const std::vector<std::string>& args);
+    static std::string Usage();
+    // Reads HOST:PORT, with an IPv6 host in brackets ("[::1]:8080").
+    static bool SplitListen(std::string_view text, std::string& host, int& port);
+};
+
+} // namespace tileback::server

@@ -1,0 +1,560 @@
+#include "server/SqliteStore.h"
+
+#include "server/StoreError.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <utility>
+
+namespace tileback::server {
+
+namespace {
+
+constexpr const char* kSchema = R"sql(
+CREATE TABLE IF NOT EXISTS meta (
+    key TEXT PRIMARY KEY,
+    value INTEGER NOT NULL
+) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS players (
+    id TEXT PRIMARY KEY,
+    name TEXT NOT NULL,
+    created INTEGER NOT NULL
+) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS bests (
+    player_id TEXT NOT NULL REFERENCES players (id),
+    chain_n TEXT NOT NULL,
+    score INTEGER NOT NULL,
+    reached INTEGER NOT NULL,
+    PRIMARY KEY (player_id, chain_n)
+) WITHOUT ROWID;
+CREATE INDEX IF NOT EXISTS bests_order ON bests (score DESC, reached);
+INSERT OR IGNORE INTO meta (key, value) VALUES ('schema', 1), ('version', 0),
+    ('reached', (SELECT coalesce(max(reached), 0) FROM bests));
+)sql";
+
+// Pages of log after which a checkpoint is asked for (SQLite's own default).
+constexpr int kCheckpointPages = 1000;
+
+[[noreturn]] void Fail(sqlite3* db, const std::string& what) {
+    throw StoreError("sqlite: " + what + ": " + (db ? sqlite3_errmsg(db) : "out of memory"));
+}
+
+// One prepared statement; reset after each use so that no read stays open.
+class Statement {
+public:
+    Statement() = default;
+    Statement(sqlite3* db, const char* sql) : db_(db) {
+        if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr) !=
+            SQLITE_OK) {
+            Fail(db, "prepare");
+        }
+    }
+    Statement(Statement&& other) noexcept
+        : db_(std::exchange(other.db_, nullptr)), stmt_(std::exchange(other.stmt_, nullptr)) {}
+    Statement& operator=(Statement&& other) noexcept {
+        std::swap(db_, other.db_);
+        std::swap(stmt_, other.stmt_);
+        return *this;
+    }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    ~Statement() { sqlite3_finalize(stmt_); }
+
+    Statement& Bind(int index, std::string_view text) {
+        if (sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()),
+                              SQLITE_TRANSIENT) != SQLITE_OK) {
+            Fail(db_, "bind");
+        }
+        return *this;
+    }
+    Statement& Bind(int index, std::int64_t value) {
+        if (sqlite3_bind_int64(stmt_, index, value) != SQLITE_OK) {
+            Fail(db_, "bind");
+        }
+        return *this;
+    }
+    // True while there is a row.
+    bool Step() {
+        const int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_ROW) {
+            return true;
+        }
+        if (rc == SQLITE_DONE) {
+            return false;
+        }
+        sqlite3_reset(stmt_);
+        Fail(db_, "step");
+    }
+    std::int64_t Int(int column) const { return sqlite3_column_int64(stmt_, column); }
+    std::string Text(int column) const {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+        const int size = sqlite3_column_bytes(stmt_, column);
+        return text ? std::string(text, static_cast<std::size_t>(size)) : std::string();
+    }
+    void Reset() {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+// Resets a statement when the scope that uses it ends, whatever way.
+class Use {
+public:
+    explicit Use(Statement& s) : s_(s) {}
+    ~Use() { s_.Reset(); }
+    Use(const Use&) = delete;
+    Use& operator=(const Use&) = delete;
+    Statement* operator->() { return &s_; }
+
+private:
+    Statement& s_;
+};
+
+void Execute(sqlite3* db, const char* sql, const char* what) {
+    char* message = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+        const std::string text = message ? message : sqlite3_errmsg(db);
+        sqlite3_free(message);
+        throw StoreError(std::string("sqlite: ") + what + ": " + text);
+    }
+}
+
+} // namespace
+
+struct SqliteStore::Connection {
+    sqlite3* db = nullptr;
+    Statement begin, beginImmediate, commit, rollback;
+    Statement version, playerExists, edge, upsert, reached, bump, addPlayer, rename, playerReaches,
+        ranking;
+
+    explicit Connection(const std::filesystem::path& file) {
+        const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+        if (sqlite3_open_v2(file.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+            const std::string reason = db ? sqlite3_errmsg(db) : "out of memory";
+            sqlite3_close_v2(db);
+            db = nullptr;
+            throw StoreError("sqlite: cannot open " + file.string() + ": " + reason);
+        }
+        try {
+            sqlite3_busy_timeout(db, 5000);
+            sqlite3_extended_result_codes(db, 1);
+            Statement journal(db, "PRAGMA journal_mode = WAL");
+            if (!journal.Step() || journal.Text(0) != "wal") {
+                throw StoreError("sqlite: " + file.string() + " cannot be used in WAL mode");
+            }
+            journal.Reset();
+            Execute(db, "PRAGMA synchronous = NORMAL; PRAGMA foreign_keys = ON;", "settings");
+        } catch (...) {
+            sqlite3_close_v2(db);
+            db = nullptr;
+            throw;
+        }
+    }
+
+    void Prepare() {
+        begin = Statement(db, "BEGIN");
+        beginImmediate = Statement(db, "BEGIN IMMEDIATE");
+        commit = Statement(db, "COMMIT");
+        rollback = Statement(db, "ROLLBACK");
+        version = Statement(db, "SELECT value FROM meta WHERE key = 'version'");
+        playerExists = Statement(db, "SELECT 1 FROM players WHERE id = ?1");
+        // The score of the last row shown; nothing while fewer rows are kept.
+        edge = Statement(db, R"sql(
+            SELECT score FROM bests ORDER BY score DESC, reached LIMIT 1 OFFSET ?1)sql");
+        upsert = Statement(db, R"sql(
+            INSERT INTO bests (player_id, chain_n, score, reached)
+            VALUES (?1, ?2, ?3, (SELECT value + 1 FROM meta WHERE key = 'reached'))
+            ON CONFLICT (player_id, chain_n) DO UPDATE
+                SET score = excluded.score, reached = excluded.reached
+                WHERE excluded.score > bests.score)sql");
+        reached = Statement(db, "UPDATE meta SET value = value + 1 WHERE key = 'reached'");
+        bump = Statement(db,
+                         "UPDATE meta SET value = value + 1 WHERE key = 'version' RETURNING value");
+        playerReaches =
+            Statement(db, "SELECT 1 FROM bests WHERE player_id = ?1 AND score >= ?2 LIMIT 1");
+        addPlayer =
+            Statement(db, "INSERT OR IGNORE INTO players (id, name, created) VALUES (?1, ?2, ?3)");
+        rename = Statement(db, "UPDATE players SET name = ?2 WHERE id = ?1");
+        ranking = Statement(db, R"sql(
+            SELECT b.player_id, p.name, b.chain_n, b.score
+            FROM bests AS b JOIN players AS p ON p.id = b.player_id
+            ORDER BY b.score DESC, b.reached
+            LIMIT ?1)sql");
+    }
+
+    ~Connection() {
+        // Statements first: a connection closes only once they are finalized.
+        begin = Statement();
+        beginImmediate = Statement();
+        commit = Statement();
+        rollback = Statement();
+        version = Statement();
+        playerExists = Statement();
+        edge = Statement();
+        upsert = Statement();
+        reached = Statement();
+        bump = Statement();
+        addPlayer = Statement();
+        rename = Statement();
+        playerReaches = Statement();
+        ranking = Statement();
+        sqlite3_close_v2(db);
+    }
+
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+};
+
+// A connection borrowed from the pool for one operation, given back at the end.
+class SqliteStore::Lease {
+public:
+    Lease(SqliteStore& store, std::unique_ptr<Connection> c) : store_(store), c_(std::move(c)) {}
+    Lease(Lease&&) = default;
+    Lease& operator=(Lease&&) = delete;
+    Lease(const Lease&) = delete;
+    Lease& operator=(const Lease&) = delete;
+    ~Lease() {
+        if (c_) {
+            std::lock_guard lock(store_.poolMutex_);
+            store_.idle_.push_back(std::move(c_));
+        }
+    }
+    Connection* operator->() { return c_.get(); }
+
+private:
+    SqliteStore& store_;
+    std::unique_ptr<Connection> c_;
+};
+
+namespace {
+
+// BEGIN ... COMMIT, rolled back when the scope ends without Commit().
+class Transaction {
+public:
+    Transaction(Statement& begin, Statement& commit, Statement& rollback)
+        : commit_(commit), rollback_(rollback) {
+        Use use(begin);
+        use->Step();
+    }
+    ~Transaction() {
+        if (!done_) {
+            Use use(rollback_);
+            try {
+                use->Step();
+            } catch (const StoreError&) {
+                // Nothing more can be done; SQLite rolls back on close anyway.
+            }
+        }
+    }
+    void Commit() {
+        Use use(commit_);
+        use->Step();
+        done_ = true;
+    }
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+private:
+    Statement& commit_;
+    Statement& rollback_;
+    bool done_ = false;
+};
+
+} // namespace
+
+SqliteStore::SqliteStore(std::filesystem::path file) : file_(std::move(file)) {
+    const auto folder = file_.parent_path();
+    if (!folder.empty() && !std::filesystem::exists(folder)) {
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
+        if (ec) {
+            throw StoreError("sqlite: cannot make folder " + folder.string() + ": " + ec.message());
+        }
+        ::chmod(folder.c_str(), 0700);
+    }
+    // Player ids let their holder register and rename: the file (and the
+    // -wal and -shm files SQLite makes with the same mode) is its owner's alone.
+    if (const int fd = ::open(file_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600); fd >= 0) {
+        ::close(fd);
+    }
+    writer_ = std::make_unique<Connection>(file_);
+    Execute(writer_->db, "BEGIN IMMEDIATE", "schema");
+    try {
+        Execute(writer_->db, kSchema, "schema");
+        Execute(writer_->db, "COMMIT", "schema");
+    } catch (...) {
+        sqlite3_exec(writer_->db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+    // The writer keeps the hot part of a large ranking in memory (64 MiB).
+    Execute(writer_->db, "PRAGMA cache_size = -65536", "settings");
+    writer_->Prepare();
+    // Instead of checkpointing inside a commit, ask the checkpointer.
+    sqlite3_wal_hook(
+        writer_->db,
+        [](void* self, sqlite3*, const char*, int pages) {
+            if (pages >= kCheckpointPages) {
+                auto* store = static_cast<SqliteStore*>(self);
+                {
+                    std::lock_guard lock(store->checkpointMutex_);
+                    store->checkpointDue_ = true;
+                }
+                store->checkpointWake_.notify_one();
+            }
+            return SQLITE_OK;
+        },
+        this);
+    Known(ChangeStamp());
+    writerThread_ = std::thread([this] { Writes(); });
+    checkpointer_ = std::thread([this] { Checkpoints(); });
+}
+
+SqliteStore::~SqliteStore() {
+    {
+        std::lock_guard lock(queueMutex_);
+        writerClosing_ = true;
+    }
+    queueWake_.notify_one();
+    writerThread_.join();
+    {
+        std::lock_guard lock(checkpointMutex_);
+        closing_ = true;
+    }
+    checkpointWake_.notify_one();
+    checkpointer_.join();
+}
+
+void SqliteStore::Submit(Write write) {
+    std::future<void> done;
+    {
+        std::lock_guard lock(queueMutex_);
+        queue_.push_back({std::move(write), {}});
+        done = queue_.back().done.get_future();
+    }
+    queueWake_.notify_one();
+    done.get();
+}
+
+void SqliteStore::Writes() {
+    // Enough to amortise a commit, few enough that no write waits long.
+    constexpr std::size_t kBatch = 256;
+    std::vector<Queued> batch;
+    while (true) {
+        {
+            std::unique_lock lock(queueMutex_);
+            queueWake_.wait(lock, [&] { return !queue_.empty() || writerClosing_; });
+            if (queue_.empty()) {
+                return;
+            }
+            while (!queue_.empty() && batch.size() < kBatch) {
+                batch.push_back(std::move(queue_.front()));
+                queue_.pop_front();
+            }
+        }
+        Connection& c = *writer_;
+        std::uint64_t version = 0;
+        try {
+            Transaction txn(c.beginImmediate, c.commit, c.rollback);
+            for (Queued& q : batch) {
+                version = std::max(version, q.write(c));
+            }
+            txn.Commit();
+            Known(version);
+            for (Queued& q : batch) {
+                q.done.set_value();
+            }
+        } catch (...) {
+            // The whole batch was rolled back: each of its writes failed.
+            for (Queued& q : batch) {
+                q.done.set_exception(std::current_exception());
+            }
+        }
+        batch.clear();
+    }
+}
+
+void SqliteStore::Checkpoints() {
+    std::unique_ptr<Connection> c;
+    std::unique_lock lock(checkpointMutex_);
+    while (true) {
+        // Also now and then while writes are few, so the log stays short.
+        checkpointWake_.wait_for(lock, std::chrono::seconds(1),
+                                 [&] { return checkpointDue_ || closing_; });
+        if (closing_) {
+            return;
+        }
+        checkpointDue_ = false;
+        lock.unlock();
+        try {
+            if (!c) {
+                c = std::make_unique<Connection>(file_);
+            }
+            // PASSIVE: copies what no reader still needs, never waits for anyone.
+            sqlite3_wal_checkpoint_v2(c->db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        } catch (const StoreError&) {
+            // Try again next time; the log only grows meanwhile.
+        }
+        lock.lock();
+    }
+}
+
+SqliteStore::Lease SqliteStore::Acquire() {
+    {
+        std::lock_guard lock(poolMutex_);
+        if (!idle_.empty()) {
+            auto c = std::move(idle_.back());
+            idle_.pop_back();
+            return Lease(*this, std::move(c));
+        }
+    }
+    auto c = std::make_unique<Connection>(file_);
+    c->Prepare();
+    return Lease(*this, std::move(c));
+}
+
+void SqliteStore::Known(std::uint64_t version) {
+    std::uint64_t seen = known_.load();
+    while (seen < version && !known_.compare_exchange_weak(seen, version)) {
+    }
+}
+
+namespace {
+
+// The score of the last row shown, or nothing while fewer rows are kept.
+std::optional<std::int64_t> Edge(Statement& edge) {
+    Use use(edge);
+    if (use->Bind(1, static_cast<std::int64_t>(RankingStore::kRows - 1)).Step()) {
+        return use->Int(0);
+    }
+    return std::nullopt;
+}
+
+std::uint64_t Bump(Statement& bump) {
+    Use use(bump);
+    return use->Step() ? static_cast<std::uint64_t>(use->Int(0)) : 0;
+}
+
+} // namespace
+
+bool SqliteStore::AddPlayer(const PlayerRecord& player) {
+    const auto now = std::chrono::duration_cast<std::chrono::seconds>(
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count();
+    bool added = false;
+    Submit([&](Connection& c) -> std::uint64_t {
+        Use use(c.addPlayer);
+        use->Bind(1, player.id).Bind(2, player.name).Bind(3, static_cast<std::int64_t>(now)).Step();
+        added = sqlite3_changes(c.db) == 1;
+        return 0;
+    });
+    return added;
+}
+
+Registration SqliteStore::RegisterIfNewRecord(std::string_view id, std::string_view chainAndN,
+                                              int score) {
+    Registration result = Registration::UnknownPlayer;
+    Submit([&](Connection& c) -> std::uint64_t {
+        {
+            Use use(c.playerExists);
+            if (!use->Bind(1, id).Step()) {
+                return 0;
+            }
+        }
+        const auto edge = Edge(c.edge);
+        {
+            Use use(c.upsert);
+            use->Bind(1, id).Bind(2, chainAndN).Bind(3, static_cast<std::int64_t>(score)).Step();
+            result =
+                sqlite3_changes(c.db) == 1 ? Registration::NewRecord : Registration::NotNewRecord;
+        }
+        if (result != Registration::NewRecord) {
+            return 0;
+        }
+        {
+            Use use(c.reached);
+            use->Step();
+        }
+        return !edge || score > *edge ? Bump(c.bump) : 0;
+    });
+    return result;
+}
+
+std::optional<PlayerRecord> SqliteStore::Rename(std::string_view id, std::string_view name) {
+    bool renamed = false;
+    Submit([&](Connection& c) -> std::uint64_t {
+        {
+            Use use(c.rename);
+            use->Bind(1, id).Bind(2, name).Step();
+            renamed = sqlite3_changes(c.db) == 1;
+        }
+        if (!renamed) {
+            return 0;
+        }
+        const auto edge = Edge(c.edge);
+        bool shown = !edge;
+        if (edge) {
+            Use use(c.playerReaches);
+            shown = use->Bind(1, id).Bind(2, *edge).Step();
+        }
+        return shown ? Bump(c.bump) : 0;
+    });
+    if (!renamed) {
+        return std::nullopt;
+    }
+    return PlayerRecord{std::string(id), std::string(name)};
+}
+
+RankingSnapshot SqliteStore::Ranking() {
+    Lease c = Acquire();
+    RankingSnapshot snapshot;
+    // One read transaction, so the stamp and the rows agree.
+    Transaction txn(c->begin, c->commit, c->rollback);
+    {
+        Use use(c->version);
+        if (use->Step()) {
+            snapshot.stamp = static_cast<std::uint64_t>(use->Int(0));
+        }
+    }
+    {
+        Use use(c->ranking);
+        use->Bind(1, static_cast<std::int64_t>(kRows));
+        while (use->Step()) {
+            snapshot.rows.push_back(
+                {use->Text(0), use->Text(1), use->Text(2), static_cast<int>(use->Int(3))});
+        }
+    }
+    txn.Commit();
+    Known(snapshot.stamp);
+    return snapshot;
+}
+
+std::uint64_t SqliteStore::ChangeStamp() {
+    using namespace std::chrono;
+    const std::int64_t now =
+        duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+    // Other processes' writes are looked for at most once a millisecond, by
+    // one thread at a time; this process's own are known at once.
+    if (now - lastRead_.load() < 1000 || !readMutex_.try_lock()) {
+        return known_.load();
+    }
+    std::lock_guard lock(readMutex_, std::adopt_lock);
+    Lease c = Acquire();
+    {
+        Use use(c->version);
+        if (use->Step()) {
+            Known(static_cast<std::uint64_t>(use->Int(0)));
+        }
+    }
+    lastRead_ = now;
+    return known_.load();
+}
+
+} // namespace tileback::server

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "server/RankingStore.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace tileback::server {
+
+// The ranking in one SQLite file, in WAL mode so that readers never wait for
+// the writer; the embedded default, under the data directory. Reads borrow a
+// connection of their own from a pool. Writes go to one writer thread, which
+// takes whatever writes are waiting and carries them out one after another
+// in one transaction (a group commit): SQLite has one writer at a time
+// anyway, and many threads taking turns on a lock spend their time waking
+// each other. Other processes on the same file wait for SQLite's lock.
+// Checkpoints (copying the log back into the file) run on a thread of their
+// own instead of inside a commit. A counter in the file, raised by every
+// write that changes the ranking's rows, is the change stamp: this process
+// knows its own raises at once and reads the file's at most once a
+// millisecond, so caches in every process sharing the file see each other's
+// writes within about a millisecond.
+class SqliteStore : public RankingStore {
+public:
+    // Opens or makes the file (mode 0600, and its folder) and the tables.
+    // Throws StoreError.
+    explicit SqliteStore(std::filesystem::path file);
+    ~SqliteStore() override;
+
+    bool AddPlayer(const PlayerRecord& player) override;
+    Registration RegisterIfNewRecord(std::string_view id, std::string_view chainAndN,
+                                     int score) override;
+    std::optional<PlayerRecord> Rename(std::string_view id, std::string_view name) override;
+    RankingSnapshot Ranking() override;
+    std::uint64_t ChangeStamp() override;
+    std::string Describe() const override { return file_.string(); }
+
+    struct Connection;
+
+private:
+    class Lease;
+    // A write: runs on the writer's connection inside the batch's
+    // transaction, and answers the change stamp it raised (0 for none).
+    using Write = std::function<std::uint64_t(Connection&)>;
+    struct Queued {
+        Write write;
+        std::promise<void> done;
+    };
+
+    Lease Acquire();
+    void Known(std::uint64_t version);
+    // Queues `write` and waits until its batch is committed; throws its StoreError.
+    void Submit(Write write);
+    void Writes();
+    void Checkpoints();
+
+    std::filesystem::path file_;
+    std::mutex poolMutex_;
+    std::vector<std::unique_ptr<Connection>> idle_;
+    std::unique_ptr<Connection> writer_;
+    std::mutex queueMutex_;
+    std::condition_variable queueWake_;
+    std::deque<Queued> queue_;
+    bool writerClosing_ = false;
+    std::thread writerThread_;
+
+    std::atomic<std::uint64_t> known_{0};
+    std::atomic<std::int64_t> lastRead_{0};
+    std::mutex readMutex_;
+
+    std::mutex checkpointMutex_;
+    std::condition_variable checkpointWake_;
+    bool checkpointDue_ = false;
+    bool closing_ = false;
+    std::thread checkpointer_;
+};
+
+} // namespace tileback::server

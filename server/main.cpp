@@ -1,0 +1,105 @@
+// tileback-ranking: the ranking server of Tileback. See README.md, "Running
+// your own ranking server", and ServerOptions::Usage().
+
+#include "server/AccessToken.h"
+#include "server/DataDirectory.h"
+#include "server/RankingServer.h"
+#include "server/RankingStore.h"
+#include "server/RequestLog.h"
+#include "server/ServerError.h"
+#include "server/ServerOptions.h"
+
+#include <csignal>
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <vector>
+
+using namespace tileback::server;
+
+namespace {
+
+void Say(RequestLog* log, const std::string& line) {
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+    if (log && log->ToFile()) {
+        log->Write(RequestLog::Timestamp() + " " + line);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // SIGINT and SIGTERM are taken by the main thread alone (every thread
+    // started later inherits the mask); a closed connection must not kill us.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    ServerOptions options;
+    try {
+        options = ServerOptions::Parse(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const ServerError& e) {
+        std::fprintf(stderr, "tileback-ranking: %s\n", e.what());
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(ServerOptions::Usage().c_str(), stdout);
+        return 0;
+    }
+    try {
+        std::string db = options.db;
+        std::string tokenFile = options.tokenFile;
+        if (db.empty() || tokenFile.empty()) {
+            const auto folder =
+                DataDirectory::ServerFolder(DataDirectory::Resolve(options.dataDir));
+            if (db.empty()) {
+                db = (folder / "ranking.sqlite3").string();
+            }
+            if (tokenFile.empty()) {
+                tokenFile = (folder / "token").string();
+            }
+        }
+        RequestLog log(options.log);
+        const AccessToken token = AccessToken::LoadOrCreate(tokenFile);
+        auto store = RankingStore::Open(db, options.dbConnections);
+
+        RankingServer::Config config;
+        config.host = options.host;
+        config.port = options.port;
+        config.threads = options.threads;
+        config.rate = options.rate;
+        config.trustedProxies = options.trustedProxies;
+        config.limits.connectionsPerClient = options.clientConnections;
+        int signal = 0;
+        {
+            RankingServer server(config, *store, token, log);
+            server.Start();
+            Say(&log, "tileback-ranking: serving " + server.BaseUrl(false) + " with the token in " +
+                          tokenFile + (token.Created() ? " (made now)" : "") + ", database " +
+                          store->Describe() + ", log " + log.Where());
+            while (server.Running()) {
+                const timespec second{1, 0};
+                signal = sigtimedwait(&stopSignals, nullptr, &second);
+                if (signal > 0) {
+                    break;
+                }
+            }
+            server.Stop();
+        }
+        store.reset();
+        if (signal > 0) {
+            Say(&log, std::string("tileback-ranking: stopped by ") +
+                          (signal == SIGINT ? "SIGINT" : "SIGTERM") + "; database closed");
+            return 0;
+        }
+        Say(&log, "tileback-ranking: stopped: the listening socket failed");
+        return 1;
+    } catch (const ServerError& e) {
+        std::fprintf(stderr, "tileback-ranking: %s\n", e.what());
+        return 1;
+    }
+}

@@ -1,0 +1,231 @@
+// The tileback-ranking program itself: its start line, its token file, its
+// command-line errors, and a clean stop on SIGTERM.
+
+#include "TempDir.h"
+#include "TestServer.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace tileback::server::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The server program run as a child, its standard output and error read back.
+class Program {
+public:
+    explicit Program(const std::vector<std::string>& args) {
+        int outPipe[2];
+        int errPipe[2];
+        if (::pipe2(outPipe, O_CLOEXEC) != 0 || ::pipe2(errPipe, O_CLOEXEC) != 0) {
+            return;
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
+        posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
+        std::vector<std::string> all{TILEBACK_RANKING_BINARY};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& a : all) {
+            argv.push_back(a.data());
+        }
+        argv.push_back(nullptr);
+        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+            pid_ = -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(outPipe[1]);
+        ::close(errPipe[1]);
+        out_ = outPipe[0];
+        err_ = errPipe[0];
+    }
+    ~Program() {
+        if (pid_ > 0 && status_ < 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        ::close(out_);
+        ::close(err_);
+    }
+
+    // The first line of standard output, waiting up to `timeout`.
+    std::string FirstLine(std::chrono::milliseconds timeout = 5000ms) {
+        const auto until = std::chrono::steady_clock::now() + timeout;
+        while (out.find('\n') == std::string::npos && std::chrono::steady_clock::now() < until) {
+            if (!Pump(out_, out, 50)) {
+                break;
+            }
+        }
+        return out.substr(0, out.find('\n'));
+    }
+    void Signal(int sig) { ::kill(pid_, sig); }
+    // The exit status, waiting up to `timeout`; -1 if it is still running.
+    int Wait(std::chrono::milliseconds timeout = 5000ms) {
+        const auto until = std::chrono::steady_clock::now() + timeout;
+        while (status_ < 0 && std::chrono::steady_clock::now() < until) {
+            int st = 0;
+            if (::waitpid(pid_, &st, WNOHANG) == pid_) {
+                status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+                break;
+            }
+            Pump(out_, out, 10);
+            Pump(err_, err, 10);
+        }
+        while (Pump(out_, out, 0)) {
+        }
+        while (Pump(err_, err, 0)) {
+        }
+        return status_;
+    }
+
+    std::string out;
+    std::string err;
+
+private:
+    static bool Pump(int fd, std::string& into, int ms) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, ms) <= 0) {
+            return ms > 0;
+        }
+        char chunk[4096];
+        const ssize_t n = ::read(fd, chunk, sizeof(chunk));
+        if (n <= 0) {
+            return false;
+        }
+        into.append(chunk, static_cast<std::size_t>(n));
+        return true;
+    }
+
+    pid_t pid_ = -1;
+    int out_ = -1;
+    int err_ = -1;
+    int status_ = -1;
+};
+
+int PortOf(const std::string& line) {
+    std::smatch m;
+    const std::regex url(R"(http://127\.0\.0\.1:(\d+)/ranking____<token>/)");
+    return std::regex_search(line, m, url) ? std::stoi(m[1]) : 0;
+}
+
+TEST(Program, StartsWithOneLineNamingItsFilesButNotTheToken) {
+    TempDir dir;
+    Program server({"--listen", "127.0.0.1:0", "--data-dir", dir.Path().string()});
+    const std::string line = server.FirstLine();
+    const auto folder = dir / "server";
+    EXPECT_EQ(line, "tileback-ranking: serving http://127.0.0.1:" + std::to_string(PortOf(line)) +
+                        "/ranking____<token>/ with the token in " + (folder / "token").string() +
+                        " (made now), database " + (folder / "ranking.sqlite3").string() +
+                        ", log standard error");
+    std::ifstream in(folder / "token");
+    std::string token;
+    std::getline(in, token);
+    EXPECT_EQ(token.size(), 100u);
+    EXPECT_EQ(line.find(token), std::string::npos);
+    struct stat st {};
+    ASSERT_EQ(::stat((folder / "token").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(::stat((folder / "ranking.sqlite3").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0077, 0u);
+
+    // The real base URL answers.
+    RawConnection c(PortOf(line));
+    c.Send("GET /ranking____" + token + "/home/ranking.json HTTP/1.1\r\nHost: x\r\n\r\n");
+    EXPECT_EQ(StatusOf(c.ReadResponse(2000ms)), 200);
+    server.Signal(SIGTERM);
+    EXPECT_EQ(server.Wait(), 0);
+    EXPECT_EQ(server.err.find(token), std::string::npos);
+    EXPECT_NE(server.err.find("/ranking____<token>/home/ranking.json 200"), std::string::npos)
+        << server.err;
+
+    // A second start keeps the token.
+    Program again({"--listen", "127.0.0.1:0", "--data-dir", dir.Path().string()});
+    EXPECT_EQ(again.FirstLine().find("(made now)"), std::string::npos);
+    std::ifstream in2(folder / "token");
+    std::string token2;
+    std::getline(in2, token2);
+    EXPECT_EQ(token2, token);
+    again.Signal(SIGINT);
+    EXPECT_EQ(again.Wait(), 0);
+    EXPECT_NE(again.out.find("stopped by SIGINT"), std::string::npos) << again.out;
+}
+
+TEST(Program, SigtermLetsTheRequestInFlightFinishAndClosesTheDatabase) {
+    TempDir dir;
+    const std::string log = (dir / "ranking.log").string();
+    Program server({"--listen", "127.0.0.1:0", "--data-dir", dir.Path().string(), "--log", log});
+    const int port = PortOf(server.FirstLine());
+    ASSERT_GT(port, 0);
+    std::ifstream in(dir / "server" / "token");
+    std::string token;
+    std::getline(in, token);
+    const std::string request =
+        "GET /ranking____" + token + "/home/create_player_id.json HTTP/1.1\r\nHost: x\r\n\r\n";
+    RawConnection c(port);
+    c.Send(request.substr(0, 30));
+    std::this_thread::sleep_for(100ms);
+    server.Signal(SIGTERM);
+    std::this_thread::sleep_for(200ms);
+    c.Send(request.substr(30));
+    const std::string response = c.ReadResponse(3000ms);
+    EXPECT_EQ(StatusOf(response), 200) << response;
+    EXPECT_NE(response.find("Connection: close"), std::string::npos);
+    EXPECT_EQ(server.Wait(), 0);
+    // SQLite removes its write-ahead log when the last connection closes cleanly.
+    EXPECT_TRUE(std::filesystem::exists(dir / "server" / "ranking.sqlite3"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "server" / "ranking.sqlite3-wal"));
+    std::ifstream logIn(log);
+    std::stringstream text;
+    text << logIn.rdbuf();
+    EXPECT_NE(text.str().find("/home/create_player_id.json 200"), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find("stopped by SIGTERM; database closed"), std::string::npos);
+    EXPECT_EQ(text.str().find(token), std::string::npos);
+}
+
+TEST(Program, BadStartsSayWhyInOneLine) {
+    TempDir dir;
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        const char* says;
+    } cases[] = {
+        {{"--rate", "lots"}, 2, "--rate: expected requests a second"},
+        {{"--listen"}, 2, "--listen: needs a value"},
+        {{"--bogus"}, 2, "--bogus: unknown option"},
+        {{"--listen", "127.0.0.1:0", "--token-file", (dir / "loose").string(), "--db",
+          (dir / "db").string()},
+         1,
+         "chmod 600"},
+        {{"--listen", "127.0.0.1:0", "--data-dir", dir.Path().string(), "--db",
+          "postgresql://nobody@127.0.0.1:1/none"},
+         1,
+         "postgresql: cannot connect to postgresql://nobody@127.0.0.1:1/none"},
+    };
+    std::ofstream(dir / "loose") << std::string(100, 'a');
+    ::chmod((dir / "loose").c_str(), 0644);
+    for (const auto& c : cases) {
+        Program p(c.args);
+        EXPECT_EQ(p.Wait(), c.status) << c.says;
+        EXPECT_NE(p.err.find(c.says), std::string::npos) << p.err;
+        EXPECT_EQ(std::count(p.err.begin(), p.err.end(), '\n'), 1) << p.err;
+    }
+}
+
+} // namespace
+} // namespace tileback::server::test
