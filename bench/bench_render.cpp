@@ -1,9 +1,11 @@
 // Drawing speed and memory: a headless frame of the game's size of scene
 // (160 tiles, each a sprite and a line, under a canvas of 30 texts and 30
-// images) drawn and read back at 540 × 960, and the peak memory of a window
-// showing it.
+// images) drawn whole and read back at a window's, a phone's and a 4K
+// screen's size on 1 and 4 threads; frames in which a few tiles move; and
+// the peak memory of a window showing the scene.
 #include "app/App.h"
 #include "platform/render/Renderer.h"
+#include "platform/scene/Engine.h"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
@@ -11,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -21,11 +24,17 @@ std::string WriteScene() {
     camera["components"] = json::array({json{{"type", "Camera"}, {"size", 9.6}}});
     objects.push_back(camera);
     for (int i = 0; i < 160; ++i) {
-        json sprite = {{"type", "SpriteRenderer"}, {"shape", "rounded"}, {"size", {0.9, 0.9}},
+        json sprite = {{"type", "SpriteRenderer"},
+                       {"shape", "rounded"},
+                       {"size", {0.9, 0.9}},
                        {"color", {0.2, 0.5 + (i % 5) * 0.1, 0.9, 1}}};
-        json line = {{"type", "LineRenderer"}, {"positions", {{0, 0, 0}, {1, 0.5, 0}}}, {"startWidth", 0.08},
-                     {"endWidth", 0.12}, {"order", 1}};
-        json tile = {{"name", "Tile " + std::to_string(i)}, {"position", {-4.5 + (i % 10), -7.5 + (i / 10), 0}}};
+        json line = {{"type", "LineRenderer"},
+                     {"positions", {{0, 0, 0}, {1, 0.5, 0}}},
+                     {"startWidth", 0.08},
+                     {"endWidth", 0.12},
+                     {"order", 1}};
+        json tile = {{"name", "Tile " + std::to_string(i)},
+                     {"position", {-4.5 + (i % 10), -7.5 + (i / 10), 0}}};
         tile["components"] = json::array({sprite, line});
         objects.push_back(tile);
     }
@@ -34,29 +43,39 @@ std::string WriteScene() {
         const double y = 900 - i * 60;
         json image = {{"name", "Image " + std::to_string(i)}};
         image["components"] = json::array(
-            {json{{"type", "RectTransform"}, {"sizeDelta", {300, 50}}, {"anchoredPosition", {-300, y}}},
+            {json{{"type", "RectTransform"},
+                  {"sizeDelta", {300, 50}},
+                  {"anchoredPosition", {-300, y}}},
              json{{"type", "Image"}, {"shape", "rounded"}, {"color", {0.1, 0.1, 0.2, 0.6}}}});
         json text = {{"name", "Text " + std::to_string(i)}};
-        text["components"] = json::array(
-            {json{{"type", "RectTransform"}, {"sizeDelta", {500, 50}}, {"anchoredPosition", {200, y}}},
-             json{{"type", "Text"}, {"text", "スコア " + std::to_string(i * 137)}, {"fontSize", 36}}});
+        text["components"] = json::array({json{{"type", "RectTransform"},
+                                               {"sizeDelta", {500, 50}},
+                                               {"anchoredPosition", {200, y}}},
+                                          json{{"type", "Text"},
+                                               {"text", "スコア " + std::to_string(i * 137)},
+                                               {"fontSize", 36}}});
         ui.push_back(image);
         ui.push_back(text);
     }
     json canvas = {{"name", "Canvas"}, {"children", ui}};
     canvas["components"] = json::array({json{{"type", "Canvas"}}});
     objects.push_back(canvas);
-    const std::string dir = (std::filesystem::temp_directory_path() / "tileback-bench-render").string();
+    const std::string dir =
+        (std::filesystem::temp_directory_path() / "tileback-bench-render").string();
     std::filesystem::create_directories(dir);
     std::ofstream(dir + "/Bench.json") << json{{"objects", objects}}.dump();
     return dir;
 }
 
-std::unique_ptr<tileback::App> MakeApp(bool headless, int width = 540, int height = 960) {
+std::unique_ptr<tileback::App> MakeApp(bool headless, int width = 540, int height = 960,
+                                       int threads = 0) {
     tileback::Options o;
     o.headless = headless;
     o.width = width;
     o.height = height;
+    if (threads > 0) {
+        o.renderThreads = threads;
+    }
     o.renderHeadless = true;
     o.dt = 1.0 / 60.0;
     o.scene = "Bench";
@@ -80,40 +99,86 @@ long PeakRssKiB() {
 // A window showing the scene for 120 frames (headless frames if there is no
 // display: run under xvfb-run to measure the window); the counter is the
 // process's peak resident memory. Registered first, so that the peak is this
-// window's and not that of the benchmarks before it.
+// window's and not that of the benchmarks before it; the sizes come in
+// ascending order, so each one's peak is its own. Arguments: width, height.
 void BM_PeakMemoryOfAWindow(benchmark::State& state) {
     const bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
     for (auto _ : state) {
-        auto app = MakeApp(!display);
+        auto app =
+            MakeApp(!display, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
         for (int i = 0; i < 120; ++i) {
             app->RunFrame();
         }
     }
     state.counters["peak_rss_MiB"] = static_cast<double>(PeakRssKiB()) / 1024.0;
 }
-BENCHMARK(BM_PeakMemoryOfAWindow)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeakMemoryOfAWindow)
+    ->Args({540, 960})
+    ->Args({2160, 3840})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
-// Arguments: the frame's width and height (the window's default, then a phone's).
+// The whole frame drawn again and read back. Arguments: the frame's width
+// and height (the window's default, a phone's, a 4K screen's), and the
+// threads drawing it.
 void BM_DrawAndReadBack(benchmark::State& state) {
-    auto app = MakeApp(true, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    auto app = MakeApp(true, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
+                       static_cast<int>(state.range(2)));
     app->RunFrame();
     for (auto _ : state) {
+        app->GetRenderer()->Invalidate();
         platform::Picture picture = app->Screenshot();
         benchmark::DoNotOptimize(picture.rgba.data());
     }
 }
-BENCHMARK(BM_DrawAndReadBack)->Args({540, 960})->Args({1080, 1920})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawAndReadBack)
+    ->ArgsProduct({{540}, {960}, {1, 4}})
+    ->ArgsProduct({{1080}, {1920}, {1, 4}})
+    ->ArgsProduct({{2160}, {3840}, {1, 4}})
+    ->Unit(benchmark::kMillisecond);
 
-// A whole frame: logic, drawing, presenting, then reading the next back.
+// A whole frame: logic, drawing all of it, presenting, then reading it back.
 void BM_FrameWithReadBack(benchmark::State& state) {
-    auto app = MakeApp(true);
+    auto app = MakeApp(true, 540, 960, 1);
     for (auto _ : state) {
+        app->GetRenderer()->Invalidate();
         app->RunFrame();
         platform::Picture picture = app->GetRenderer()->ReadPixels();
         benchmark::DoNotOptimize(picture.rgba.data());
     }
 }
 BENCHMARK(BM_FrameWithReadBack)->Unit(benchmark::kMillisecond);
+
+// A frame in which 8 of the 160 tiles turn a little, as a game's board
+// does: only their part of the frame is drawn again. Argument: the threads.
+void BM_FrameOfFewChanges(benchmark::State& state) {
+    auto app = MakeApp(true, 540, 960, static_cast<int>(state.range(0)));
+    app->RunFrame();
+    std::vector<platform::GameObject*> tiles;
+    for (int i = 0; i < 160; i += 20) {
+        tiles.push_back(app->GetEngine().scenes.Find("Tile " + std::to_string(i)));
+    }
+    float turn = 0.0f;
+    for (auto _ : state) {
+        turn += 1.0f;
+        for (platform::GameObject* tile : tiles) {
+            tile->transform.localEulerAngles.z = turn;
+        }
+        app->RunFrame();
+    }
+    state.counters["pixels_drawn"] = static_cast<double>(app->GetRenderer()->PixelsDrawn());
+}
+BENCHMARK(BM_FrameOfFewChanges)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
+
+// A frame in which nothing changed: recording it and finding that out.
+void BM_FrameOfNoChange(benchmark::State& state) {
+    auto app = MakeApp(true);
+    app->RunFrame();
+    for (auto _ : state) {
+        app->RunFrame();
+    }
+}
+BENCHMARK(BM_FrameOfNoChange)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

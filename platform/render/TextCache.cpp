@@ -221,8 +221,9 @@ TextCache::Page* TextCache::PageAt(const RasterTexture* texture) {
 void TextCache::Drop(const Entry& entry) {
     Page* page = PageAt(entry.texture);
     if (page && --page->live == 0) {
-        // Emptied: filled again from the top.
+        // Emptied: filled again from the top, so its texels will hold other texts.
         page->shelves.clear();
+        page->texture->Rewritten();
     }
 }
 

@@ -3,9 +3,11 @@
 #include "platform/render/LeakCheckPause.h"
 #include "platform/render/Raster.h"
 #include "platform/render/RenderError.h"
+#include "platform/render/RenderWorkers.h"
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -17,6 +19,9 @@ namespace {
 std::string SdlError(const char* what) {
     return std::string(what) + ": " + SDL_GetError();
 }
+
+// Copies larger than this many pixels are spread over the drawing threads.
+constexpr long long kCopyAlone = 128 * 1024;
 
 } // namespace
 
@@ -48,10 +53,12 @@ Window::Window(const std::string& title, int width, int height) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         throw RenderError(message);
     }
+    SDL_AddEventWatch(&Window::Watch, this);
 }
 
 Window::~Window() {
     const LeakCheckPause pause;
+    SDL_DelEventWatch(&Window::Watch, this);
     SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
@@ -97,22 +104,127 @@ void Window::Pace() {
     nextShow_ = now > nextShow_ + interval ? now + interval : nextShow_ + interval;
 }
 
-void Window::Show(const Raster& frame) {
+int Window::Watch(void* self, SDL_Event* event) {
+    auto* window = static_cast<Window*>(self);
+    if (event->type == SDL_WINDOWEVENT &&
+        event->window.windowID == SDL_GetWindowID(window->window_)) {
+        switch (event->window.event) {
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            window->exposed_ = true;
+            break;
+        default:
+            break;
+        }
+    }
+    return 0;
+}
+
+void Window::Copy(const Raster& frame, SDL_Surface* surface, PixelRect part) {
+    const std::uint32_t format = surface->format->format;
+    const int width = part.Width();
+    for (int y = part.y0; y < part.y1; ++y) {
+        const std::uint32_t* from =
+            frame.Pixels() + static_cast<std::size_t>(y) * static_cast<std::size_t>(frame.Width()) +
+            part.x0;
+        auto* to = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) +
+                                                    static_cast<std::ptrdiff_t>(y) *
+                                                        surface->pitch) +
+                   part.x0;
+        if (format == SDL_PIXELFORMAT_ABGR8888 || format == SDL_PIXELFORMAT_XBGR8888) {
+            std::memcpy(to, from, static_cast<std::size_t>(width) * 4u);
+        } else {
+            // ARGB8888 or XRGB8888 (what X11 and most screens take): red and
+            // blue change places.
+            for (int x = 0; x < width; ++x) {
+                const std::uint32_t p = from[x];
+                to[x] = (p & 0xFF00FF00u) | (p & 0xFFu) << 16 | (p >> 16 & 0xFFu);
+            }
+        }
+    }
+}
+
+void Window::Show(const Raster& frame, const std::vector<PixelRect>& changed,
+                  RenderWorkers& workers) {
     const LeakCheckPause pause;
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (!surface || surface->w != frame.Width() || surface->h != frame.Height()) {
         // Resized since the frame was drawn: the next one fits.
         return;
     }
+    const bool fresh = surface != shown_ || surface->pixels != shownPixels_;
+    const bool exposed = exposed_.exchange(false);
+    parts_.clear();
+    if (fresh) {
+        parts_.push_back(frame.Whole());
+    } else {
+        parts_ = changed;
+    }
+    if (parts_.empty()) {
+        if (exposed) {
+            SDL_UpdateWindowSurface(window_);
+        }
+        return;
+    }
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
         return;
     }
-    SDL_ConvertPixels(frame.Width(), frame.Height(), SDL_PIXELFORMAT_ABGR8888, frame.Pixels(),
-                      frame.Width() * 4, surface->format->format, surface->pixels, surface->pitch);
+    const std::uint32_t format = surface->format->format;
+    const bool ours = format == SDL_PIXELFORMAT_ABGR8888 || format == SDL_PIXELFORMAT_XBGR8888 ||
+                      format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_XRGB8888;
+    long long area = 0;
+    for (const PixelRect& r : parts_) {
+        area += r.Area();
+    }
+    if (!ours) {
+        for (const PixelRect& r : parts_) {
+            const std::uint32_t* from = frame.Pixels() +
+                                        static_cast<std::size_t>(r.y0) *
+                                            static_cast<std::size_t>(frame.Width()) +
+                                        r.x0;
+            void* to = static_cast<std::uint8_t*>(surface->pixels) +
+                       static_cast<std::ptrdiff_t>(r.y0) * surface->pitch +
+                       r.x0 * surface->format->BytesPerPixel;
+            SDL_ConvertPixels(r.Width(), r.Height(), SDL_PIXELFORMAT_ABGR8888, from,
+                              frame.Width() * 4, format, to, surface->pitch);
+        }
+    } else if (workers.Threads() == 1 || area < kCopyAlone) {
+        for (const PixelRect& r : parts_) {
+            Copy(frame, surface, r);
+        }
+    } else {
+        // Bands of rows, a few a thread.
+        std::vector<PixelRect> bands;
+        const long long share = std::max<long long>(area / (workers.Threads() * 4), 32 * 1024);
+        for (const PixelRect& r : parts_) {
+            const int rows = static_cast<int>(
+                std::clamp<long long>((share + r.Width() - 1) / r.Width(), 1, r.Height()));
+            for (int y = r.y0; y < r.y1; y += rows) {
+                bands.push_back({r.x0, y, r.x1, std::min(r.y1, y + rows)});
+            }
+        }
+        workers.Run(static_cast<int>(bands.size()), [&](int i) {
+            Copy(frame, surface, bands[static_cast<std::size_t>(i)]);
+        });
+    }
     if (SDL_MUSTLOCK(surface)) {
         SDL_UnlockSurface(surface);
     }
-    SDL_UpdateWindowSurface(window_);
+    shown_ = surface;
+    shownPixels_ = surface->pixels;
+    if (fresh || exposed) {
+        SDL_UpdateWindowSurface(window_);
+    } else {
+        std::vector<SDL_Rect> rects;
+        rects.reserve(parts_.size());
+        for (const PixelRect& r : parts_) {
+            rects.push_back({r.x0, r.y0, r.Width(), r.Height()});
+        }
+        SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
+    }
 }
 
 } // namespace platform
