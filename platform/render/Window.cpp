@@ -7,6 +7,12 @@
 
 #include <SDL.h>
 
+#if defined(TILEBACK_HAVE_X11)
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#endif
+
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -63,7 +69,7 @@ Window::~Window() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-Vec2 Window::DrawableSize() const {
+Vec2 Window::SdlSize() const {
     // The surface frames are copied to is the window's size in pixels.
     if (SDL_Surface* surface = SDL_GetWindowSurface(window_)) {
         return {static_cast<float>(surface->w), static_cast<float>(surface->h)};
@@ -74,17 +80,106 @@ Vec2 Window::DrawableSize() const {
     return {static_cast<float>(w), static_cast<float>(h)};
 }
 
+bool Window::ServerSize([[maybe_unused]] Vec2& size) const {
+#if defined(TILEBACK_HAVE_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes)) {
+            size = {static_cast<float>(attributes.width), static_cast<float>(attributes.height)};
+            return true;
+        }
+    }
+#endif
+    return false;
+}
+
+bool Window::HasWindowManager() const {
+#if defined(TILEBACK_HAVE_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
+        // A window manager following the EWMH names its check window on the root.
+        Display* display = info.info.x11.display;
+        const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+        if (check == None) {
+            return false;
+        }
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        const bool found =
+            XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW,
+                               &type, &format, &count, &after, &data) == Success &&
+            data && count == 1;
+        if (data) {
+            XFree(data);
+        }
+        return found;
+    }
+#endif
+    return true;
+}
+
+Vec2 Window::DrawableSize() const {
+    const Vec2 sdl = SdlSize();
+    if (!resized_ && drawable_ == sdl) {
+        return sdl;
+    }
+    // The server is asked when SDL says the size changed, and again each
+    // time until the two agree; never more than SDL's surface holds.
+    resized_ = false;
+    Vec2 server;
+    if (ServerSize(server) && server.x > 0 && server.y > 0) {
+        drawable_ = {std::min(server.x, sdl.x), std::min(server.y, sdl.y)};
+    } else {
+        drawable_ = sdl;
+    }
+    return drawable_;
+}
+
 Vec2 Window::PixelRatio() const {
+    // SDL's own two sizes agree with each other, whatever the server says.
     int w = 0;
     int h = 0;
+    int pw = 0;
+    int ph = 0;
     SDL_GetWindowSize(window_, &w, &h);
-    const Vec2 d = DrawableSize();
-    return {w > 0 ? d.x / static_cast<float>(w) : 1.0f, h > 0 ? d.y / static_cast<float>(h) : 1.0f};
+    SDL_GetWindowSizeInPixels(window_, &pw, &ph);
+    return {w > 0 ? static_cast<float>(pw) / static_cast<float>(w) : 1.0f,
+            h > 0 ? static_cast<float>(ph) / static_cast<float>(h) : 1.0f};
 }
 
 void Window::ToggleFullscreen() {
+    if (ownFullscreen_) {
+        ownFullscreen_ = false;
+        SDL_SetWindowBordered(window_, SDL_TRUE);
+        SDL_SetWindowSize(window_, savedW_, savedH_);
+        SDL_SetWindowPosition(window_, savedX_, savedY_);
+        resized_ = true;
+        return;
+    }
     const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    if (!full && !HasWindowManager()) {
+        // Nobody would act on the request: the window covers the display itself.
+        SDL_Rect bounds{};
+        if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &bounds) != 0) {
+            return;
+        }
+        SDL_GetWindowPosition(window_, &savedX_, &savedY_);
+        SDL_GetWindowSize(window_, &savedW_, &savedH_);
+        ownFullscreen_ = true;
+        SDL_SetWindowBordered(window_, SDL_FALSE);
+        SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+        SDL_SetWindowSize(window_, bounds.w, bounds.h);
+        resized_ = true;
+        return;
+    }
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    resized_ = true;
 }
 
 void Window::Pace() {
@@ -109,11 +204,15 @@ int Window::Watch(void* self, SDL_Event* event) {
     if (event->type == SDL_WINDOWEVENT &&
         event->window.windowID == SDL_GetWindowID(window->window_)) {
         switch (event->window.event) {
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESIZED:
+            window->resized_ = true;
+            window->exposed_ = true;
+            break;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_MAXIMIZED:
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
             window->exposed_ = true;
             break;
         default:
@@ -151,7 +250,9 @@ void Window::Show(const Raster& frame, const std::vector<PixelRect>& changed,
                   RenderWorkers& workers) {
     const LeakCheckPause pause;
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
-    if (!surface || surface->w != frame.Width() || surface->h != frame.Height()) {
+    if (!surface || surface->w < frame.Width() || surface->h < frame.Height() ||
+        !(DrawableSize() == Vec2{static_cast<float>(frame.Width()),
+                                 static_cast<float>(frame.Height())})) {
         // Resized since the frame was drawn: the next one fits.
         return;
     }

@@ -22,6 +22,14 @@ class RenderWorkers;
 // drawn by the Raster is copied to (X11 shows it through shared memory,
 // with no GL driver behind it), and the pacing that shows at most one frame
 // a refresh of the display. Opened by the Renderer of a windowed run.
+//
+// Its drawable size is the window's real one. Under X11 SDL takes a request
+// for full screen as done and reports the display's size at once, though
+// without a window manager nobody acts on it and the window keeps its size:
+// so where no window manager runs, full screen is made by moving and sizing
+// the window itself, and the size the X server gives the window is checked
+// whenever SDL says the size changed. A frame smaller than SDL's surface is
+// shown in its top-left part, which is the part the window shows.
 class Window {
 public:
     // Opens the video subsystem and a resizable window of that size (in
@@ -31,7 +39,8 @@ public:
     Window& operator=(const Window&) = delete;
     ~Window();
 
-    // The drawing surface in pixels (larger than the window on high-DPI screens).
+    // The drawing surface in pixels (larger than the window on high-DPI
+    // screens): the window's real size, whatever SDL believes.
     Vec2 DrawableSize() const;
     // Drawable pixels per window coordinate (mouse events come in the latter).
     Vec2 PixelRatio() const;
@@ -48,6 +57,12 @@ public:
 
 private:
     static int Watch(void* self, SDL_Event* event);
+    // The size SDL believes, in pixels.
+    Vec2 SdlSize() const;
+    // The window's size as the X server has it; false where there is no X11.
+    bool ServerSize(Vec2& size) const;
+    // True unless this is X11 without a window manager.
+    bool HasWindowManager() const;
     // Copies a part of the frame into the surface, in the surface's format.
     void Copy(const Raster& frame, SDL_Surface* surface, PixelRect part);
 
@@ -57,6 +72,12 @@ private:
     void* shownPixels_ = nullptr;
     // Set when the window system lost what the window showed.
     std::atomic<bool> exposed_{false};
+    // Set when SDL says the size changed: the server's size is asked again.
+    mutable std::atomic<bool> resized_{true};
+    mutable Vec2 drawable_;
+    // Full screen made by hand, and the window's place before it.
+    bool ownFullscreen_ = false;
+    int savedX_ = 0, savedY_ = 0, savedW_ = 0, savedH_ = 0;
     std::vector<PixelRect> parts_;
     // When the next frame may be shown, in performance-counter ticks.
     std::uint64_t nextShow_ = 0;
