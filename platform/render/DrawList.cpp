@@ -19,12 +19,10 @@ std::uint64_t Key(const RasterTexture* texture, Rgba8 colour, PixelRect clip,
                   const RasterVertex* vertices, const int* indices, std::size_t indexCount) {
     std::uint64_t h = Mix(0x243F6A8885A308D3ull, texture ? texture->Id() : 0);
     h = Mix(h, PackRgba(colour));
-    h = Mix(h, static_cast<std::uint32_t>(clip.x0) | static_cast<std::uint64_t>(
-                                                          static_cast<std::uint32_t>(clip.y0))
-                                                          << 32);
-    h = Mix(h, static_cast<std::uint32_t>(clip.x1) | static_cast<std::uint64_t>(
-                                                          static_cast<std::uint32_t>(clip.y1))
-                                                          << 32);
+    h = Mix(h, static_cast<std::uint32_t>(clip.x0) |
+                   static_cast<std::uint64_t>(static_cast<std::uint32_t>(clip.y0)) << 32);
+    h = Mix(h, static_cast<std::uint32_t>(clip.x1) |
+                   static_cast<std::uint64_t>(static_cast<std::uint32_t>(clip.y1)) << 32);
     for (std::size_t i = 0; i < indexCount; ++i) {
         const RasterVertex& v = vertices[indices[i]];
         std::uint64_t words[2];

@@ -42,8 +42,8 @@ private:
     };
     static constexpr std::size_t kNowhere = static_cast<std::size_t>(-1);
     // Where `key` next stands in a list at or after `from`, or kNowhere.
-    static std::size_t Ahead(std::unordered_map<std::uint64_t, Places>& places,
-                             std::uint64_t key, std::size_t from);
+    static std::size_t Ahead(std::unordered_map<std::uint64_t, Places>& places, std::uint64_t key,
+                             std::size_t from);
 
     bool known_ = false;
     int width_ = 0;

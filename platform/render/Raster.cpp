@@ -133,19 +133,38 @@ void CoverageSpan(std::uint32_t* out, int count, const RasterTexture::Level& lev
 
 } // namespace
 
-void Raster::Resize(int width, int height) {
+void Raster::Resize(int width, int height, Order order) {
     width = std::max(0, width);
     height = std::max(0, height);
-    if (width != width_ || height != height_) {
+    if (attached_ || width != width_ || height != height_) {
+        attached_ = false;
         width_ = width;
         height_ = height;
-        pixels_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+        stride_ = width;
+        own_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+        data_ = own_.data();
     }
+    order_ = order;
     ClearClip();
 }
 
+void Raster::Attach(std::uint32_t* pixels, int width, int height, int stride, Order order) {
+    own_ = {};
+    attached_ = true;
+    data_ = pixels;
+    width_ = std::max(0, width);
+    height_ = std::max(0, height);
+    stride_ = std::max(stride, width_);
+    order_ = order;
+    ClearClip();
+}
+
+std::uint32_t Raster::Pack(Rgba8 c) const {
+    return PackRgba(order_ == Order::Rgba ? c : Rgba8{c.b, c.g, c.r, c.a});
+}
+
 void Raster::Clear(Rgba8 colour) {
-    std::fill(pixels_.begin(), pixels_.end(), PackRgba(colour));
+    Clear(colour, Whole());
 }
 
 void Raster::Clear(Rgba8 colour, PixelRect area) {
@@ -153,10 +172,9 @@ void Raster::Clear(Rgba8 colour, PixelRect area) {
     if (area.Empty()) {
         return;
     }
-    const std::uint32_t packed = PackRgba(colour);
+    const std::uint32_t packed = Pack(colour);
     for (int y = area.y0; y < area.y1; ++y) {
-        std::uint32_t* row =
-            pixels_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
+        std::uint32_t* row = Row(y);
         std::fill(row + area.x0, row + area.x1, packed);
     }
 }
@@ -194,7 +212,8 @@ void Raster::Fill(const RasterTriangle& t, Rgba8 colour, PixelRect clip, PixelRe
     if (yBegin >= yEnd || written.x0 >= written.x1) {
         return;
     }
-    const std::uint32_t opaque = PackRgba({colour.r, colour.g, colour.b, 255});
+    const std::uint32_t opaque = Pack({colour.r, colour.g, colour.b, 255});
+    const bool bgra = order_ == Order::Bgra;
     const std::uint32_t alpha = colour.a;
     const RasterTexture::Level* level = t.level;
 
@@ -218,8 +237,7 @@ void Raster::Fill(const RasterTriangle& t, Rgba8 colour, PixelRect clip, PixelRe
             if (xBegin >= xEnd) {
                 continue;
             }
-            std::uint32_t* out = pixels_.data() + static_cast<std::size_t>(y0 + r) *
-                                                      static_cast<std::size_t>(width_);
+            std::uint32_t* out = Row(y0 + r);
             if (!level) {
                 if (alpha == 255) {
                     std::fill(out + xBegin, out + xEnd, opaque);
@@ -256,8 +274,9 @@ void Raster::Fill(const RasterTriangle& t, Rgba8 colour, PixelRect clip, PixelRe
                     const std::uint32_t red = Div255((c & 0xFFu) * colour.r);
                     const std::uint32_t green = Div255(((c >> 8) & 0xFFu) * colour.g);
                     const std::uint32_t blue = Div255(((c >> 16) & 0xFFu) * colour.b);
-                    Put(out[x], red | green << 8 | blue << 16 | 0xFF000000u,
-                        Div255((c >> 24) * alpha));
+                    const std::uint32_t lit =
+                        bgra ? blue | green << 8 | red << 16 : red | green << 8 | blue << 16;
+                    Put(out[x], lit | 0xFF000000u, Div255((c >> 24) * alpha));
                 }
             }
         }

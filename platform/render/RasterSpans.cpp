@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include <cstdint>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -65,6 +66,14 @@ void RowTexelsScalar(const RasterTriangle& t, int y0, int n, const int* firsts, 
         tvs[r] = (p0.v + t.dvdx * dx + t.dvdy * dy) * t.th;
     }
 }
+
+namespace {
+
+inline std::uint32_t SwapRedBlue(std::uint32_t p) {
+    return (p & 0xFF00FF00u) | (p & 0xFFu) << 16 | (p >> 16 & 0xFFu);
+}
+
+} // namespace
 
 #if defined(__SSE2__)
 
@@ -210,7 +219,50 @@ void RowTexels(const RasterTriangle& t, int y0, int n, const int* firsts, float*
     }
 }
 
+void CopyRow(std::uint32_t* to, const std::uint32_t* from, int count, bool swap, bool stream) {
+    int k = 0;
+    if (stream) {
+        // Up to a 16-byte boundary of the target, then four pixels a store.
+        for (; k < count && (reinterpret_cast<std::uintptr_t>(to + k) & 15u) != 0; ++k) {
+            to[k] = swap ? SwapRedBlue(from[k]) : from[k];
+        }
+        const __m128i low = _mm_set1_epi32(0xFF);
+        const __m128i keep = _mm_set1_epi32(static_cast<int>(0xFF00FF00u));
+        for (; k + 4 <= count; k += 4) {
+            __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + k));
+            if (swap) {
+                p = _mm_or_si128(_mm_and_si128(p, keep),
+                                 _mm_or_si128(_mm_slli_epi32(_mm_and_si128(p, low), 16),
+                                              _mm_and_si128(_mm_srli_epi32(p, 16), low)));
+            }
+            _mm_stream_si128(reinterpret_cast<__m128i*>(to + k), p);
+        }
+    } else if (!swap) {
+        std::memcpy(to, from, static_cast<std::size_t>(count) * 4u);
+        return;
+    }
+    for (; k < count; ++k) {
+        to[k] = swap ? SwapRedBlue(from[k]) : from[k];
+    }
+}
+
+void EndStreaming() {
+    _mm_sfence();
+}
+
 #else
+
+void CopyRow(std::uint32_t* to, const std::uint32_t* from, int count, bool swap, bool) {
+    if (!swap) {
+        std::memcpy(to, from, static_cast<std::size_t>(count) * 4u);
+        return;
+    }
+    for (int k = 0; k < count; ++k) {
+        to[k] = SwapRedBlue(from[k]);
+    }
+}
+
+void EndStreaming() {}
 
 void BlendSpan(std::uint32_t* out, int count, std::uint32_t opaque, std::uint32_t alpha) {
     BlendSpanScalar(out, count, opaque, alpha);

@@ -33,6 +33,12 @@ void RowSpans(const RasterTriangle& t, int y0, int n, int clipX0, int endX1, int
 // not yet scaled to fixed point; arrays as RowSpans'.
 void RowTexels(const RasterTriangle& t, int y0, int n, const int* firsts, float* tus, float* tvs);
 
+// Copies `count` pixels, swapping red and blue if `swap`; `stream` writes
+// past the caches (for large copies nobody reads soon), and then the
+// writing thread must call EndStreaming() before the copy is read.
+void CopyRow(std::uint32_t* to, const std::uint32_t* from, int count, bool swap, bool stream);
+void EndStreaming();
+
 // The scalar forms, for comparing the two.
 void BlendSpanScalar(std::uint32_t* out, int count, std::uint32_t opaque, std::uint32_t alpha);
 void CoverSpanScalar(std::uint32_t* out, int count, const std::uint8_t* cover, std::uint32_t opaque,

@@ -6,18 +6,21 @@ namespace platform {
 
 RenderWorkers::RenderWorkers(int threads) {
     for (int i = 1; i < threads; ++i) {
-        threads_.emplace_back([this] { Work(); });
+        workers_.push_back(std::make_unique<Worker>());
+    }
+    for (auto& w : workers_) {
+        Worker& self = *w;
+        w->thread = std::thread([this, &self] { Work(self); });
     }
 }
 
 RenderWorkers::~RenderWorkers() {
-    {
-        const std::lock_guard lock(mutex_);
-        stop_ = true;
+    stop_ = true;
+    for (auto& w : workers_) {
+        w->wake.release();
     }
-    wake_.notify_all();
-    for (std::thread& t : threads_) {
-        t.join();
+    for (auto& w : workers_) {
+        w->thread.join();
     }
 }
 
@@ -26,59 +29,48 @@ int RenderWorkers::ForThisMachine() {
     return static_cast<int>(std::clamp(cores, 1u, 8u));
 }
 
-void RenderWorkers::Run(int count, const std::function<void(int)>& job) {
+void RenderWorkers::Run(int count, const std::function<void(int)>& job, int use) {
     if (count <= 0) {
         return;
     }
-    if (threads_.empty() || count == 1) {
+    const int threads = std::min({use > 0 ? use : Threads(), Threads(), count});
+    if (threads <= 1) {
         for (int i = 0; i < count; ++i) {
             job(i);
         }
         return;
     }
-    {
-        const std::lock_guard lock(mutex_);
-        job_ = &job;
-        count_ = count;
-        next_ = 0;
-        ++run_;
+    job_ = &job;
+    count_ = count;
+    next_.store(0);
+    pending_.store(threads - 1);
+    // Releasing a worker's semaphore publishes the run to it.
+    for (int i = 0; i < threads - 1; ++i) {
+        workers_[static_cast<std::size_t>(i)]->wake.release();
     }
-    wake_.notify_all();
     Drain();
-    std::unique_lock lock(mutex_);
-    // Every job handed out and every thread back from its last one.
-    done_.wait(lock, [this] { return next_ >= count_ && busy_ == 0; });
+    for (int left = pending_.load(); left != 0; left = pending_.load()) {
+        pending_.wait(left);
+    }
     job_ = nullptr;
 }
 
 void RenderWorkers::Drain() {
-    std::unique_lock lock(mutex_);
-    while (job_ && next_ < count_) {
-        const int i = next_++;
-        const std::function<void(int)>* job = job_;
-        ++busy_;
-        lock.unlock();
-        (*job)(i);
-        lock.lock();
-        --busy_;
-    }
-    if (busy_ == 0) {
-        done_.notify_all();
+    for (int i = next_.fetch_add(1); i < count_; i = next_.fetch_add(1)) {
+        (*job_)(i);
     }
 }
 
-void RenderWorkers::Work() {
-    std::uint64_t seen = 0;
-    std::unique_lock lock(mutex_);
+void RenderWorkers::Work(Worker& self) {
     while (true) {
-        wake_.wait(lock, [&] { return stop_ || run_ != seen; });
+        self.wake.acquire();
         if (stop_) {
             return;
         }
-        seen = run_;
-        lock.unlock();
         Drain();
-        lock.lock();
+        if (pending_.fetch_sub(1) == 1) {
+            pending_.notify_one();
+        }
     }
 }
 

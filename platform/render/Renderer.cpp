@@ -2,6 +2,7 @@
 
 #include "platform/render/DrawBatch.h"
 #include "platform/render/LeakCheckPause.h"
+#include "platform/render/RasterSpans.h"
 #include "platform/render/RenderAssets.h"
 #include "platform/render/RenderError.h"
 #include "platform/render/RenderPass.h"
@@ -11,16 +12,18 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace platform {
 
 namespace {
 
-// Changes smaller than this many pixels are drawn on the calling thread:
-// waking the others would cost more than it saves.
-constexpr long long kDrawAlone = 96 * 1024;
-// Frames of more bytes than this are read back by all the threads.
-constexpr std::size_t kCopyAlone = 4u << 20;
+// Pixels worth a thread of their own: drawing fewer costs less than waking
+// one, so a frame's changes of a few tiles are drawn on the calling thread
+// alone and only large ones bring in the others.
+constexpr long long kPixelsAThread = 128 * 1024;
+// Bytes worth a thread of their own when a frame is read back.
+constexpr std::size_t kBytesAThread = 4u << 20;
 
 } // namespace
 
@@ -75,8 +78,24 @@ void Renderer::Draw(Engine& engine) {
     const Vec2 size = DrawableSize();
     const int width = static_cast<int>(size.x);
     const int height = static_cast<int>(size.y);
-    if (width != frame_.Width() || height != frame_.Height()) {
+    // Drawn in the window's surface where the raster can draw into it (no
+    // copy, half the memory to go through), else apart and copied; a frame
+    // in new pixels is drawn whole.
+    std::uint32_t* surface = nullptr;
+    int stride = 0;
+    Raster::Order order = Raster::Order::Rgba;
+    bool fresh = false;
+    if (window_ && window_->Surface(width, height, surface, stride, order)) {
+        if (!frame_.Attached() || frame_.Pixels() != surface || frame_.Width() != width ||
+            frame_.Height() != height || frame_.Stride() != stride) {
+            frame_.Attach(surface, width, height, stride, order);
+            fresh = true;
+        }
+    } else if (frame_.Attached() || width != frame_.Width() || height != frame_.Height()) {
         frame_.Resize(width, height);
+        fresh = true;
+    }
+    if (fresh) {
         changes_.Forget();
         unshown_.Reset(width, height);
         unshown_.AddAll();
@@ -99,11 +118,18 @@ void Renderer::Draw(Engine& engine) {
         unshown_.Add(r);
     }
     if (options_.checkChanges) {
-        check_.Resize(width, height);
+        check_.Resize(width, height, frame_.PixelOrder());
+        stride = frame_.Stride();
         DrawParts(check_, {frame_.Whole()});
-        const std::size_t n = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-        if (!std::equal(frame_.Pixels(), frame_.Pixels() + n, check_.Pixels())) {
-            ++checkFailures_;
+        for (int y = 0; y < height; ++y) {
+            const std::uint32_t* got =
+                frame_.Pixels() + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride);
+            if (!std::equal(got, got + width,
+                            check_.Pixels() +
+                                static_cast<std::size_t>(y) * static_cast<std::size_t>(width))) {
+                ++checkFailures_;
+                break;
+            }
         }
     }
     assets_->EndFrame();
@@ -114,8 +140,9 @@ void Renderer::DrawParts(Raster& target, const std::vector<PixelRect>& rects) {
     for (const PixelRect& r : rects) {
         area += r.Area();
     }
-    const int threads = workers_.Threads();
-    if (threads == 1 || area < kDrawAlone) {
+    const int threads =
+        static_cast<int>(std::clamp<long long>(area / kPixelsAThread, 1, workers_.Threads()));
+    if (threads == 1) {
         for (const PixelRect& r : rects) {
             list_.Rasterise(target, r);
         }
@@ -134,8 +161,9 @@ void Renderer::DrawParts(Raster& target, const std::vector<PixelRect>& rects) {
             jobs_.push_back({r.x0, y, r.x1, std::min(r.y1, y + rows)});
         }
     }
-    workers_.Run(static_cast<int>(jobs_.size()),
-                 [&](int i) { list_.Rasterise(target, jobs_[static_cast<std::size_t>(i)]); });
+    workers_.Run(
+        static_cast<int>(jobs_.size()),
+        [&](int i) { list_.Rasterise(target, jobs_[static_cast<std::size_t>(i)]); }, threads);
 }
 
 void Renderer::Present() {
@@ -151,30 +179,46 @@ void Renderer::Present() {
 
 Picture Renderer::ReadPixels() const {
     Picture pic;
+    ReadPixels(pic);
+    return pic;
+}
+
+void Renderer::ReadPixels(Picture& pic) const {
     pic.width = frame_.Width();
     pic.height = frame_.Height();
-    const std::size_t rowBytes = static_cast<std::size_t>(pic.width) * 4u;
-    pic.rgba.resize(rowBytes * static_cast<std::size_t>(pic.height));
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(frame_.Pixels());
-    // A large frame is copied in bands, one a thread: a copy of tens of
-    // megabytes is held up by memory, which several cores reach faster.
-    const int threads = workers_.Threads();
-    const int bands = pic.rgba.size() < kCopyAlone ? 1 : threads;
+    const std::size_t width = static_cast<std::size_t>(pic.width);
+    pic.rgba.resize(width * 4u * static_cast<std::size_t>(pic.height));
+    const bool swap = frame_.PixelOrder() == Raster::Order::Bgra;
+    // A large frame is copied in bands, one a thread (a copy of tens of
+    // megabytes is held up by memory, which several cores reach faster),
+    // past the caches: nothing reads it back soon.
+    const int bands = static_cast<int>(
+        std::clamp<std::size_t>(pic.rgba.size() / kBytesAThread, 1, workers_.Threads()));
+    const bool stream = pic.rgba.size() >= kBytesAThread;
     const int rows = (pic.height + bands - 1) / std::max(1, bands);
-    workers_.Run(bands, [&](int i) {
-        const std::size_t y0 = static_cast<std::size_t>(std::min(pic.height, i * rows));
-        const std::size_t y1 = static_cast<std::size_t>(std::min(pic.height, (i + 1) * rows));
-        std::copy(bytes + y0 * rowBytes, bytes + y1 * rowBytes, pic.rgba.data() + y0 * rowBytes);
-    });
-    return pic;
+    workers_.Run(
+        bands,
+        [&](int i) {
+            for (int y = i * rows; y < std::min(pic.height, (i + 1) * rows); ++y) {
+                raster::CopyRow(reinterpret_cast<std::uint32_t*>(
+                                    pic.rgba.data() + static_cast<std::size_t>(y) * width * 4u),
+                                frame_.Pixels() + static_cast<std::size_t>(y) *
+                                                      static_cast<std::size_t>(frame_.Stride()),
+                                pic.width, swap, stream);
+            }
+            raster::EndStreaming();
+        },
+        bands);
 }
 
 void Renderer::SavePng(const std::string& path) const {
     const LeakCheckPause pause;
-    // The frame's pixels are already in the byte order of PNG's RGBA.
+    // SDL_image writes PNG's RGBA from either byte order.
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
         const_cast<std::uint32_t*>(frame_.Pixels()), frame_.Width(), frame_.Height(), 32,
-        frame_.Width() * 4, SDL_PIXELFORMAT_ABGR8888);
+        frame_.Stride() * 4,
+        frame_.PixelOrder() == Raster::Order::Rgba ? SDL_PIXELFORMAT_ABGR8888
+                                                   : SDL_PIXELFORMAT_ARGB8888);
     if (!surface) {
         throw RenderError(std::string("cannot make a screenshot: ") + SDL_GetError());
     }

@@ -73,6 +73,9 @@ public:
     void Present();
     // The frame drawn, before it is presented.
     Picture ReadPixels() const;
+    // The same into `picture`, whose memory is used again when it is of the
+    // frame's size (a frame read back every frame allocates nothing).
+    void ReadPixels(Picture& picture) const;
     // Saves the frame drawn as PNG; throws RenderError if it cannot.
     void SavePng(const std::string& path) const;
 

@@ -26,8 +26,8 @@ std::string SdlError(const char* what) {
     return std::string(what) + ": " + SDL_GetError();
 }
 
-// Copies larger than this many pixels are spread over the drawing threads.
-constexpr long long kCopyAlone = 128 * 1024;
+// Pixels worth a thread of their own when copied to the window.
+constexpr long long kPixelsAThread = 512 * 1024;
 
 } // namespace
 
@@ -70,10 +70,8 @@ Window::~Window() {
 }
 
 Vec2 Window::SdlSize() const {
-    // The surface frames are copied to is the window's size in pixels.
-    if (SDL_Surface* surface = SDL_GetWindowSurface(window_)) {
-        return {static_cast<float>(surface->w), static_cast<float>(surface->h)};
-    }
+    // The size SDL makes the window's surface (asked for without making it:
+    // a new one frees the old, which a frame may be drawn in).
     int w = 0;
     int h = 0;
     SDL_GetWindowSizeInPixels(window_, &w, &h);
@@ -182,6 +180,30 @@ void Window::ToggleFullscreen() {
     resized_ = true;
 }
 
+bool Window::Surface(int width, int height, std::uint32_t*& pixels, int& stride,
+                     Raster::Order& order) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface || SDL_MUSTLOCK(surface) || surface->w < width || surface->h < height ||
+        surface->pitch % 4 != 0) {
+        return false;
+    }
+    switch (surface->format->format) {
+    case SDL_PIXELFORMAT_ABGR8888:
+    case SDL_PIXELFORMAT_XBGR8888:
+        order = Raster::Order::Rgba;
+        break;
+    case SDL_PIXELFORMAT_ARGB8888:
+    case SDL_PIXELFORMAT_XRGB8888:
+        order = Raster::Order::Bgra;
+        break;
+    default:
+        return false;
+    }
+    pixels = static_cast<std::uint32_t*>(surface->pixels);
+    stride = surface->pitch / 4;
+    return true;
+}
+
 void Window::Pace() {
     SDL_DisplayMode mode{};
     const int hz = SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0
@@ -227,12 +249,12 @@ void Window::Copy(const Raster& frame, SDL_Surface* surface, PixelRect part) {
     const int width = part.Width();
     for (int y = part.y0; y < part.y1; ++y) {
         const std::uint32_t* from =
-            frame.Pixels() + static_cast<std::size_t>(y) * static_cast<std::size_t>(frame.Width()) +
+            frame.Pixels() +
+            static_cast<std::size_t>(y) * static_cast<std::size_t>(frame.Stride()) + part.x0;
+        auto* to =
+            reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) +
+                                             static_cast<std::ptrdiff_t>(y) * surface->pitch) +
             part.x0;
-        auto* to = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) +
-                                                    static_cast<std::ptrdiff_t>(y) *
-                                                        surface->pitch) +
-                   part.x0;
         if (format == SDL_PIXELFORMAT_ABGR8888 || format == SDL_PIXELFORMAT_XBGR8888) {
             std::memcpy(to, from, static_cast<std::size_t>(width) * 4u);
         } else {
@@ -251,16 +273,18 @@ void Window::Show(const Raster& frame, const std::vector<PixelRect>& changed,
     const LeakCheckPause pause;
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (!surface || surface->w < frame.Width() || surface->h < frame.Height() ||
-        !(DrawableSize() == Vec2{static_cast<float>(frame.Width()),
-                                 static_cast<float>(frame.Height())})) {
+        !(DrawableSize() ==
+          Vec2{static_cast<float>(frame.Width()), static_cast<float>(frame.Height())})) {
         // Resized since the frame was drawn: the next one fits.
         return;
     }
+    // A new surface holds nothing yet; a frame drawn in the surface itself
+    // has nothing to copy, only to show.
     const bool fresh = surface != shown_ || surface->pixels != shownPixels_;
+    const bool inPlace = frame.Pixels() == surface->pixels;
     const bool exposed = exposed_.exchange(false);
-    parts_.clear();
     if (fresh) {
-        parts_.push_back(frame.Whole());
+        parts_.assign(1, frame.Whole());
     } else {
         parts_ = changed;
     }
@@ -270,62 +294,70 @@ void Window::Show(const Raster& frame, const std::vector<PixelRect>& changed,
         }
         return;
     }
-    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
-        return;
-    }
-    const std::uint32_t format = surface->format->format;
-    const bool ours = format == SDL_PIXELFORMAT_ABGR8888 || format == SDL_PIXELFORMAT_XBGR8888 ||
-                      format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_XRGB8888;
-    long long area = 0;
-    for (const PixelRect& r : parts_) {
-        area += r.Area();
-    }
-    if (!ours) {
-        for (const PixelRect& r : parts_) {
-            const std::uint32_t* from = frame.Pixels() +
-                                        static_cast<std::size_t>(r.y0) *
-                                            static_cast<std::size_t>(frame.Width()) +
-                                        r.x0;
-            void* to = static_cast<std::uint8_t*>(surface->pixels) +
-                       static_cast<std::ptrdiff_t>(r.y0) * surface->pitch +
-                       r.x0 * surface->format->BytesPerPixel;
-            SDL_ConvertPixels(r.Width(), r.Height(), SDL_PIXELFORMAT_ABGR8888, from,
-                              frame.Width() * 4, format, to, surface->pitch);
+    if (!inPlace) {
+        if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
+            return;
         }
-    } else if (workers.Threads() == 1 || area < kCopyAlone) {
-        for (const PixelRect& r : parts_) {
-            Copy(frame, surface, r);
+        CopyParts(frame, surface, workers);
+        if (SDL_MUSTLOCK(surface)) {
+            SDL_UnlockSurface(surface);
         }
-    } else {
-        // Bands of rows, a few a thread.
-        std::vector<PixelRect> bands;
-        const long long share = std::max<long long>(area / (workers.Threads() * 4), 32 * 1024);
-        for (const PixelRect& r : parts_) {
-            const int rows = static_cast<int>(
-                std::clamp<long long>((share + r.Width() - 1) / r.Width(), 1, r.Height()));
-            for (int y = r.y0; y < r.y1; y += rows) {
-                bands.push_back({r.x0, y, r.x1, std::min(r.y1, y + rows)});
-            }
-        }
-        workers.Run(static_cast<int>(bands.size()), [&](int i) {
-            Copy(frame, surface, bands[static_cast<std::size_t>(i)]);
-        });
-    }
-    if (SDL_MUSTLOCK(surface)) {
-        SDL_UnlockSurface(surface);
     }
     shown_ = surface;
     shownPixels_ = surface->pixels;
     if (fresh || exposed) {
         SDL_UpdateWindowSurface(window_);
-    } else {
-        std::vector<SDL_Rect> rects;
-        rects.reserve(parts_.size());
-        for (const PixelRect& r : parts_) {
-            rects.push_back({r.x0, r.y0, r.Width(), r.Height()});
-        }
-        SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
+        return;
     }
+    rects_.clear();
+    for (const PixelRect& r : parts_) {
+        rects_.push_back({r.x0, r.y0, r.Width(), r.Height()});
+    }
+    SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size()));
+}
+
+void Window::CopyParts(const Raster& frame, SDL_Surface* surface, RenderWorkers& workers) {
+    const std::uint32_t format = surface->format->format;
+    const bool ours = format == SDL_PIXELFORMAT_ABGR8888 || format == SDL_PIXELFORMAT_XBGR8888 ||
+                      format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_XRGB8888;
+    if (!ours) {
+        for (const PixelRect& r : parts_) {
+            const std::uint32_t* from =
+                frame.Pixels() +
+                static_cast<std::size_t>(r.y0) * static_cast<std::size_t>(frame.Stride()) + r.x0;
+            void* to = static_cast<std::uint8_t*>(surface->pixels) +
+                       static_cast<std::ptrdiff_t>(r.y0) * surface->pitch +
+                       r.x0 * surface->format->BytesPerPixel;
+            SDL_ConvertPixels(r.Width(), r.Height(), SDL_PIXELFORMAT_ABGR8888, from,
+                              frame.Stride() * 4, format, to, surface->pitch);
+        }
+        return;
+    }
+    long long area = 0;
+    for (const PixelRect& r : parts_) {
+        area += r.Area();
+    }
+    const int threads =
+        static_cast<int>(std::clamp<long long>(area / kPixelsAThread, 1, workers.Threads()));
+    if (threads == 1) {
+        for (const PixelRect& r : parts_) {
+            Copy(frame, surface, r);
+        }
+        return;
+    }
+    // Bands of rows, a few a thread.
+    bands_.clear();
+    const long long share = std::max<long long>(area / (threads * 4), 32 * 1024);
+    for (const PixelRect& r : parts_) {
+        const int rows = static_cast<int>(
+            std::clamp<long long>((share + r.Width() - 1) / r.Width(), 1, r.Height()));
+        for (int y = r.y0; y < r.y1; y += rows) {
+            bands_.push_back({r.x0, y, r.x1, std::min(r.y1, y + rows)});
+        }
+    }
+    workers.Run(
+        static_cast<int>(bands_.size()),
+        [&](int i) { Copy(frame, surface, bands_[static_cast<std::size_t>(i)]); }, threads);
 }
 
 } // namespace platform

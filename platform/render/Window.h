@@ -3,6 +3,7 @@
 #include "platform/core/Math.h"
 
 #include "platform/render/PixelRect.h"
+#include "platform/render/Raster.h"
 
 #include <atomic>
 #include <cstdint>
@@ -11,6 +12,7 @@
 
 struct SDL_Window;
 struct SDL_Surface;
+struct SDL_Rect;
 union SDL_Event;
 
 namespace platform {
@@ -46,9 +48,16 @@ public:
     Vec2 PixelRatio() const;
     void ToggleFullscreen();
 
+    // Where a frame of `width` × `height` can be drawn straight into the
+    // window's surface: its pixels, pixels a row and byte order. False when
+    // it cannot (a format or a surface the raster does not draw into); the
+    // frame is then drawn apart and copied. The pixels stay valid until the
+    // next call: SDL makes a new surface when the size changes.
+    bool Surface(int width, int height, std::uint32_t*& pixels, int& stride, Raster::Order& order);
     // Waits until a refresh's time has passed since the last frame shown.
     void Pace();
-    // Copies the parts `changed` of the frame to the window and shows them
+    // Copies the parts `changed` of the frame to the window (unless it was
+    // drawn in the window's surface) and shows them
     // (all of it when the window's surface is new, or the window was
     // uncovered and needs it whole again); nothing changed shows nothing.
     // A frame drawn for another size (the window was resized since) is not
@@ -65,6 +74,8 @@ private:
     bool HasWindowManager() const;
     // Copies a part of the frame into the surface, in the surface's format.
     void Copy(const Raster& frame, SDL_Surface* surface, PixelRect part);
+    // Copies parts_, spread over the threads when they are large.
+    void CopyParts(const Raster& frame, SDL_Surface* surface, RenderWorkers& workers);
 
     SDL_Window* window_ = nullptr;
     // The surface last shown into, and its pixels: a new one starts empty.
@@ -78,7 +89,10 @@ private:
     // Full screen made by hand, and the window's place before it.
     bool ownFullscreen_ = false;
     int savedX_ = 0, savedY_ = 0, savedW_ = 0, savedH_ = 0;
+    // Kept from frame to frame so that a frame allocates nothing.
     std::vector<PixelRect> parts_;
+    std::vector<PixelRect> bands_;
+    std::vector<SDL_Rect> rects_;
     // When the next frame may be shown, in performance-counter ticks.
     std::uint64_t nextShow_ = 0;
 };
