@@ -7,14 +7,15 @@
 
 namespace platform {
 
-// A part of a frame, kept as the cells of a grid (32 pixels a side) that it
+// A part of a frame, kept as the cells of a grid (16 pixels a side) that it
 // touches, and given back as a few rectangles that do not overlap: rows of
 // touched cells, joined with the rows below them where they span the same
-// columns. Coarse on purpose: a few large rectangles draw and show faster
-// than many exact small ones.
+// columns. Coarse on purpose: a few larger rectangles draw and show faster
+// than many exact small ones (cells of 8 pixels draw a game's changing
+// tiles slower, cells of 32 draw a third more pixels).
 class DamageGrid {
 public:
-    static constexpr int kCell = 32;
+    static constexpr int kCell = 16;
 
     // Empties it, for a frame of that size.
     void Reset(int width, int height);

@@ -2,19 +2,15 @@
 
 #include "platform/render/DrawList.h"
 
+#include <algorithm>
+
 namespace platform {
 
-std::size_t FrameChanges::Ahead(std::unordered_map<std::uint64_t, Places>& places,
-                                std::uint64_t key, std::size_t from) {
-    auto it = places.find(key);
-    if (it == places.end()) {
-        return kNowhere;
-    }
-    Places& p = it->second;
-    while (p.passed < p.at.size() && p.at[p.passed] < from) {
-        ++p.passed;
-    }
-    return p.passed < p.at.size() ? p.at[p.passed] : kNowhere;
+std::size_t FrameChanges::Ahead(const std::vector<Place>& places, std::uint64_t key,
+                                std::size_t from) {
+    const auto it = std::lower_bound(places.begin(), places.end(),
+                                     Place{key, static_cast<std::uint32_t>(from)});
+    return it != places.end() && it->key == key ? it->at : kNowhere;
 }
 
 void FrameChanges::Compare(const DrawList& list, DamageGrid& changed) {
@@ -54,11 +50,13 @@ void FrameChanges::Compare(const DrawList& list, DamageGrid& changed) {
         lastPlaces_.clear();
         nextPlaces_.clear();
         for (std::size_t i = begin; i < endLast; ++i) {
-            lastPlaces_[last_[i].key].at.push_back(static_cast<std::uint32_t>(i));
+            lastPlaces_.push_back({last_[i].key, static_cast<std::uint32_t>(i)});
         }
         for (std::size_t j = begin; j < endNext; ++j) {
-            nextPlaces_[next_[j].key].at.push_back(static_cast<std::uint32_t>(j));
+            nextPlaces_.push_back({next_[j].key, static_cast<std::uint32_t>(j)});
         }
+        std::sort(lastPlaces_.begin(), lastPlaces_.end());
+        std::sort(nextPlaces_.begin(), nextPlaces_.end());
         std::size_t i = begin;
         std::size_t j = begin;
         while (i < endLast && j < endNext) {

@@ -5,7 +5,6 @@
 #include "platform/render/Rgba8.h"
 
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 namespace platform {
@@ -34,16 +33,17 @@ private:
         std::uint64_t key;
         PixelRect bounds;
     };
-    // Where each key stands in a list, in order, and how many of those lie
-    // behind the walk already.
-    struct Places {
-        std::vector<std::uint32_t> at;
-        std::size_t passed = 0;
+    // A command's key and where it stands in its list; kept sorted.
+    struct Place {
+        std::uint64_t key;
+        std::uint32_t at;
+        friend bool operator<(const Place& a, const Place& b) {
+            return a.key != b.key ? a.key < b.key : a.at < b.at;
+        }
     };
     static constexpr std::size_t kNowhere = static_cast<std::size_t>(-1);
     // Where `key` next stands in a list at or after `from`, or kNowhere.
-    static std::size_t Ahead(std::unordered_map<std::uint64_t, Places>& places, std::uint64_t key,
-                             std::size_t from);
+    static std::size_t Ahead(const std::vector<Place>& places, std::uint64_t key, std::size_t from);
 
     bool known_ = false;
     int width_ = 0;
@@ -51,8 +51,9 @@ private:
     Rgba8 background_;
     std::vector<Mark> last_;
     std::vector<Mark> next_;
-    std::unordered_map<std::uint64_t, Places> lastPlaces_;
-    std::unordered_map<std::uint64_t, Places> nextPlaces_;
+    // Kept from frame to frame so that a frame allocates nothing.
+    std::vector<Place> lastPlaces_;
+    std::vector<Place> nextPlaces_;
 };
 
 } // namespace platform

@@ -16,31 +16,35 @@ void PrintTo(const PixelRect& r, std::ostream* os) {
 
 namespace {
 
-// Frames of 320 × 256 pixels made of axis-aligned squares, given as
-// "name x y side colour": what changed between two of them, as the cells
-// (32 pixels a side) of the damage grid, "column,row" each.
+// Frames of 320 × 256 pixels made of axis-aligned squares, each inside one
+// cell of the damage grid (with room for the pixel of margin of its bounds).
 struct Square {
-    int x, y, side;
+    int column, row;
     Rgba8 colour;
+    // Larger, spilling into the next cells.
+    int grow = 0;
 };
 
 DrawList Frame(const std::vector<Square>& squares, Rgba8 background = {0, 0, 0, 255},
                int width = 320) {
+    constexpr int c = DamageGrid::kCell;
     DrawList list;
     list.Reset(width, 256);
     list.SetBackground(background);
     for (const Square& s : squares) {
-        const float x0 = static_cast<float>(s.x), y0 = static_cast<float>(s.y);
-        const float x1 = x0 + static_cast<float>(s.side), y1 = y0 + static_cast<float>(s.side);
-        const RasterVertex v[4] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+        const float x0 = static_cast<float>(s.column * c + 2);
+        const float y0 = static_cast<float>(s.row * c + 2);
+        const float side = static_cast<float>(c - 4 + s.grow);
+        const RasterVertex v[4] = {
+            {x0, y0}, {x0 + side, y0}, {x0 + side, y0 + side}, {x0, y0 + side}};
         const int i[6] = {0, 1, 2, 0, 2, 3};
         list.Add(nullptr, s.colour, list.Whole(), v, i, 6);
     }
     return list;
 }
 
-// The cells changed from `before` to `after`, in a compact form: the
-// rectangles the grid gives, "x0,y0-x1,y1" in cells.
+// The cells changed from `before` to `after`: the rectangles the damage
+// grid gives, "column0,row0-column1,row1" each (the ends excluded).
 std::string Changes(const DrawList& before, const DrawList& after) {
     FrameChanges changes;
     DamageGrid grid;
@@ -63,11 +67,9 @@ constexpr Rgba8 kBlue{0, 0, 255, 255};
 constexpr Rgba8 kGreen{0, 255, 0, 255};
 
 TEST(FrameChangesTest, OnlyWhatMovedAppearedVanishedOrWasRecolouredChanges) {
-    // A in cell (1, 1), B in cell (5, 1), C in cell (1, 5); each a little
-    // inside its cell so that its pixel of margin stays in the cell too.
-    const Square a{40, 40, 16, kRed}, b{168, 40, 16, kBlue}, c{40, 168, 16, kGreen};
-    const Square aMoved{104, 40, 16, kRed};
-    const Square bGreen{168, 40, 16, kGreen};
+    const Square a{1, 1, kRed}, b{5, 1, kBlue}, c{1, 5, kGreen};
+    const Square aMoved{3, 1, kRed};
+    const Square bGreen{5, 1, kGreen};
     struct Case {
         const char* what;
         std::vector<Square> before, after;
@@ -87,14 +89,15 @@ TEST(FrameChangesTest, OnlyWhatMovedAppearedVanishedOrWasRecolouredChanges) {
 }
 
 TEST(FrameChangesTest, ShapesThatChangePlacesInTheOrderChangeWhereTheyMeet) {
-    // Two overlapping squares in cell (2, 2) and a third far away: drawn the
-    // other way round, the overlap shows the other colour; the third stays.
-    const Square under{70, 70, 20, kRed}, over{74, 74, 12, kBlue}, far{230, 200, 16, kGreen};
+    // Two squares in cell (2, 2), one over the other, and a third far away:
+    // drawn the other way round, their cell shows the other colour; the
+    // third stays.
+    const Square under{2, 2, kRed}, over{2, 2, kBlue}, far{12, 12, kGreen};
     EXPECT_EQ(Changes(Frame({under, over, far}), Frame({over, under, far})), "2,2-3,3");
     // One moved from last to first among many that stay: only it is redrawn.
     std::vector<Square> many;
     for (int i = 0; i < 6; ++i) {
-        many.push_back({8 + i * 32, 200, 16, kGreen});
+        many.push_back({4 + i * 2, 12, kGreen});
     }
     std::vector<Square> before = many;
     before.push_back(under);
@@ -104,28 +107,35 @@ TEST(FrameChangesTest, ShapesThatChangePlacesInTheOrderChangeWhereTheyMeet) {
 }
 
 TEST(FrameChangesTest, ANewBackgroundOrSizeChangesEverything) {
-    const Square a{40, 40, 16, kRed};
-    EXPECT_EQ(Changes(Frame({a}), Frame({a}, {9, 9, 9, 255})), "0,0-10,8");
-    EXPECT_EQ(Changes(Frame({a}), Frame({a}, {0, 0, 0, 255}, 300)), "0,0-10,8");
+    const Square a{1, 1, kRed};
+    auto all = [](int width) {
+        const int c = DamageGrid::kCell;
+        return "0,0-" + std::to_string((width + c - 1) / c) + "," + std::to_string(256 / c);
+    };
+    EXPECT_EQ(Changes(Frame({a}), Frame({a}, {9, 9, 9, 255})), all(320));
+    EXPECT_EQ(Changes(Frame({a}), Frame({a}, {0, 0, 0, 255}, 300)), all(300));
 }
 
 TEST(DamageGridTest, RectanglesCoverTheTouchedCellsOnceAndJoinRowsOfTheSameSpan) {
+    constexpr int c = DamageGrid::kCell;
     DamageGrid grid;
-    grid.Reset(100, 70);
+    // Three columns of cells and a bit, two rows and a bit.
+    grid.Reset(3 * c + 4, 2 * c + 6);
     EXPECT_TRUE(grid.Empty());
     EXPECT_TRUE(grid.Rects().empty());
-    // Two touches in one column of cells, one that spans two rows of cells
-    // in another, and one cut by the frame's edge.
+    // Two touches in the first column of cells, one that spans both rows of
+    // cells in the third, and one cut by the frame's edge.
     grid.Add({1, 1, 2, 2});
-    grid.Add({5, 40, 6, 41});
-    grid.Add({70, 10, 71, 50});
-    grid.Add({95, 65, 500, 500});
+    grid.Add({5, c + 3, 6, c + 4});
+    grid.Add({2 * c + 6, 5, 2 * c + 7, 2 * c - 5});
+    grid.Add({3 * c - 1, 2 * c + 1, 500, 500});
     EXPECT_FALSE(grid.Empty());
-    const std::vector<PixelRect> want = {{0, 0, 32, 64}, {64, 0, 96, 64}, {64, 64, 100, 70}};
+    const std::vector<PixelRect> want = {
+        {0, 0, c, 2 * c}, {2 * c, 0, 3 * c, 2 * c}, {2 * c, 2 * c, 3 * c + 4, 2 * c + 6}};
     EXPECT_EQ(grid.Rects(), want);
-    EXPECT_EQ(grid.Area(), 32 * 64 * 2 + 36 * 6);
+    EXPECT_EQ(grid.Area(), c * 2 * c * 2 + (c + 4) * 6);
     grid.AddAll();
-    EXPECT_EQ(grid.Rects(), (std::vector<PixelRect>{{0, 0, 100, 70}}));
+    EXPECT_EQ(grid.Rects(), (std::vector<PixelRect>{{0, 0, 3 * c + 4, 2 * c + 6}}));
 }
 
 } // namespace
