@@ -34,10 +34,9 @@ Renderer::Renderer(const RendererOptions& options)
     if (!options.headless) {
         window_ = std::make_unique<Window>(options.title, options.width, options.height);
     }
-    const Vec2 size = DrawableSize();
-    frame_.Resize(static_cast<int>(size.x), static_cast<int>(size.y));
-    unshown_.Reset(frame_.Width(), frame_.Height());
-    unshown_.AddAll();
+    // The frame's pixels come with the first frame drawn: in a window they
+    // are the window's surface, and a frame of its own would only add to the
+    // peak of memory.
     assets_ = std::make_unique<RenderAssets>(options.assetDir);
 }
 
