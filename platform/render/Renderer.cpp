@@ -23,7 +23,7 @@ namespace {
 // alone and only large ones bring in the others.
 constexpr long long kPixelsAThread = 128 * 1024;
 // Bytes worth a thread of their own when a frame is read back.
-constexpr std::size_t kBytesAThread = 4u << 20;
+constexpr std::size_t kBytesAThread = 1u << 20;
 
 } // namespace
 
