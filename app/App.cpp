@@ -60,6 +60,8 @@ App::App(Options options, AppHooks hooks) : options_(std::move(options)), hooks_
         ro.width = options_.width;
         ro.height = options_.height;
         ro.assetDir = scenesDir_;
+        ro.threads = options_.renderThreads.value_or(0);
+        ro.checkChanges = options_.renderCheck;
         try {
             renderer_ = std::make_unique<platform::Renderer>(ro);
         } catch (const platform::RenderError& e) {

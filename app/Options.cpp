@@ -3,6 +3,7 @@
 #include <charconv>
 #include <filesystem>
 #include <system_error>
+#include <tuple>
 
 namespace tileback {
 
@@ -26,6 +27,36 @@ std::int64_t Whole(const std::string& option, const std::string& text) {
         throw OptionError(option + ": expected a whole number of 0 or more, got \"" + text + "\"");
     }
     return v;
+}
+
+// "WxH" in pixels, each side 1 to 16384.
+std::pair<int, int> Size(const std::string& text) {
+    const auto x = text.find('x');
+    auto side = [&](std::size_t from, std::size_t to) {
+        long long v = 0;
+        const char* begin = text.data() + from;
+        const char* end = text.data() + to;
+        auto [ptr, ec] = std::from_chars(begin, end, v);
+        if (ec == std::errc::result_out_of_range) {
+            return -1LL;
+        }
+        if (ec != std::errc() || ptr != end || begin == end) {
+            throw OptionError("--size: expected WIDTHxHEIGHT in pixels, such as 1080x1920, got \"" +
+                              text + "\"");
+        }
+        return v;
+    };
+    if (x == std::string::npos) {
+        side(0, 0);
+    }
+    const long long w = side(0, x);
+    const long long h = side(x + 1, text.size());
+    constexpr long long kLargest = 16384;
+    if (w < 1 || h < 1 || w > kLargest || h > kLargest) {
+        throw OptionError("--size: width and height must be 1 to 16384 pixels, got \"" + text +
+                          "\"");
+    }
+    return {static_cast<int>(w), static_cast<int>(h)};
 }
 
 } // namespace
@@ -119,6 +150,14 @@ Options ParseOptions(const std::vector<std::string>& args) {
             }
             o.screenshots.back().at = nonNegative(Number(arg, value(arg, inline_)));
             awaitingAt = false;
+        } else if (arg == "--size") {
+            std::tie(o.width, o.height) = Size(value(arg, inline_));
+        } else if (arg == "--render-threads") {
+            const std::int64_t n = Whole(arg, value(arg, inline_));
+            if (n < 1 || n > 64) {
+                throw OptionError("--render-threads: must be 1 to 64, got " + std::to_string(n));
+            }
+            o.renderThreads = static_cast<int>(n);
         } else if (arg == "--time-limit") {
             o.timeLimit = positive(Number(arg, value(arg, inline_)));
         } else {
@@ -148,6 +187,8 @@ std::string Usage() {
            "  --trace FILE          JSON Lines of game events\n"
            "  --screenshot FILE --at S   save a PNG of the frame at game time S (repeatable)\n"
            "  --time-limit S        the game's time limit\n"
+           "  --size WxH            window (or headless frame) size in pixels (default 540x960)\n"
+           "  --render-threads N    threads drawing each frame (default: one a core, up to 8)\n"
            "  --help                this text\n";
 }
 

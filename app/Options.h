@@ -39,11 +39,17 @@ struct Options {
     std::optional<std::string> scenesDir;
     bool help = false;
 
+    // --size WxH: the window's size, or the headless frame's.
+    int width = 540;
+    int height = 960;
+    // --render-threads N: threads drawing a frame (else one a core, up to 8).
+    std::optional<int> renderThreads;
+
     // Not on the command line; for tests and benchmarks.
     // Draw headless every frame, not only for screenshots.
     bool renderHeadless = false;
-    int width = 540;
-    int height = 960;
+    // Also draw each frame whole and count where drawing only its changes differed.
+    bool renderCheck = false;
 };
 
 // A bad command line; the message names the option and what is wrong.

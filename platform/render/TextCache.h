@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -83,12 +84,14 @@ private:
     void Drop(const Entry& entry);
 
     using Key = std::tuple<std::string, int, bool, int, int>;
+    // A key to look up with, without copying the text.
+    using KeyView = std::tuple<std::string_view, int, bool, int, int>;
     FontFiles files_;
     // One face a weight, set to each size as it is needed: a face of the CJK
     // collection holds megabytes of tables, so one a size would multiply them.
     TTF_Font* faces_[2] = {nullptr, nullptr};
     int faceSizes_[2] = {0, 0};
-    std::map<Key, Entry> entries_;
+    std::map<Key, Entry, std::less<>> entries_;
     std::vector<Page> pages_;
     // Measures asked every frame (a caret's place), kept so that they do not
     // switch the face's size back and forth.

@@ -26,6 +26,20 @@ TEST(OptionsTest, ReadsEveryOptionOfTheCommandLine) {
     EXPECT_FLOAT_EQ(*ParseOptions({"--autoplay", "--headless"}).autoplay, 1.0f);
 }
 
+TEST(OptionsTest, SizeAndRenderThreadsSetTheFrameAndItsThreads) {
+    const Options o = ParseOptions({"--size", "1080x1920", "--render-threads=3"});
+    EXPECT_EQ(o.width, 1080);
+    EXPECT_EQ(o.height, 1920);
+    EXPECT_EQ(o.renderThreads, 3);
+    const Options edges = ParseOptions({"--size=1x16384"});
+    EXPECT_EQ(edges.width, 1);
+    EXPECT_EQ(edges.height, 16384);
+    const Options none = ParseOptions({});
+    EXPECT_EQ(none.width, 540);
+    EXPECT_EQ(none.height, 960);
+    EXPECT_FALSE(none.renderThreads);
+}
+
 TEST(OptionsTest, ABadOptionNamesItselfAndWhatIsWrong) {
     struct Case {
         std::vector<std::string> args;
@@ -41,6 +55,18 @@ TEST(OptionsTest, ABadOptionNamesItselfAndWhatIsWrong) {
         {{"--autoplay=2"}, "--autoplay: skill must be between 0 and 1, got \"2\""},
         {{"--screenshot", "a.png"}, "--screenshot a.png: needs --at S after it"},
         {{"--at", "1"}, "--at: must follow --screenshot FILE"},
+        {{"--size", "1080"}, "--size: expected WIDTHxHEIGHT in pixels, such as 1080x1920, got \"1080\""},
+        {{"--size", "x1920"}, "--size: expected WIDTHxHEIGHT in pixels, such as 1080x1920, got \"x1920\""},
+        {{"--size", "10x20x30"}, "--size: expected WIDTHxHEIGHT in pixels, such as 1080x1920, got \"10x20x30\""},
+        {{"--size", "1080X1920"}, "--size: expected WIDTHxHEIGHT in pixels, such as 1080x1920, got \"1080X1920\""},
+        {{"--size", " 10x20"}, "--size: expected WIDTHxHEIGHT in pixels, such as 1080x1920, got \" 10x20\""},
+        {{"--size", "0x1920"}, "--size: width and height must be 1 to 16384 pixels, got \"0x1920\""},
+        {{"--size", "-540x960"}, "--size: width and height must be 1 to 16384 pixels, got \"-540x960\""},
+        {{"--size=540x16385"}, "--size: width and height must be 1 to 16384 pixels, got \"540x16385\""},
+        {{"--size", "99999999999999999999x9"},
+         "--size: width and height must be 1 to 16384 pixels, got \"99999999999999999999x9\""},
+        {{"--render-threads", "0"}, "--render-threads: must be 1 to 64, got 0"},
+        {{"--render-threads", "two"}, "--render-threads: expected a whole number of 0 or more, got \"two\""},
     };
     for (const Case& c : cases) {
         try {
