@@ -7,6 +7,8 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 
+#include "support/GalleryComponents.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -36,8 +38,14 @@ struct HeadlessRun {
         o.autoplay = 0.7f;
         o.timeLimit = 4.0;
         o.dataDir = (std::filesystem::temp_directory_path() / "tileback-renderer-test").string();
-        o.baseUrl = "http://127.0.0.1:9";
-        app = std::make_unique<App>(o, MakeGameHooks(o));
+        o.baseUrl = "http://127.0.0.1:9/tileback____" + std::string(100, 'x') + "/";
+        AppHooks hooks = MakeGameHooks(o);
+        // The widget gallery's own components come with the game's.
+        hooks.registerComponents = [game = hooks.registerComponents](platform::Engine& engine) {
+            game(engine);
+            RegisterGalleryComponents(engine.registry);
+        };
+        app = std::make_unique<App>(o, hooks);
         app->Start();
     }
     platform::Renderer& Renderer() { return *app->GetRenderer(); }
@@ -135,6 +143,8 @@ TEST(RendererTest, DrawingOnlyTheChangesGivesTheWholeFrameThroughAGame) {
             unchanged += drawn == 0;
         }
     };
+    frames(60);
+    ASSERT_TRUE(run.Click("Start"));
     frames(60);
     ASSERT_TRUE(run.Click("Chain5"));
     frames(60);
