@@ -13,6 +13,7 @@ void RegisterRenderComponents(ComponentRegistry& registry) {
         .Field("background", &Camera::background);
     registry.Register<SpriteRenderer>("SpriteRenderer")
         .Field("color", &SpriteRenderer::color)
+        .Field("tint", &SpriteRenderer::tint)
         .Property("shape", &SpriteRenderer::SetShapeName)
         .Field("size", &SpriteRenderer::size)
         .Field("order", &SpriteRenderer::order);
@@ -21,6 +22,7 @@ void RegisterRenderComponents(ComponentRegistry& registry) {
         .Field("startWidth", &LineRenderer::startWidth)
         .Field("endWidth", &LineRenderer::endWidth)
         .Field("color", &LineRenderer::color)
+        .Field("tint", &LineRenderer::tint)
         .Field("order", &LineRenderer::order);
 }
 
