@@ -265,11 +265,15 @@ void SceneManager::FinishFrame() {
             LoadSceneNow(name);
             lastError_.reset();
         } catch (const std::exception& e) {
-            lastError_ = e.what();
-            if (onLoadError) {
-                onLoadError(e.what());
-            }
+            ReportError(e.what());
         }
+    }
+}
+
+void SceneManager::ReportError(const std::string& message) {
+    lastError_ = message;
+    if (onLoadError) {
+        onLoadError(message);
     }
 }
 
