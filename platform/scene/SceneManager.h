@@ -97,6 +97,8 @@ private:
     void Teardown(GameObject& object);
     void CarryOutDestroys();
     void DestroyScene(Scene& scene);
+    // Drops the holes destroys left in the update order.
+    void CompactOrder();
     void InstallScene(std::unique_ptr<Scene> scene);
 
     Engine& engine_;
