@@ -335,10 +335,9 @@ bool App::LimitReached() const {
 int App::Run() {
     try {
         Start();
-        if (options_.frames && *options_.frames == 0) {
-            return 0;
-        }
-        while (!quit_) {
+        // --frames 0 loads the first scene and stops.
+        const bool noFrames = options_.frames && *options_.frames == 0;
+        while (!noFrames && !quit_) {
             RunFrame();
             if (LimitReached()) {
                 break;

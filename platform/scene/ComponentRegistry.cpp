@@ -10,7 +10,7 @@
 namespace platform {
 
 template <class Call> void Binding::Guarded(const Call& call) const {
-    if (*running_) {
+    if (*inCall) {
         target->GetEngine().scenes.ReportError(
             origin + ": " + method->name + " of \"" + target->Object().Path() +
             "\" calls back into this binding before it returns (a cycle of bindings); the call "
@@ -19,7 +19,7 @@ template <class Call> void Binding::Guarded(const Call& call) const {
     }
     // Shared by the copies a caller iterates, and kept alive by this frame
     // even if the call replaces the binding list it came from.
-    const std::shared_ptr<bool> running = running_;
+    const std::shared_ptr<bool> running = inCall;
     *running = true;
     struct Reset {
         bool& flag;

@@ -53,7 +53,7 @@ struct Binding {
 
     // Whether a call through this binding (or a copy of it) is under way;
     // shared by copies, so a caller may iterate a copy of its list.
-    std::shared_ptr<bool> running_ = std::make_shared<bool>(false);
+    std::shared_ptr<bool> inCall = std::make_shared<bool>(false);
 
 private:
     template <class Call> void Guarded(const Call& call) const;
