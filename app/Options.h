@@ -52,6 +52,13 @@ struct Options {
     bool renderCheck = false;
 };
 
+// The ranges of the numeric options: --dt S (more than 0, at most kMaxDt),
+// --seconds S and --at S (0 to kMaxSeconds), --frames N (0 to kMaxFrames);
+// --time-limit S is more than 0 and at most TimeKeeper::kMaxTimeLimit.
+inline constexpr double kMaxDt = 1.0;
+inline constexpr double kMaxSeconds = 1e6;
+inline constexpr std::int64_t kMaxFrames = 1'000'000'000;
+
 // A bad command line; the message names the option and what is wrong.
 struct OptionError : std::runtime_error {
     using std::runtime_error::runtime_error;

@@ -9,7 +9,7 @@ namespace platform {
 
 void RegisterRenderComponents(ComponentRegistry& registry) {
     registry.Register<Camera>("Camera")
-        .Field("size", &Camera::size)
+        .Field("size", &Camera::size, {0.001, 1e6})
         .Field("background", &Camera::background);
     registry.Register<SpriteRenderer>("SpriteRenderer")
         .Field("color", &SpriteRenderer::color)

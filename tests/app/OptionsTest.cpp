@@ -48,8 +48,8 @@ TEST(OptionsTest, ABadOptionNamesItselfAndWhatIsWrong) {
     const Case cases[] = {
         {{"--speed", "2"}, "--speed: unknown option (see --help)"},
         {{"--dt", "fast"}, "--dt: expected a number, got \"fast\""},
-        {{"--dt", "0"}, "--dt: must be more than 0"},
-        {{"--frames", "-1"}, "--frames: expected a whole number of 0 or more, got \"-1\""},
+        {{"--dt", "0"}, "--dt: must be more than 0 and at most 1"},
+        {{"--frames", "-1"}, "--frames: expected a whole number from 0 to 1000000000, got \"-1\""},
         {{"--seconds"}, "--seconds: needs a value"},
         {{"--set", "Chain"}, "--set: expected KEY=VALUE, got \"Chain\""},
         {{"--autoplay=2"}, "--autoplay: skill must be between 0 and 1, got \"2\""},
