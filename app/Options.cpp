@@ -191,9 +191,10 @@ Options ParseOptions(const std::vector<std::string>& args) {
         } else if (arg == "--size") {
             std::tie(o.width, o.height) = Size(value(arg, inline_));
         } else if (arg == "--render-threads") {
-            const std::int64_t n = Whole(arg, value(arg, inline_));
-            if (n < 1 || n > 64) {
-                throw OptionError("--render-threads: must be 1 to 64, got " + std::to_string(n));
+            const std::string text = value(arg, inline_);
+            const std::int64_t n = Whole(arg, text, 64);
+            if (n < 1) {
+                throw OptionError("--render-threads: must be 1 to 64, got \"" + Shown(text) + "\"");
             }
             o.renderThreads = static_cast<int>(n);
         } else if (arg == "--time-limit") {

@@ -65,8 +65,9 @@ TEST(OptionsTest, ABadOptionNamesItselfAndWhatIsWrong) {
         {{"--size=540x16385"}, "--size: width and height must be 1 to 16384 pixels, got \"540x16385\""},
         {{"--size", "99999999999999999999x9"},
          "--size: width and height must be 1 to 16384 pixels, got \"99999999999999999999x9\""},
-        {{"--render-threads", "0"}, "--render-threads: must be 1 to 64, got 0"},
-        {{"--render-threads", "two"}, "--render-threads: expected a whole number of 0 or more, got \"two\""},
+        {{"--render-threads", "0"}, "--render-threads: must be 1 to 64, got \"0\""},
+        {{"--render-threads", "65"}, "--render-threads: expected a whole number from 0 to 64, got \"65\""},
+        {{"--render-threads", "two"}, "--render-threads: expected a whole number from 0 to 64, got \"two\""},
     };
     for (const Case& c : cases) {
         try {
