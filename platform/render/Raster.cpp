@@ -141,7 +141,15 @@ void Raster::Resize(int width, int height, Order order) {
         width_ = width;
         height_ = height;
         stride_ = width;
-        own_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+        const std::size_t pixels =
+            static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+        if (pixels < own_.capacity() / 2) {
+            // A frame that shrank gives its memory back (a window made huge
+            // for a moment must not keep gigabytes).
+            std::vector<std::uint32_t>(pixels, 0).swap(own_);
+        } else {
+            own_.assign(pixels, 0);
+        }
         data_ = own_.data();
     }
     order_ = order;

@@ -36,6 +36,8 @@ public:
     void Attach(std::uint32_t* pixels, int width, int height, int stride, Order order);
     bool Attached() const { return attached_; }
     int Width() const { return width_; }
+    // The memory the raster holds for pixels of its own, in bytes.
+    std::size_t HeldBytes() const { return own_.capacity() * sizeof(std::uint32_t); }
     int Height() const { return height_; }
     // Pixels from one row to the next.
     int Stride() const { return stride_; }

@@ -8,7 +8,9 @@ namespace platform::raster {
 // A texel position in 16.16 fixed point, held to where stepping across a
 // frame cannot overflow.
 inline std::int32_t Fixed(float texels) {
-    return static_cast<std::int32_t>(std::clamp(texels, -16384.0f, 16384.0f) * 65536.0f);
+    // Written so that a NaN, which std::clamp hands back unchanged, is held too.
+    texels = texels < 16384.0f ? (texels > -16384.0f ? texels : -16384.0f) : 16384.0f;
+    return static_cast<std::int32_t>(texels * 65536.0f);
 }
 
 // The pixel index ceil(v), for coordinates that may lie far off the frame:
