@@ -38,6 +38,14 @@ inline void Put(std::uint32_t& dst, std::uint32_t opaque, std::uint32_t a) {
     }
 }
 
+// `x` + `d` in 16.16 texel steps, wrapping rather than overflowing: the
+// triangles' set-up keeps their points in range, and a point that still ran
+// out (rounding at a sliver's end) reads a clamped texel, never undefined
+// arithmetic.
+inline std::int32_t Advance(std::int32_t x, std::int32_t d) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(x) + static_cast<std::uint32_t>(d));
+}
+
 // A 16.16 texel point `steps` pixels on from `start`.
 inline std::int32_t Step(std::int32_t start, std::int32_t step, int steps) {
     return static_cast<std::int32_t>(static_cast<std::int64_t>(start) +
@@ -66,8 +74,8 @@ void CoverageSpan(std::uint32_t* out, int count, const RasterTexture::Level& lev
         std::uint8_t cover[64];
         for (int k0 = 0; k0 < count; k0 += 64) {
             const int n = std::min(64, count - k0);
-            for (int k = 0; k < n; ++k, fu += su) {
-                cover[k] = row[std::clamp((fu + 0x8000) >> 16, 0, lw - 1)];
+            for (int k = 0; k < n; ++k, fu = Advance(fu, su)) {
+                cover[k] = row[std::clamp(Advance(fu, 0x8000) >> 16, 0, lw - 1)];
             }
             raster::CoverSpan(out + k0, n, cover, opaque, alpha);
         }
@@ -77,7 +85,7 @@ void CoverageSpan(std::uint32_t* out, int count, const RasterTexture::Level& lev
     auto bilinear = [&](int from, int to) {
         std::int32_t u = Step(fu, su, from);
         std::int32_t v = Step(fv, sv, from);
-        for (int k = from; k < to; ++k, u += su, v += sv) {
+        for (int k = from; k < to; ++k, u = Advance(u, su), v = Advance(v, sv)) {
             const int tx = u >> 16;
             const int ty = v >> 16;
             const int wx = (u >> 8) & 255;
@@ -275,7 +283,8 @@ void Raster::Fill(const RasterTriangle& t, Rgba8 colour, PixelRect clip, PixelRe
                 const std::uint32_t* rgba = level->rgba.data();
                 std::int32_t fu = Step(Fixed(tu), t.su, skip);
                 std::int32_t fv = Step(Fixed(tv), t.sv, skip);
-                for (int x = xBegin; x < xEnd; ++x, fu += t.su, fv += t.sv) {
+                for (int x = xBegin; x < xEnd;
+                     ++x, fu = Advance(fu, t.su), fv = Advance(fv, t.sv)) {
                     const int tx = std::clamp(fu >> 16, 0, lw - 1);
                     const int ty = std::clamp(fv >> 16, 0, lh - 1);
                     const std::uint32_t c = rgba[static_cast<std::ptrdiff_t>(ty) * lw + tx];
