@@ -28,7 +28,7 @@ void LineRenderer::DrawWorld(DrawBatch& batch, const WorldView& view) const {
     const Vec3 b = t.TransformPoint(positions[1]);
     const float dx = b.x - a.x;
     const float dy = b.y - a.y;
-    const float len = std::hypot(dx, dy);
+    const float len = std::sqrt(dx * dx + dy * dy);
     if (len <= 0.0f) {
         return;
     }

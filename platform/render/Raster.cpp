@@ -107,17 +107,13 @@ void CoverageSpan(std::uint32_t* out, int count, const RasterTexture::Level& lev
     }
     // Along one row pair of the texture: where all four texels sampled lie in
     // both rows' opaque run the pixel is the plain colour, and most of a
-    // shape's pixels are filled so.
+    // shape's pixels are filled so; where they all lie in both rows' empty
+    // run (a ring's hole, the rows past a shape's top) nothing is drawn.
     const int ty = fv >> 16;
-    const auto& run0 = level.opaqueRuns[static_cast<std::size_t>(std::clamp(ty, 0, lh - 1))];
-    const auto& run1 = level.opaqueRuns[static_cast<std::size_t>(std::clamp(ty + 1, 0, lh - 1))];
-    const std::int64_t first = std::max(run0.first, run1.first);
-    const std::int64_t last = std::min(run0.second, run1.second) - 2;
-    if (last < first) {
-        bilinear(0, count);
-        return;
-    }
-    // Pixels k with first <= (fu + k·su) >> 16 <= last.
+    const std::size_t row0 = static_cast<std::size_t>(std::clamp(ty, 0, lh - 1));
+    const std::size_t row1 = static_cast<std::size_t>(std::clamp(ty + 1, 0, lh - 1));
+    // Pixels k with first <= (fu + k·su) >> 16 <= last, as the texels both
+    // rows share in a run: a sample's four texels then all lie in it.
     // The numerator stays below 2^32: texel < 2^9, fu >= -2^30, su <= 2^30.
     auto from = [&](std::int64_t texel) {
         const std::int64_t need = (texel << 16) - fu;
@@ -128,15 +124,35 @@ void CoverageSpan(std::uint32_t* out, int count, const RasterTexture::Level& lev
             static_cast<std::uint32_t>(need + su - 1) / static_cast<std::uint32_t>(su);
         return static_cast<int>(std::min<std::uint32_t>(k, static_cast<std::uint32_t>(count)));
     };
-    const int in = from(first);
-    const int out1 = std::max(in, from(last + 1));
-    bilinear(0, in);
+    auto pixels = [&](const std::vector<std::pair<int, int>>& runs) {
+        const std::int64_t first = std::max(runs[row0].first, runs[row1].first);
+        const std::int64_t last = std::min(runs[row0].second, runs[row1].second) - 2;
+        if (last < first) {
+            return std::pair<int, int>{0, 0};
+        }
+        const int in = from(first);
+        return std::pair<int, int>{in, std::max(in, from(last + 1))};
+    };
+    const auto [emptyIn, emptyOut] = pixels(level.emptyRuns);
+    // Samples pixels [a, b), passing over the empty ones.
+    auto sampled = [&](int a, int b) {
+        const int lo = std::clamp(emptyIn, a, b);
+        const int hi = std::clamp(emptyOut, lo, b);
+        bilinear(a, lo);
+        bilinear(hi, b);
+    };
+    const auto [in, out1] = pixels(level.opaqueRuns);
+    if (in == out1) {
+        sampled(0, count);
+        return;
+    }
+    sampled(0, in);
     if (alpha == 255) {
         std::fill(out + in, out + out1, opaque);
     } else {
         raster::BlendSpan(out + in, out1 - in, opaque, alpha);
     }
-    bilinear(out1, count);
+    sampled(out1, count);
 }
 
 } // namespace

@@ -68,17 +68,17 @@ RasterTexture::Level& RasterTexture::LevelAt(std::size_t index) {
         const bool whole =
             level.coverage.size() >= static_cast<std::size_t>(level.width * level.height);
         level.opaqueRuns.resize(static_cast<std::size_t>(whole ? level.height : 0));
-        for (int y = 0; whole && y < level.height; ++y) {
-            const std::uint8_t* row =
-                level.coverage.data() + static_cast<std::ptrdiff_t>(y) * level.width;
+        level.emptyRuns.resize(static_cast<std::size_t>(whole ? level.height : 0));
+        // The longest run of texels holding `value` in a row.
+        auto longest = [&level](const std::uint8_t* row, std::uint8_t value) {
             std::pair<int, int> best{0, 0};
             for (int x = 0; x < level.width;) {
-                if (row[x] != 255) {
+                if (row[x] != value) {
                     ++x;
                     continue;
                 }
                 int end = x;
-                while (end < level.width && row[end] == 255) {
+                while (end < level.width && row[end] == value) {
                     ++end;
                 }
                 if (end - x > best.second - best.first) {
@@ -86,7 +86,13 @@ RasterTexture::Level& RasterTexture::LevelAt(std::size_t index) {
                 }
                 x = end;
             }
-            level.opaqueRuns[static_cast<std::size_t>(y)] = best;
+            return best;
+        };
+        for (int y = 0; whole && y < level.height; ++y) {
+            const std::uint8_t* row =
+                level.coverage.data() + static_cast<std::ptrdiff_t>(y) * level.width;
+            level.opaqueRuns[static_cast<std::size_t>(y)] = longest(row, 255);
+            level.emptyRuns[static_cast<std::size_t>(y)] = longest(row, 0);
         }
     }
     return level;

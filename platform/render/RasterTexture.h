@@ -25,6 +25,8 @@ public:
         // Of a made coverage copy: each row's longest run of fully covered
         // texels, first and one past the last ({0, 0} for none).
         std::vector<std::pair<int, int>> opaqueRuns;
+        // Likewise each row's longest run of empty texels (a ring's hole).
+        std::vector<std::pair<int, int>> emptyRuns;
     };
     // Makes the coverage of a square copy `size` pixels a side.
     using CoverageMaker = std::function<std::vector<std::uint8_t>(int size)>;

@@ -71,8 +71,12 @@ bool RasterTriangle::Make(const RasterVertex& a, const RasterVertex& b, const Ra
     if (texture) {
         const float w0 = static_cast<float>(texture->Width());
         const float h0 = static_cast<float>(texture->Height());
-        const float across = std::hypot(out.dudx * w0, out.dvdx * h0);
-        const float down = std::hypot(out.dudy * w0, out.dvdy * h0);
+        // Plain square roots: the steps are bounded, so hypot's care for
+        // overflow is not needed, and it costs a library call a triangle.
+        const float ax = out.dudx * w0, ay = out.dvdx * h0;
+        const float dx = out.dudy * w0, dy = out.dvdy * h0;
+        const float across = std::sqrt(ax * ax + ay * ay);
+        const float down = std::sqrt(dx * dx + dy * dy);
         const RasterTexture::Level* level = &texture->ForScale(std::max(across, down));
         if (level->coverage.empty() && level->rgba.empty()) {
             return false;

@@ -154,27 +154,31 @@ TEST(RasterTest, ColoursBlendOverWhatIsUnder) {
 }
 
 // The fill of fully covered texels must give what sampling them would.
-TEST(RasterTest, ShapesFillTheirInsideExactlyAsSamplingWould) {
-    const std::vector<std::uint8_t> rounded = MakeShapeCoverage(Shape::Rounded, 64);
-    for (const float side : {23.0f, 40.4f, 63.0f}) {
-        RasterTexture made = RasterTexture::CoverageLevels(
-            64, [](int size) { return MakeShapeCoverage(Shape::Rounded, size); });
-        RasterTexture plain = RasterTexture::Coverage(64, 64);
-        plain.Top().coverage = rounded;
-        Raster a;
-        Raster b;
-        for (Raster* r : {&a, &b}) {
-            r->Resize(80, 80);
-            r->Clear(kBlack);
+TEST(RasterTest, ShapesFillTheirInsideAndSkipTheirHolesExactlyAsSamplingWould) {
+    // A made copy fills its opaque runs directly and passes over its empty
+    // ones (a ring's hole); a plain copy of the same coverage is sampled
+    // texel by texel. Every pixel must agree.
+    for (const Shape shape : {Shape::Rounded, Shape::Ring, Shape::Circle})
+        for (const float side : {23.0f, 40.4f, 63.0f}) {
+            const std::vector<std::uint8_t> coverage = MakeShapeCoverage(shape, 64);
+            RasterTexture made = RasterTexture::CoverageLevels(
+                64, [shape](int size) { return MakeShapeCoverage(shape, size); });
+            RasterTexture plain = RasterTexture::Coverage(64, 64);
+            plain.Top().coverage = coverage;
+            Raster a;
+            Raster b;
+            for (Raster* r : {&a, &b}) {
+                r->Resize(80, 80);
+                r->Clear(kBlack);
+            }
+            Fan(a, &made, {255, 255, 255, 255}, Square(40.3f, 39.6f, side));
+            Fan(b, &plain, {255, 255, 255, 255}, Square(40.3f, 39.6f, side));
+            int mismatches = 0;
+            for (int i = 0; i < 80 * 80; ++i) {
+                mismatches += a.Pixels()[i] != b.Pixels()[i];
+            }
+            EXPECT_EQ(mismatches, 0) << "shape " << static_cast<int>(shape) << ", side " << side;
         }
-        Fan(a, &made, {255, 255, 255, 255}, Square(40.3f, 39.6f, side));
-        Fan(b, &plain, {255, 255, 255, 255}, Square(40.3f, 39.6f, side));
-        int mismatches = 0;
-        for (int i = 0; i < 80 * 80; ++i) {
-            mismatches += a.Pixels()[i] != b.Pixels()[i];
-        }
-        EXPECT_EQ(mismatches, 0) << "side " << side;
-    }
 }
 
 TEST(RasterTest, TexelsLaidOneToOneArePickedNotBlurred) {
