@@ -5,6 +5,7 @@
 // background patterns generated on the way.
 #include "app/App.h"
 #include "app/GameHooks.h"
+#include "platform/render/Renderer.h"
 #include "platform/scene/Engine.h"
 #include "records/LocalStorage.h"
 #include "records/RankingGUI.h"
@@ -41,6 +42,8 @@ std::unique_ptr<tileback::App> MakeApp(const std::string& scene, int width, int 
     return app;
 }
 
+// A frame as the game draws it: only what changed since the last one. With
+// a third argument of 1, the whole frame is drawn again every time.
 void BM_TitleFrame(benchmark::State& state) {
     platform::testing::TempDirectory data("tileback-bench-title");
     auto app = MakeApp("Title", static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
@@ -49,11 +52,20 @@ void BM_TitleFrame(benchmark::State& state) {
     for (int i = 0; i < 300; ++i) {
         app->RunFrame();
     }
+    const bool whole = state.range(2) != 0;
     for (auto _ : state) {
+        if (whole) {
+            app->GetRenderer()->Invalidate();
+        }
         app->RunFrame();
     }
 }
-BENCHMARK(BM_TitleFrame)->Args({540, 960})->Args({1080, 1920})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TitleFrame)
+    ->Args({540, 960, 0})
+    ->Args({1080, 1920, 0})
+    ->Args({540, 960, 1})
+    ->Args({1080, 1920, 1})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_RankingFrameWith100Rows(benchmark::State& state) {
     platform::testing::TempDirectory data("tileback-bench-ranking");
@@ -80,11 +92,15 @@ void BM_RankingFrameWith100Rows(benchmark::State& state) {
         state.SkipWithError("the rows did not arrive");
         return;
     }
+    const bool whole = state.range(0) != 0;
     for (auto _ : state) {
+        if (whole) {
+            app->GetRenderer()->Invalidate();
+        }
         app->RunFrame();
     }
 }
-BENCHMARK(BM_RankingFrameWith100Rows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RankingFrameWith100Rows)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_ProcessToFirstTitleFrame(benchmark::State& state) {
     namespace fs = std::filesystem;
