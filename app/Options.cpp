@@ -1,5 +1,7 @@
 #include "app/Options.h"
 
+#include "platform/core/ParseDecimal.h"
+
 #include <charconv>
 #include <filesystem>
 #include <system_error>
@@ -9,13 +11,11 @@ namespace tileback {
 namespace {
 
 double Number(const std::string& option, const std::string& text) {
-    double v = 0.0;
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, v);
-    if (ec != std::errc() || ptr != end || text.empty()) {
+    const std::optional<double> v = platform::ParseDecimal(text);
+    if (!v) {
         throw OptionError(option + ": expected a number, got \"" + text + "\"");
     }
-    return v;
+    return *v;
 }
 
 std::int64_t Whole(const std::string& option, const std::string& text) {

@@ -1,8 +1,8 @@
 #include "app/Script.h"
 
 #include "platform/core/Input.h"
+#include "platform/core/ParseDecimal.h"
 
-#include <charconv>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -14,9 +14,11 @@ namespace {
 using Kind = platform::InputEvent::Kind;
 
 bool ParseDouble(const std::string& s, double& out) {
-    const char* end = s.data() + s.size();
-    auto [ptr, ec] = std::from_chars(s.data(), end, out);
-    return !s.empty() && ec == std::errc() && ptr == end;
+    const std::optional<double> v = platform::ParseDecimal(s);
+    if (v) {
+        out = *v;
+    }
+    return v.has_value();
 }
 
 } // namespace
