@@ -60,6 +60,7 @@ App::App(Options options, AppHooks hooks) : options_(std::move(options)), hooks_
         ro.width = options_.width;
         ro.height = options_.height;
         ro.assetDir = scenesDir_;
+        ro.vsync = options_.paceFrames;
         try {
             renderer_ = std::make_unique<platform::Renderer>(ro);
         } catch (const platform::RenderError& e) {
@@ -300,16 +301,28 @@ bool App::LimitReached() const {
 }
 
 int App::Run() {
-    try {
-        Start();
-        if (options_.frames && *options_.frames == 0) {
-            return 0;
+    for (;;) {
+        if (const std::optional<int> code = Step()) {
+            return *code;
         }
-        while (!quit_) {
-            RunFrame();
-            if (LimitReached()) {
-                break;
+    }
+}
+
+std::optional<int> App::Step() {
+    try {
+        if (!stepped_) {
+            stepped_ = true;
+            Start();
+            if (options_.frames && *options_.frames == 0) {
+                return 0;
             }
+        }
+        if (quit_) {
+            return *quit_;
+        }
+        RunFrame();
+        if (quit_ || LimitReached()) {
+            return quit_.value_or(0);
         }
     } catch (const AppError& e) {
         std::cerr << "tileback: " << e.what() << "\n";
@@ -318,7 +331,7 @@ int App::Run() {
         std::cerr << "tileback: stopped by an internal error: " << e.what() << "\n";
         return 1;
     }
-    return quit_.value_or(0);
+    return std::nullopt;
 }
 
 } // namespace tileback

@@ -44,6 +44,9 @@ struct Options {
     bool renderHeadless = false;
     int width = 540;
     int height = 960;
+    // Wait for the display's refresh before showing a frame; off where the
+    // caller's loop is paced already (a browser's animation frames).
+    bool paceFrames = true;
 };
 
 // A bad command line; the message names the option and what is wrong.
