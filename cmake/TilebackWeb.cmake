@@ -126,3 +126,11 @@ foreach(program IN LISTS test_programs)
     target_link_options(${program} PRIVATE
         -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1 -sSTACK_SIZE=1MB)
 endforeach()
+
+# The browser's HttpClient for the browser tests: a page runs it with the
+# requests to make (tests/web-browser/http-client.test.js).
+add_executable(http_client_probe tests/web/HttpClientProbe.cpp)
+target_link_libraries(http_client_probe PRIVATE platform_net tileback_warnings)
+set_target_properties(http_client_probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/probe)
+target_link_options(http_client_probe PRIVATE
+    -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sSTACK_SIZE=1MB -sFETCH=1 -sFETCH_SUPPORT_INDEXEDDB=0)
