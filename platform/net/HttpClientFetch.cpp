@@ -5,7 +5,9 @@
 // Poll() alone, as on a desktop. The limits are kept as the desktop's
 // transport keeps them: the total time-out by the request's own timeout, the
 // connect time-out by a timer of the page that fails a request whose answer
-// has not begun (a page sees no earlier point of a connection), the size cap
+// has not begun (a page sees no earlier point of a connection; and a browser
+// holds back the start of an answer whose type it must sniff, text/plain
+// for one, until it has seen enough of it: the ranking's are JSON), the size cap
 // by the request's progress and its last byte count. A request the server's
 // cross-origin answer does not allow ends, as the browser reports it, with no
 // status: a failure with status 0, like a refused connection.
