@@ -71,6 +71,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE void tileback_back_key() {
 int RunMainLoop(Options options, const AppFactory& make) {
     // The browser shows one frame a paint: the renderer must not wait for one too.
     options.paceFrames = false;
+    // SDL's window surface in a browser is as large as the canvas in CSS
+    // pixels, and is copied into the canvas unscaled: a canvas of device
+    // pixels would show the frame in its corner. So frames are drawn at CSS
+    // pixels, which the browser scales to the screen (the cheapest size on a
+    // phone, too), whatever the window asks for.
+    SDL_SetHintWithPriority(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "1", SDL_HINT_OVERRIDE);
     const std::string dir = platform::DataDirectory::Resolve(options.dataDir);
     // main() returns before the storage answers: the runtime must live on.
     emscripten_runtime_keepalive_push();

@@ -93,15 +93,16 @@ test('a game tapped to from the title menu and played with touch is scored, and 
 });
 
 test('a registration reaches a ranking server of another origin', async () => {
+    // A page server of its own, whose log holds this test's requests alone.
+    const pages = await web.rankingServer({ webRoot: web.pageDir });
     const other = await web.rankingServer();
-    const pageServerLog = server.log();
     try {
-        assert.notEqual(other.origin, server.origin);
+        assert.notEqual(other.origin, pages.origin);
         const context = await web.phone(browser);
         const page = await context.newPage();
         const base = ['--base-url', other.baseUrl, ...trace];
         // The ranking scene gives the device its player id, from the other server.
-        await page.goto(web.pageUrl(server.origin, [...base, '--scene', 'Ranking']));
+        await page.goto(web.pageUrl(pages.origin, [...base, '--scene', 'Ranking']));
         for (const endpoint of ['home/create_player_id.json', 'home/ranking.json']) {
             const outcome = await web.waitForEvent(
                 page, (e) => e.type === 'outcome' && e.path === endpoint);
@@ -113,7 +114,7 @@ test('a registration reaches a ranking server of another origin', async () => {
         const id = JSON.parse(await web.storedFile(page, '/data', '/data/storage/data')
             .then((t) => t.replace(/^\uFEFF/, ''))).playerInfo.id;
 
-        await page.goto(web.pageUrl(server.origin,
+        await page.goto(web.pageUrl(pages.origin,
             [...base, '--scene', 'Result', '--set', 'Chain=5', '--set', 'BackNum=3', '--set', 'Score=57']));
         const outcome = await web.waitForEvent(
             page, (e) => e.type === 'outcome' && e.path === 'home/regist_if_new_record.json');
@@ -121,12 +122,13 @@ test('a registration reaches a ranking server of another origin', async () => {
         const ranking = await (await fetch(other.baseUrl + 'home/ranking.json')).json();
         assert.deepEqual(ranking.map((r) => [r.id, r.chain_n, r.score]), [[id, '5-3', '57']]);
         // The page's own server served the page, and none of the ranking.
-        const served = server.log().slice(pageServerLog.length);
-        assert.match(served, /GET \/(\?\.\.\.)? 200/);
-        assert.doesNotMatch(served, /ranking____/);
         await context.close();
+        await pages.stop();
+        assert.match(pages.log(), /GET \/(\?\.\.\.)? 200/);
+        assert.doesNotMatch(pages.log(), / [A-Z]+ \/ranking____/);
     } finally {
         await other.stop();
+        await pages.stop();
     }
 });
 
@@ -156,11 +158,11 @@ test('the browser\'s back button is the game\'s back key', async () => {
 });
 
 test('the page fits a phone: portrait fills it, landscape is letterboxed, nothing scrolls or zooms', async () => {
-    for (const [width, height] of [[540, 960], [960, 540], [390, 844]]) {
-        const context = await web.phone(browser, { width, height });
+    for (const [width, height, scale] of [[540, 960, 1], [960, 540, 1], [390, 844, 1], [360, 640, 3]]) {
+        const context = await web.phone(browser, { width, height, scale });
         const page = await context.newPage();
-        await page.goto(web.pageUrl(server.origin, trace));
-        await web.waitForEvent(page, (e) => e.type === 'scene' && e.name === 'Title');
+        await page.goto(web.pageUrl(server.origin, [...trace, '--scene', 'Main']));
+        await web.waitForEvent(page, (e) => e.type === 'state' && e.state === 'Start');
         await page.waitForTimeout(700);
         const box = await web.canvasBox(page);
         // The largest 9:16 box that fits, centred.
@@ -169,9 +171,20 @@ test('the page fits a phone: portrait fills it, landscape is letterboxed, nothin
         assert.ok(Math.abs(box.width - w) < 1 && Math.abs(box.height - h) < 1,
             `${width}x${height}: ${JSON.stringify(box)}`);
         assert.ok(Math.abs(box.x - (width - w) / 2) < 1 && Math.abs(box.y - (height - h) / 2) < 1);
-        // Drawn at the box's size in device pixels: no stretched frame.
+        // Drawn at the box's size in CSS pixels, which the browser scales to
+        // the screen: the whole frame, not a corner of a larger canvas.
         assert.ok(Math.abs(box.pixelsX - Math.floor(w)) <= 1 && Math.abs(box.pixelsY - Math.floor(h)) <= 1,
             JSON.stringify(box));
+        const corner = await web.tileCentre(page, 19);
+        const shade = await page.evaluate(([x, y]) => {
+            const c = document.getElementById('canvas');
+            const r = c.getBoundingClientRect();
+            const px = ((x - r.x) * c.width) / r.width;
+            const py = ((y - r.y) * c.height) / r.height;
+            return Array.from(c.getContext('2d').getImageData(px, py, 1, 1).data);
+        }, [corner.x, corner.y]);
+        assert.ok(shade[0] > 30 && shade[1] > 30 && shade[2] > 30,
+            `${width}x${height}@${scale}: the last tile is drawn where it belongs: ${shade}`);
         const page_ = await page.evaluate(() => ({
             scrollW: document.documentElement.scrollWidth,
             scrollH: document.documentElement.scrollHeight,
@@ -183,7 +196,7 @@ test('the page fits a phone: portrait fills it, landscape is letterboxed, nothin
         assert.equal(page_.touchAction, 'none');
         assert.match(page_.viewport, /user-scalable=no/);
         assert.equal(page_.loading, true, 'the loading indicator is gone once the game shows');
-        await page.screenshot({ path: path.join(shots, `title-${width}x${height}.png`) });
+        await page.screenshot({ path: path.join(shots, `main-${width}x${height}@${scale}.png`) });
         await context.close();
     }
 });

@@ -80,19 +80,24 @@ function rankingServer({ webRoot } = {}) {
             started = true;
             child.off('exit', early);
             const token = fs.readFileSync(path.join(dataDir, 'server', 'token'), 'utf8').trim();
+            const logFile = path.join(dataDir, 'requests.log');
+            let stopped = null;
+            let finalLog = null;
             resolve({
                 origin: m[1],
                 baseUrl: `${m[1]}/${m[2]}${token}/`,
                 token,
-                log: () => fs.readFileSync(path.join(dataDir, 'requests.log'), 'utf8'),
+                // The request log so far (whole once stopped: the server writes it in batches).
+                log: () => finalLog ?? fs.readFileSync(logFile, 'utf8'),
                 stop: () =>
-                    new Promise((done) => {
+                    (stopped ??= new Promise((done) => {
                         child.on('exit', () => {
+                            finalLog = fs.readFileSync(logFile, 'utf8');
                             fs.rmSync(dataDir, { recursive: true, force: true });
                             done();
                         });
                         child.kill('SIGTERM');
-                    }),
+                    })),
             });
         });
     });
@@ -104,13 +109,14 @@ function launch() {
     return playwright().chromium.launch({ executablePath: chromiumPath, headless: true, args });
 }
 
-// A phone held upright (or on its side): a touch screen at that size.
-function phone(browser, { width = 540, height = 960 } = {}) {
+// A phone held upright (or on its side): a touch screen at that size, with
+// `scale` device pixels to a CSS pixel.
+function phone(browser, { width = 540, height = 960, scale = 1 } = {}) {
     return browser.newContext({
         viewport: { width, height },
         hasTouch: true,
         isMobile: true,
-        deviceScaleFactor: 1,
+        deviceScaleFactor: scale,
     });
 }
 
