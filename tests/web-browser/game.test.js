@@ -228,3 +228,22 @@ test('a bad option on the page ends the game with its one-line message shown', a
     assert.match(await page.textContent('#message'), /^tileback: .*Nowhere/);
     await context.close();
 });
+
+test('without IndexedDB the game still plays, says so once, and keeps its data for the visit', async () => {
+    const context = await web.phone(browser);
+    await context.addInitScript(() => {
+        Object.defineProperty(window, 'indexedDB', { value: undefined });
+    });
+    const page = await context.newPage();
+    const said = [];
+    page.on('console', (m) => said.push(m.text()));
+    await page.goto(web.pageUrl(server.origin, [...trace, '--scene', 'Result', '--set', 'Score=12']));
+    const result = await web.waitForEvent(page, (e) => e.type === 'result');
+    assert.deepEqual([result.best, result.newBest], [12, true]);
+    const told = said.filter((t) => t.startsWith('tileback: /data:'));
+    assert.equal(told.length, 1, said.join('\n'));
+    assert.match(told[0], /kept for this visit only/);
+    assert.match(await page.evaluate(() => Module.FS.readFile('/data/storage/data', { encoding: 'utf8' })),
+        /"bestScore":"12"/);
+    await context.close();
+});
