@@ -1,5 +1,7 @@
 #include "app/App.h"
 
+#include "app/PngFile.h"
+
 #include "platform/input/BoxCollider2D.h"
 #include "platform/input/InputComponents.h"
 #include "platform/render/Camera.h"
@@ -50,8 +52,16 @@ App::App(Options options, AppHooks hooks) : options_(std::move(options)), hooks_
             throw AppError(2, e.what());
         }
     }
-    if (options_.trace && !engine_->trace.Open(*options_.trace)) {
-        throw AppError(2, "--trace " + *options_.trace + ": cannot be written");
+    // Where the run writes is checked now, not when it is first used.
+    for (const ScreenshotRequest& shot : options_.screenshots) {
+        if (auto fault = CheckOutputPath(shot.file)) {
+            throw AppError(2, "--screenshot " + shot.file + ": " + *fault);
+        }
+    }
+    if (options_.trace) {
+        if (auto fault = engine_->trace.Open(*options_.trace)) {
+            throw AppError(2, "--trace " + *options_.trace + ": cannot be written: " + *fault);
+        }
     }
     screenshotsTaken_.assign(options_.screenshots.size(), false);
     if (!options_.headless || !options_.screenshots.empty() || options_.renderHeadless) {
@@ -60,6 +70,8 @@ App::App(Options options, AppHooks hooks) : options_(std::move(options)), hooks_
         ro.width = options_.width;
         ro.height = options_.height;
         ro.assetDir = scenesDir_;
+        ro.threads = options_.renderThreads.value_or(0);
+        ro.checkChanges = options_.renderCheck;
         ro.vsync = options_.paceFrames;
         try {
             renderer_ = std::make_unique<platform::Renderer>(ro);
@@ -97,8 +109,12 @@ App::App(Options options, AppHooks hooks) : options_(std::move(options)), hooks_
     });
     pointers_->SetBlocked([this](const platform::Input::Pointer& p) { return ui_->Holds(p.id); });
     engine_->scenes.onLoadError = [this](const std::string& message) {
+        // One line for the first fault; a run that already failed says no more.
+        if (Failed()) {
+            return;
+        }
         std::cerr << "tileback: " << message << "\n";
-        Quit(2);
+        Fail(2);
     };
 }
 
@@ -141,6 +157,12 @@ void App::Start() {
 
 void App::Quit(int exitCode) {
     if (!quit_) {
+        quit_ = exitCode;
+    }
+}
+
+void App::Fail(int exitCode) {
+    if (!quit_ || *quit_ == 0) {
         quit_ = exitCode;
     }
 }
@@ -245,6 +267,19 @@ void App::RunFrame() {
     if (hooks_.afterFrame) {
         hooks_.afterFrame(*this);
     }
+    ReportTraceFailure();
+}
+
+void App::ReportTraceFailure() {
+    if (traceReported_ || !engine_->trace.Failure()) {
+        return;
+    }
+    traceReported_ = true;
+    if (Failed()) {
+        return;
+    }
+    std::cerr << "tileback: --trace " << *engine_->trace.Failure() << "\n";
+    Fail(1);
 }
 
 void App::Draw() {
@@ -263,11 +298,11 @@ void App::Draw() {
     for (std::size_t i = 0; i < options_.screenshots.size(); ++i) {
         if (!screenshotsTaken_[i] && options_.screenshots[i].at <= now + kEpsilon) {
             screenshotsTaken_[i] = true;
-            try {
-                renderer_->SavePng(options_.screenshots[i].file);
-            } catch (const platform::RenderError& e) {
-                std::cerr << "tileback: " << e.what() << "\n";
-                Quit(2);
+            const std::string& file = options_.screenshots[i].file;
+            if (auto fault = SavePngFile(renderer_->ReadPixels(), file); fault && !Failed()) {
+                std::cerr << "tileback: --screenshot " << file << ": cannot be written: " << *fault
+                          << "\n";
+                Fail(1);
             }
         }
     }
@@ -313,16 +348,14 @@ std::optional<int> App::Step() {
         if (!stepped_) {
             stepped_ = true;
             Start();
-            if (options_.frames && *options_.frames == 0) {
-                return 0;
+        }
+        // --frames 0 loads the first scene and stops.
+        const bool noFrames = options_.frames && *options_.frames == 0;
+        if (!noFrames && !quit_) {
+            RunFrame();
+            if (!quit_ && !LimitReached()) {
+                return std::nullopt;
             }
-        }
-        if (quit_) {
-            return *quit_;
-        }
-        RunFrame();
-        if (quit_ || LimitReached()) {
-            return quit_.value_or(0);
         }
     } catch (const AppError& e) {
         std::cerr << "tileback: " << e.what() << "\n";
@@ -331,7 +364,10 @@ std::optional<int> App::Step() {
         std::cerr << "tileback: stopped by an internal error: " << e.what() << "\n";
         return 1;
     }
-    return std::nullopt;
+    // The trace's last lines are on disk only once its close succeeds.
+    engine_->trace.Close();
+    ReportTraceFailure();
+    return quit_.value_or(0);
 }
 
 } // namespace tileback

@@ -25,7 +25,8 @@ namespace tileback {
 
 // The App cannot start or go on: the message is one line for stderr, the code
 // the process's exit status (2 for bad input: scene data, scripts, paths;
-// 1 for a missing display or font).
+// 1 for a failure of the environment: a missing display or font, a write
+// that fails).
 struct AppError : std::runtime_error {
     AppError(int code, const std::string& message) : std::runtime_error(message), exitCode(code) {}
     int exitCode;
@@ -84,6 +85,13 @@ private:
     platform::Vec2 TapPoint(const ScriptEvent& e);
     void Draw();
     bool LimitReached() const;
+    // Ends Run() after the current frame with a failure's exit code, which
+    // replaces a normal end already asked for.
+    void Fail(int exitCode);
+    // Whether the run is ending on a failure already reported.
+    bool Failed() const { return quit_ && *quit_ != 0; }
+    // Prints the trace's first write failure, once, and ends the run with exit code 1.
+    void ReportTraceFailure();
 
     Options options_;
     AppHooks hooks_;
@@ -101,6 +109,7 @@ private:
     std::optional<int> quit_;
     bool started_ = false;
     bool stepped_ = false;
+    bool traceReported_ = false;
     std::uint64_t lastCounter_ = 0;
 };
 

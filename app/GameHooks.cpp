@@ -5,6 +5,7 @@
 #include "platform/net/HttpClient.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/Engine.h"
+#include "platform/storage/DataDirectory.h"
 #include "play/Autoplayer.h"
 #include "play/PlayComponents.h"
 #include "play/TimeKeeper.h"
@@ -59,7 +60,9 @@ AppHooks MakeGameHooks(const Options& options) {
         }
         std::string hostName;
         try {
-            hostName = API::ChooseHostName(options.baseUrl, std::getenv("TILEBACK_BASE_URL"));
+            hostName = API::ChooseHostName(
+                options.baseUrl, std::getenv("TILEBACK_BASE_URL"),
+                API::LocalHostName(platform::DataDirectory::Resolve(options.dataDir)));
         } catch (const std::invalid_argument& e) {
             throw AppError(2, e.what());
         }

@@ -71,6 +71,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE void tileback_back_key() {
 int RunMainLoop(Options options, const AppFactory& make) {
     // The browser shows one frame a paint: the renderer must not wait for one too.
     options.paceFrames = false;
+    // A page's wasm has no threads (they need a cross-origin isolated page):
+    // the main thread draws alone.
+    options.renderThreads = 1;
     // SDL's window surface in a browser is as large as the canvas in CSS
     // pixels, and is copied into the canvas unscaled: a canvas of device
     // pixels would show the frame in its corner. So frames are drawn at CSS

@@ -1,31 +1,105 @@
 #include "app/Options.h"
 
 #include "platform/core/ParseDecimal.h"
+#include "platform/core/Utf8Check.h"
+#include "play/TimeKeeper.h"
 
 #include <charconv>
+#include <cmath>
 #include <filesystem>
+#include <iomanip>
+#include <limits>
+#include <sstream>
 #include <system_error>
+#include <tuple>
 
 namespace tileback {
 
 namespace {
 
+// Text from the command line as a message may show it: valid UTF-8 (else
+// its bytes as \xHH), cut short.
+std::string Shown(const std::string& text) {
+    constexpr std::size_t kShown = 80;
+    const std::string head = text.substr(0, kShown);
+    const bool utf8 = platform::IsUtf8(head);
+    std::string out;
+    for (const char ch : head) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x20 || c == 0x7F || (c >= 0x80 && !utf8)) {
+            const char* hex = "0123456789ABCDEF";
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        } else {
+            out += ch;
+        }
+    }
+    return text.size() > kShown ? out + "..." : out;
+}
+
 double Number(const std::string& option, const std::string& text) {
     const std::optional<double> v = platform::ParseDecimal(text);
-    if (!v) {
-        throw OptionError(option + ": expected a number, got \"" + text + "\"");
+    if (!v || !std::isfinite(*v)) {
+        throw OptionError(option + ": expected a number, got \"" + Shown(text) + "\"");
     }
     return *v;
 }
 
-std::int64_t Whole(const std::string& option, const std::string& text) {
+std::int64_t Whole(const std::string& option, const std::string& text, std::int64_t max) {
     std::int64_t v = 0;
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, v);
-    if (ec != std::errc() || ptr != end || text.empty() || v < 0) {
-        throw OptionError(option + ": expected a whole number of 0 or more, got \"" + text + "\"");
+    if (ec != std::errc() || ptr != end || text.empty() || v < 0 || v > max) {
+        throw OptionError(option + ": expected a whole number from 0 to " + std::to_string(max) +
+                          ", got \"" + Shown(text) + "\"");
     }
     return v;
+}
+
+// `v` if it lies within [min, max] (above min alone when `aboveMin`).
+double Within(const std::string& option, double v, double min, double max, bool aboveMin) {
+    const bool ok = (aboveMin ? v > min : v >= min) && v <= max;
+    if (!ok) {
+        auto number = [](double d) {
+            std::ostringstream out;
+            out << std::fixed << std::setprecision(d == std::floor(d) ? 0 : 3) << d;
+            return out.str();
+        };
+        throw OptionError(option + ": must be " + (aboveMin ? "more than " : "from ") +
+                          number(min) + (aboveMin ? " and at most " : " to ") + number(max));
+    }
+    return v;
+}
+
+// "WxH" in pixels, each side 1 to 16384.
+std::pair<int, int> Size(const std::string& text) {
+    const auto x = text.find('x');
+    auto side = [&](std::size_t from, std::size_t to) {
+        long long v = 0;
+        const char* begin = text.data() + from;
+        const char* end = text.data() + to;
+        auto [ptr, ec] = std::from_chars(begin, end, v);
+        if (ec == std::errc::result_out_of_range) {
+            return -1LL;
+        }
+        if (ec != std::errc() || ptr != end || begin == end) {
+            throw OptionError("--size: expected WIDTHxHEIGHT in pixels, such as 1080x1920, got \"" +
+                              text + "\"");
+        }
+        return v;
+    };
+    if (x == std::string::npos) {
+        side(0, 0);
+    }
+    const long long w = side(0, x);
+    const long long h = side(x + 1, text.size());
+    constexpr long long kLargest = 16384;
+    if (w < 1 || h < 1 || w > kLargest || h > kLargest) {
+        throw OptionError("--size: width and height must be 1 to 16384 pixels, got \"" + text +
+                          "\"");
+    }
+    return {static_cast<int>(w), static_cast<int>(h)};
 }
 
 } // namespace
@@ -51,18 +125,6 @@ Options ParseOptions(const std::vector<std::string>& args) {
             inline_ = arg.substr(eq + 1);
             arg = arg.substr(0, eq);
         }
-        auto positive = [&](double v) {
-            if (!(v > 0.0)) {
-                throw OptionError(arg + ": must be more than 0");
-            }
-            return v;
-        };
-        auto nonNegative = [&](double v) {
-            if (!(v >= 0.0)) {
-                throw OptionError(arg + ": must be 0 or more");
-            }
-            return v;
-        };
         if (arg == "--help" || arg == "-h") {
             o.help = true;
         } else if (arg == "--scene") {
@@ -74,7 +136,10 @@ Options ParseOptions(const std::vector<std::string>& args) {
             const std::string kv = value(arg, inline_);
             const auto eq = kv.find('=');
             if (eq == std::string::npos || eq == 0) {
-                throw OptionError("--set: expected KEY=VALUE, got \"" + kv + "\"");
+                throw OptionError("--set: expected KEY=VALUE, got \"" + Shown(kv) + "\"");
+            }
+            if (!platform::IsUtf8(kv)) {
+                throw OptionError("--set: KEY=VALUE must be UTF-8 text, got \"" + Shown(kv) + "\"");
             }
             o.sets.emplace_back(kv.substr(0, eq), kv.substr(eq + 1));
         } else if (arg == "--base-url") {
@@ -89,20 +154,22 @@ Options ParseOptions(const std::vector<std::string>& args) {
             }
             o.headless = true;
         } else if (arg == "--dt") {
-            o.dt = positive(Number(arg, value(arg, inline_)));
+            o.dt = Within(arg, Number(arg, value(arg, inline_)), 0.0, kMaxDt, true);
         } else if (arg == "--seed") {
-            o.seed = static_cast<std::uint64_t>(Whole(arg, value(arg, inline_)));
+            o.seed = static_cast<std::uint64_t>(
+                Whole(arg, value(arg, inline_), std::numeric_limits<std::int64_t>::max()));
         } else if (arg == "--seconds") {
-            o.seconds = nonNegative(Number(arg, value(arg, inline_)));
+            o.seconds = Within(arg, Number(arg, value(arg, inline_)), 0.0, kMaxSeconds, false);
         } else if (arg == "--frames") {
-            o.frames = Whole(arg, value(arg, inline_));
+            o.frames = Whole(arg, value(arg, inline_), kMaxFrames);
         } else if (arg == "--script") {
             o.script = value(arg, inline_);
         } else if (arg == "--autoplay") {
             // Only "--autoplay=SKILL" carries a value, so "--autoplay --seconds 5" reads as meant.
             const double skill = inline_ ? Number(arg, *inline_) : 1.0;
             if (!(skill >= 0.0 && skill <= 1.0)) {
-                throw OptionError("--autoplay: skill must be between 0 and 1, got \"" + inline_.value_or("") + "\"");
+                throw OptionError("--autoplay: skill must be between 0 and 1, got \"" +
+                                  Shown(inline_.value_or("")) + "\"");
             }
             o.autoplay = static_cast<float>(skill);
         } else if (arg == "--trace") {
@@ -117,12 +184,23 @@ Options ParseOptions(const std::vector<std::string>& args) {
             if (!awaitingAt) {
                 throw OptionError("--at: must follow --screenshot FILE");
             }
-            o.screenshots.back().at = nonNegative(Number(arg, value(arg, inline_)));
+            o.screenshots.back().at =
+                Within(arg, Number(arg, value(arg, inline_)), 0.0, kMaxSeconds, false);
             awaitingAt = false;
+        } else if (arg == "--size") {
+            std::tie(o.width, o.height) = Size(value(arg, inline_));
+        } else if (arg == "--render-threads") {
+            const std::string text = value(arg, inline_);
+            const std::int64_t n = Whole(arg, text, 64);
+            if (n < 1) {
+                throw OptionError("--render-threads: must be 1 to 64, got \"" + Shown(text) + "\"");
+            }
+            o.renderThreads = static_cast<int>(n);
         } else if (arg == "--time-limit") {
-            o.timeLimit = positive(Number(arg, value(arg, inline_)));
+            o.timeLimit =
+                Within(arg, Number(arg, value(arg, inline_)), 0.0, TimeKeeper::kMaxTimeLimit, true);
         } else {
-            throw OptionError(arg + ": unknown option (see --help)");
+            throw OptionError(Shown(arg) + ": unknown option (see --help)");
         }
     }
     if (awaitingAt) {
@@ -148,6 +226,8 @@ std::string Usage() {
            "  --trace FILE          JSON Lines of game events\n"
            "  --screenshot FILE --at S   save a PNG of the frame at game time S (repeatable)\n"
            "  --time-limit S        the game's time limit\n"
+           "  --size WxH            window (or headless frame) size in pixels (default 540x960)\n"
+           "  --render-threads N    threads drawing each frame (default: one a core, up to 8)\n"
            "  --help                this text\n";
 }
 

@@ -39,15 +39,28 @@ struct Options {
     std::optional<std::string> scenesDir;
     bool help = false;
 
+    // --size WxH: the window's size, or the headless frame's.
+    int width = 540;
+    int height = 960;
+    // --render-threads N: threads drawing a frame (else one a core, up to 8).
+    std::optional<int> renderThreads;
+
     // Not on the command line; for tests and benchmarks.
     // Draw headless every frame, not only for screenshots.
     bool renderHeadless = false;
-    int width = 540;
-    int height = 960;
+    // Also draw each frame whole and count where drawing only its changes differed.
+    bool renderCheck = false;
     // Wait for the display's refresh before showing a frame; off where the
     // caller's loop is paced already (a browser's animation frames).
     bool paceFrames = true;
 };
+
+// The ranges of the numeric options: --dt S (more than 0, at most kMaxDt),
+// --seconds S and --at S (0 to kMaxSeconds), --frames N (0 to kMaxFrames);
+// --time-limit S is more than 0 and at most TimeKeeper::kMaxTimeLimit.
+inline constexpr double kMaxDt = 1.0;
+inline constexpr double kMaxSeconds = 1e6;
+inline constexpr std::int64_t kMaxFrames = 1'000'000'000;
 
 // A bad command line; the message names the option and what is wrong.
 struct OptionError : std::runtime_error {

@@ -2,8 +2,11 @@
 
 #include "platform/core/Input.h"
 #include "platform/core/ParseDecimal.h"
+#include "platform/core/Utf8Check.h"
+#include "platform/storage/WholeFile.h"
 
-#include <fstream>
+#include <cmath>
+#include <iomanip>
 #include <map>
 #include <sstream>
 
@@ -13,12 +16,23 @@ namespace {
 
 using Kind = platform::InputEvent::Kind;
 
+// A decimal number, and nothing else (not yet checked for its range).
 bool ParseDouble(const std::string& s, double& out) {
     const std::optional<double> v = platform::ParseDecimal(s);
     if (v) {
         out = *v;
     }
     return v.has_value();
+}
+
+bool Within(double v, double min, double max) {
+    return std::isfinite(v) && v >= min && v <= max;
+}
+
+std::string Number(double d) {
+    std::ostringstream out;
+    out << std::fixed << std::setprecision(0) << d;
+    return out.str();
 }
 
 } // namespace
@@ -39,14 +53,21 @@ Script ParseScript(const std::string& text, const std::string& origin) {
         auto fail = [&](const std::string& what) {
             throw ScriptError(origin + ":" + std::to_string(number) + ": " + what);
         };
+        if (!platform::IsUtf8(line)) {
+            fail("not UTF-8 text");
+        }
         std::istringstream words(line);
         std::string timeText;
         if (!(words >> timeText) || timeText[0] == '#') {
             continue;
         }
         double time = 0.0;
-        if (!ParseDouble(timeText, time) || time < 0.0) {
+        if (!ParseDouble(timeText, time)) {
             fail("expected a time in seconds first, got \"" + timeText + "\"");
+        }
+        if (!Within(time, 0.0, kMaxScriptTime)) {
+            fail("the time must be from 0 to " + Number(kMaxScriptTime) + " s, got \"" + timeText +
+                 "\"");
         }
         if (time < last) {
             fail("time " + timeText + " is before the line above");
@@ -77,10 +98,13 @@ Script ParseScript(const std::string& text, const std::string& origin) {
             std::int64_t id = platform::Input::kMouse;
             if (who != "mouse") {
                 double f = 0.0;
-                if (!ParseDouble(who, f) || f < 0.0 ||
-                    f != static_cast<double>(static_cast<std::int64_t>(f))) {
+                if (!ParseDouble(who, f) || !std::isfinite(f) || f < 0.0 || f != std::floor(f)) {
                     fail(verb + ": expected a finger number (0 or more) or \"mouse\", got \"" +
                          who + "\"");
+                }
+                if (f > static_cast<double>(kMaxScriptFinger)) {
+                    fail(verb + ": a finger number must be at most " +
+                         std::to_string(kMaxScriptFinger) + ", got \"" + who + "\"");
                 }
                 id = static_cast<std::int64_t>(f);
             }
@@ -99,6 +123,11 @@ Script ParseScript(const std::string& text, const std::string& origin) {
                 if (!hasY || !ParseDouble(xs, x) || !ParseDouble(ys, y)) {
                     fail(verb + ": expected pixel coordinates X Y, got \"" + xs +
                          (hasY ? " " + ys : "") + "\"");
+                }
+                if (!Within(x, -kMaxScriptPixel, kMaxScriptPixel) ||
+                    !Within(y, -kMaxScriptPixel, kMaxScriptPixel)) {
+                    fail(verb + ": pixel coordinates must be from " + Number(-kMaxScriptPixel) +
+                         " to " + Number(kMaxScriptPixel) + ", got \"" + xs + " " + ys + "\"");
                 }
                 pos = {static_cast<float>(x), static_cast<float>(y)};
             } else if (verb == "up" && where.count(id)) {
@@ -135,14 +164,15 @@ Script ParseScript(const std::string& text, const std::string& origin) {
             }
             script.events.push_back(ev);
         } else if (verb == "wheel") {
-            std::istringstream amount(rest());
-            float notches = 0.0f;
-            if (!(amount >> notches)) {
-                fail("wheel: expected the notches turned (positive scrolls up)");
+            double notches = 0.0;
+            if (!ParseDouble(rest(), notches) ||
+                !Within(notches, -kMaxScriptNotches, kMaxScriptNotches)) {
+                fail("wheel: expected the notches turned, from " + Number(-kMaxScriptNotches) +
+                     " to " + Number(kMaxScriptNotches) + " (positive scrolls up)");
             }
             ev.event.kind = Kind::Wheel;
             ev.event.pointer = platform::Input::kMouse;
-            ev.event.position = {0.0f, notches};
+            ev.event.position = {0.0f, static_cast<float>(notches)};
             script.events.push_back(ev);
         } else if (verb == "tap") {
             ev.tapName = rest();
@@ -164,13 +194,14 @@ Script ParseScript(const std::string& text, const std::string& origin) {
 }
 
 Script LoadScript(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        throw ScriptError(path + ": cannot be read");
+    const platform::FileContent content = platform::WholeFile::Read(path, kMaxScriptBytes);
+    if (content.status == platform::FileContent::Status::Missing) {
+        throw ScriptError(path + ": no such file");
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    return ParseScript(text.str(), path);
+    if (content.status != platform::FileContent::Status::Read) {
+        throw ScriptError(path + ": cannot be read: " + content.reason);
+    }
+    return ParseScript(content.bytes, path);
 }
 
 } // namespace tileback

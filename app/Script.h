@@ -2,6 +2,8 @@
 
 #include "platform/input/InputEvent.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -36,6 +38,16 @@ struct Script {
     std::string origin = "script";
 };
 
+// What a script may hold: a regular file of at most kMaxScriptBytes, UTF-8
+// text, times from 0 to kMaxScriptTime seconds, finger numbers from 0 to
+// kMaxScriptFinger, pixel coordinates within ±kMaxScriptPixel, and wheel
+// turns within ±kMaxScriptNotches.
+inline constexpr std::size_t kMaxScriptBytes = 1u << 20;
+inline constexpr double kMaxScriptTime = 1e6;
+inline constexpr std::int64_t kMaxScriptFinger = 2147483647;
+inline constexpr double kMaxScriptPixel = 100000.0;
+inline constexpr double kMaxScriptNotches = 100.0;
+
 // A malformed script: "FILE:LINE: what is wrong".
 struct ScriptError : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -43,7 +55,8 @@ struct ScriptError : std::runtime_error {
 
 // Reads a script; `origin` names it in messages. Throws ScriptError.
 Script ParseScript(const std::string& text, const std::string& origin = "script");
-// Reads a script file; throws ScriptError if it cannot be read or is malformed.
+// Reads a script file; throws ScriptError if it is no regular file, is
+// larger than kMaxScriptBytes, cannot be read or is malformed.
 Script LoadScript(const std::string& path);
 
 } // namespace tileback

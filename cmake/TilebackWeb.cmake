@@ -42,9 +42,9 @@ include(cmake/TilebackPlatformFiles.cmake)
 tileback_module(platform_core    platform/core    PUBLIC_DEPS nlohmann_json::nlohmann_json)
 tileback_module(platform_rx      platform/rx      PUBLIC_DEPS platform_core)
 tileback_module(platform_tween   platform/tween   PUBLIC_DEPS platform_core)
-tileback_module(platform_scene   platform/scene   PUBLIC_DEPS platform_rx platform_tween)
 tileback_module(platform_storage platform/storage PUBLIC_DEPS platform_core SDL2::SDL2
                 EXCLUDE ${tileback_desktop_storage_files})
+tileback_module(platform_scene   platform/scene   PUBLIC_DEPS platform_rx platform_tween platform_storage)
 tileback_module(platform_input   platform/input   PUBLIC_DEPS platform_scene SDL2::SDL2)
 tileback_module(platform_render  platform/render  PUBLIC_DEPS platform_scene SDL2::SDL2 SDL2_ttf::SDL2_ttf SDL2_image::SDL2_image
                 EXCLUDE ${tileback_desktop_render_files})

@@ -8,7 +8,7 @@ namespace tileback {
 
 void TimeKeeper::Register(platform::ComponentRegistry& registry) {
     registry.Register<TimeKeeper>("TimeKeeper")
-        .Field("timeLimit", &TimeKeeper::timeLimit)
+        .Field("timeLimit", &TimeKeeper::timeLimit, {0.0, kMaxTimeLimit})
         .Field("slider", &TimeKeeper::slider);
 }
 

@@ -23,7 +23,11 @@ public:
     void StartCountdown();
     void Update() override;
 
+    // The longest time limit a scene or the command line may set: a day.
+    static constexpr float kMaxTimeLimit = 86400.0f;
+
     platform::Event TimeUp;
+    // Seconds, 0 to kMaxTimeLimit.
     float timeLimit = 60.0f;
     platform::Slider* slider = nullptr;
 

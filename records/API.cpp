@@ -8,8 +8,10 @@
 #include "records/ApiJson.h"
 #include "records/RankingServerDefaults.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
+#include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <utility>
@@ -222,7 +224,23 @@ const std::string& API::HostName() {
     return now.context ? now.context->hostName : none;
 }
 
-std::string API::ChooseHostName(const std::optional<std::string>& option, const char* environment) {
+std::string API::LocalHostName(const std::string& dataDir) {
+    if (!dataDir.empty()) {
+        std::ifstream in(dataDir + "/" + RankingServerDefaults::kTokenFile, std::ios::binary);
+        std::string token;
+        if (in && std::getline(in, token) && token.size() == 100 &&
+            std::all_of(token.begin(), token.end(), [](char c) {
+                return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+            })) {
+            return std::string(RankingServerDefaults::kOrigin) + RankingServerDefaults::kDirectory +
+                   "____" + token + "/";
+        }
+    }
+    return RankingServerDefaults::kBaseUrl;
+}
+
+std::string API::ChooseHostName(const std::optional<std::string>& option, const char* environment,
+                                const std::string& fallback) {
     std::string source;
     std::string url;
     if (option) {
@@ -232,7 +250,7 @@ std::string API::ChooseHostName(const std::optional<std::string>& option, const 
         source = "TILEBACK_BASE_URL";
         url = environment;
     } else {
-        return RankingServerDefaults::kBaseUrl;
+        return fallback;
     }
     if (const std::string complaint = CheckHostName(url); !complaint.empty()) {
         throw std::invalid_argument(source + " " + platform::net::RedactUrl(url) + ": " +

@@ -4,6 +4,7 @@
 #include "platform/net/HttpError.h"
 #include "platform/rx/Observable.h"
 #include "records/JsonModel.h"
+#include "records/RankingServerDefaults.h"
 
 #include <functional>
 #include <optional>
@@ -73,8 +74,13 @@ public:
     // (the value of TILEBACK_BASE_URL) if set and not empty, else the
     // development server on this machine. Throws std::invalid_argument with a
     // one-line message, token redacted, for a URL CheckHostName refuses.
-    static std::string ChooseHostName(const std::optional<std::string>& option,
-                                      const char* environment);
+    static std::string
+    ChooseHostName(const std::optional<std::string>& option, const char* environment,
+                   const std::string& fallback = RankingServerDefaults::kBaseUrl);
+    // The base URL of the ranking server started on this machine with its
+    // defaults: its token read from `dataDir`/server/token when that holds
+    // one (100 letters and digits), else the development token.
+    static std::string LocalHostName(const std::string& dataDir);
     // Empty when `url` can be a base URL (http:// or https://, a host, ending
     // in "/", no query, fragment, space or control character), else why not.
     static std::string CheckHostName(std::string_view url);

@@ -107,6 +107,10 @@ Document Load(const std::string& path, const std::function<void(const nlohmann::
         // enough and keeps the line clean whatever the file holds.
         document.reason = "it is not JSON (fault at byte " + std::to_string(e.byte) + ")";
         return document;
+    } catch (const nlohmann::json::exception&) {
+        // A number too large for a double, such as 1e400.
+        document.reason = "it holds a number out of range";
+        return document;
     }
     if (!json.is_null() && !json.is_object()) {
         document.reason = std::string("it holds a JSON ") + json.type_name() + ", not an object";

@@ -48,6 +48,21 @@ std::optional<int> ParseArgument(const std::string& text) {
     return value;
 }
 
+// Checks a number button's bound argument when the scene loads: a setting
+// (the same check as --set) that is also one of the menu's choices.
+std::function<std::string(const std::string&)> MenuChoice(const char* key, SettingRange choices) {
+    return [key, choices](const std::string& arg) -> std::string {
+        if (std::string complaint = GameSettings::Check(key, arg); !complaint.empty()) {
+            return complaint;
+        }
+        if (!GameSettings::Parse(arg, choices)) {
+            return std::string(key) + " on the menu is one of " + std::to_string(choices.min) +
+                   " to " + std::to_string(choices.max);
+        }
+        return "";
+    };
+}
+
 } // namespace
 
 void TitleSceneUI::Register(platform::ComponentRegistry& registry) {
@@ -61,8 +76,10 @@ void TitleSceneUI::Register(platform::ComponentRegistry& registry) {
         .Method("OnClickStartButton", &TitleSceneUI::OnClickStartButton)
         .Method("OnClickRankingButton", &TitleSceneUI::OnClickRankingButton)
         .Method("OnClickLeftArrow", &TitleSceneUI::OnClickLeftArrow)
-        .Method("OnClickNumButton", &TitleSceneUI::OnClickNumButton)
-        .Method("OnClickChainButton", &TitleSceneUI::OnClickChainButton);
+        .Method("OnClickNumButton", &TitleSceneUI::OnClickNumButton,
+                MenuChoice(GameSettings::kBackNumKey, GameSettings::kBackNumChoices))
+        .Method("OnClickChainButton", &TitleSceneUI::OnClickChainButton,
+                MenuChoice(GameSettings::kChainKey, GameSettings::kChainChoices));
 }
 
 void TitleSceneUI::Awake() {

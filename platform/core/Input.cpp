@@ -29,22 +29,30 @@ void Input::BeginFrame() {
     for (Pointer& p : pointers_) {
         p.phase = Phase::Stationary;
     }
+    Reindex();
     pressed_.clear();
     text_.clear();
     mouseDownThisFrame_ = false;
     wheel_ = 0.0f;
 }
 
+void Input::Reindex() {
+    index_.clear();
+    for (std::size_t i = 0; i < pointers_.size(); ++i) {
+        index_[pointers_[i].id] = i;
+    }
+}
+
 Input::Pointer* Input::FindPointer(std::int64_t id) {
-    auto it = std::find_if(pointers_.begin(), pointers_.end(),
-                           [id](const Pointer& p) { return p.id == id; });
-    return it != pointers_.end() ? &*it : nullptr;
+    auto it = index_.find(id);
+    return it != index_.end() ? &pointers_[it->second] : nullptr;
 }
 
 Input::Pointer& Input::MousePointer() {
     if (Pointer* p = FindPointer(kMouse)) {
         return *p;
     }
+    index_[kMouse] = pointers_.size();
     pointers_.push_back(Pointer{kMouse, mousePosition_, Phase::Stationary, false});
     return pointers_.back();
 }
@@ -52,10 +60,17 @@ Input::Pointer& Input::MousePointer() {
 void Input::FingerDown(std::int64_t id, Vec2 position) {
     Pointer* p = FindPointer(id);
     if (!p) {
-        // Keep the mouse last so fingers stay in the order they came down.
-        auto mouse = std::find_if(pointers_.begin(), pointers_.end(),
-                                  [](const Pointer& q) { return q.isMouse(); });
-        p = &*pointers_.insert(mouse, Pointer{id, position, Phase::Began, true});
+        // Keep the mouse last (it is never anywhere else) so fingers stay in
+        // the order they came down.
+        const bool mouseLast = !pointers_.empty() && pointers_.back().isMouse();
+        const std::size_t at = mouseLast ? pointers_.size() - 1 : pointers_.size();
+        pointers_.insert(pointers_.begin() + static_cast<std::ptrdiff_t>(at),
+                         Pointer{id, position, Phase::Began, true});
+        index_[id] = at;
+        if (mouseLast) {
+            index_[kMouse] = at + 1;
+        }
+        p = &pointers_[at];
     }
     p->position = position;
     p->phase = Phase::Began;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace platform {
@@ -64,8 +65,12 @@ public:
 private:
     Pointer* FindPointer(std::int64_t id);
     Pointer& MousePointer();
+    void Reindex();
 
     std::vector<Pointer> pointers_;
+    // Where each pointer id sits in pointers_, so an event's lookup does not
+    // grow with the fingers down.
+    std::unordered_map<std::int64_t, std::size_t> index_;
     std::vector<std::string> held_;
     std::vector<std::string> pressed_;
     std::string text_;

@@ -44,6 +44,8 @@ struct Color {
         return {p.r - q.r, p.g - q.g, p.b - q.b, p.a - q.a};
     }
     friend Color operator*(Color p, float s) { return {p.r * s, p.g * s, p.b * s, p.a * s}; }
+    // Channel by channel, as a tint multiplies a colour.
+    Color Tinted(Color t) const { return {r * t.r, g * t.g, b * t.b, a * t.a}; }
     friend bool operator==(Color p, Color q) = default;
 };
 

@@ -1,19 +1,17 @@
 #include "platform/input/InputQueue.h"
 
-#include <algorithm>
 #include <string>
-#include <vector>
+#include <unordered_set>
 
 namespace platform {
 
 void InputQueue::Apply(Input& input) {
-    std::vector<std::int64_t> pressed;
-    std::vector<std::int64_t> released;
-    std::vector<std::string> keysDown;
-    std::vector<std::string> keysUp;
-    auto has = [](const auto& list, const auto& value) {
-        return std::find(list.begin(), list.end(), value) != list.end();
-    };
+    // Sets, so a frame of many fingers costs no more than its events.
+    std::unordered_set<std::int64_t> pressed;
+    std::unordered_set<std::int64_t> released;
+    std::unordered_set<std::string> keysDown;
+    std::unordered_set<std::string> keysUp;
+    auto has = [](const auto& set, const auto& value) { return set.contains(value); };
     while (!queue_.empty()) {
         const InputEvent& e = queue_.front();
         switch (e.kind) {
@@ -21,7 +19,7 @@ void InputQueue::Apply(Input& input) {
             if (has(released, e.pointer)) {
                 return;
             }
-            pressed.push_back(e.pointer);
+            pressed.insert(e.pointer);
             if (e.pointer == Input::kMouse) {
                 input.MouseDown(e.position);
             } else {
@@ -39,7 +37,7 @@ void InputQueue::Apply(Input& input) {
             if (has(pressed, e.pointer)) {
                 return;
             }
-            released.push_back(e.pointer);
+            released.insert(e.pointer);
             if (e.pointer == Input::kMouse) {
                 input.MouseUp(e.position);
             } else {
@@ -50,14 +48,14 @@ void InputQueue::Apply(Input& input) {
             if (has(keysUp, e.text)) {
                 return;
             }
-            keysDown.push_back(e.text);
+            keysDown.insert(e.text);
             input.KeyDown(e.text);
             break;
         case InputEvent::Kind::KeyUp:
             if (has(keysDown, e.text)) {
                 return;
             }
-            keysUp.push_back(e.text);
+            keysUp.insert(e.text);
             input.KeyUp(e.text);
             break;
         case InputEvent::Kind::Text:

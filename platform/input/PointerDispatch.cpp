@@ -10,13 +10,7 @@ namespace platform {
 PointerDispatch::PointerDispatch(Engine& engine) : engine_(engine) {}
 
 PointerDispatch::Tracked& PointerDispatch::Track(std::int64_t id) {
-    for (Tracked& t : tracked_) {
-        if (t.id == id) {
-            return t;
-        }
-    }
-    tracked_.push_back(Tracked{id, nullptr, {}, false});
-    return tracked_.back();
+    return tracked_[id];
 }
 
 GameObject* PointerDispatch::HitObject(Vec2 world) const {
@@ -39,16 +33,15 @@ GameObject* PointerDispatch::HitObject(Vec2 world) const {
 }
 
 GameObject* PointerDispatch::Current(std::int64_t pointerId) const {
-    for (const Tracked& t : tracked_) {
-        if (t.id == pointerId) {
-            return t.alive.expired() ? nullptr : t.object;
-        }
+    auto it = tracked_.find(pointerId);
+    if (it == tracked_.end()) {
+        return nullptr;
     }
-    return nullptr;
+    return it->second.alive.expired() ? nullptr : it->second.object;
 }
 
 void PointerDispatch::Dispatch() {
-    for (Tracked& t : tracked_) {
+    for (auto& [id, t] : tracked_) {
         t.seen = false;
     }
     // Work on a copy: an enter handler may change the input it reads.
@@ -92,7 +85,7 @@ void PointerDispatch::Dispatch() {
         }
     }
     // Lifted fingers forget their object, so the next press enters afresh.
-    std::erase_if(tracked_, [](const Tracked& t) { return !t.seen; });
+    std::erase_if(tracked_, [](const auto& entry) { return !entry.second.seen; });
 }
 
 } // namespace platform

@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <vector>
+#include <unordered_map>
 
 namespace platform {
 
@@ -45,7 +45,6 @@ public:
 
 private:
     struct Tracked {
-        std::int64_t id = 0;
         GameObject* object = nullptr;
         std::weak_ptr<const bool> alive;
         bool seen = false;
@@ -55,7 +54,7 @@ private:
     Engine& engine_;
     ScreenToWorld screenToWorld_;
     Blocked blocked_;
-    std::vector<Tracked> tracked_;
+    std::unordered_map<std::int64_t, Tracked> tracked_;
 };
 
 } // namespace platform

@@ -13,6 +13,7 @@ class Engine;
 // `background` before drawing.
 class Camera : public Component {
 public:
+    // Scene data may set 0.001 to 1000000.
     float size = 5.0f;
     Color background{0.07f, 0.08f, 0.11f, 1.0f};
 

@@ -2,7 +2,38 @@
 
 #include "platform/render/Raster.h"
 
+#include <cstring>
+
 namespace platform {
+
+namespace {
+
+// Folds 64 bits into a running hash (a multiply and a shift a word: a few
+// nanoseconds a command, and a change to any bit spreads to all of them).
+inline std::uint64_t Mix(std::uint64_t hash, std::uint64_t word) {
+    hash = (hash ^ word) * 0x9E3779B97F4A7C15ull;
+    return hash ^ (hash >> 29);
+}
+
+std::uint64_t Key(const RasterTexture* texture, Rgba8 colour, PixelRect clip,
+                  const RasterVertex* vertices, const int* indices, std::size_t indexCount) {
+    std::uint64_t h = Mix(0x243F6A8885A308D3ull, texture ? texture->Id() : 0);
+    h = Mix(h, PackRgba(colour));
+    h = Mix(h, static_cast<std::uint32_t>(clip.x0) |
+                   static_cast<std::uint64_t>(static_cast<std::uint32_t>(clip.y0)) << 32);
+    h = Mix(h, static_cast<std::uint32_t>(clip.x1) |
+                   static_cast<std::uint64_t>(static_cast<std::uint32_t>(clip.y1)) << 32);
+    for (std::size_t i = 0; i < indexCount; ++i) {
+        const RasterVertex& v = vertices[indices[i]];
+        std::uint64_t words[2];
+        static_assert(sizeof(RasterVertex) == sizeof(words));
+        std::memcpy(words, &v, sizeof(words));
+        h = Mix(Mix(h, words[0]), words[1]);
+    }
+    return h;
+}
+
+} // namespace
 
 void DrawList::Reset(int width, int height) {
     width_ = width;
@@ -38,6 +69,7 @@ void DrawList::Add(RasterTexture* texture, Rgba8 colour, PixelRect clip,
     }
     command.count = static_cast<std::uint32_t>(triangles_.size()) - command.first;
     if (command.count > 0) {
+        command.key = Key(texture, colour, clip, vertices, indices, indexCount);
         commands_.push_back(command);
     }
 }

@@ -30,6 +30,9 @@ public:
         std::uint32_t count = 0;
         // The pixels it may touch, within its clip.
         PixelRect bounds;
+        // Tells it from any command that would draw other pixels: made of
+        // its texture (as it is now), colour, clip and triangles.
+        std::uint64_t key = 0;
     };
 
     // Starts a frame of that size, cleared to black until told otherwise.

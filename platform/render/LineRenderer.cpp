@@ -42,7 +42,7 @@ void LineRenderer::DrawWorld(DrawBatch& batch, const WorldView& view) const {
         view.ToScreen({b.x - nx * hb, b.y - ny * hb, b.z}),
         view.ToScreen({a.x - nx * ha, a.y - ny * ha, a.z}),
     };
-    batch.Quad(p, ToRgba(color));
+    batch.Quad(p, ToRgba(color.Tinted(tint)));
 }
 
 } // namespace platform

@@ -20,6 +20,8 @@ public:
     float startWidth = 0.1f;
     float endWidth = 0.1f;
     Color color{1.0f, 1.0f, 1.0f, 1.0f};
+    // Multiplies `color` when drawn, as a sprite's tint does.
+    Color tint{1.0f, 1.0f, 1.0f, 1.0f};
     int order = 0;
 
     void SetPositions(const std::vector<Vec3>& points);

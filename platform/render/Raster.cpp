@@ -1,6 +1,7 @@
 #include "platform/render/Raster.h"
 
 #include "platform/render/RasterFixed.h"
+#include "platform/render/RasterSpans.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,6 +38,14 @@ inline void Put(std::uint32_t& dst, std::uint32_t opaque, std::uint32_t a) {
     }
 }
 
+// `x` + `d` in 16.16 texel steps, wrapping rather than overflowing: the
+// triangles' set-up keeps their points in range, and a point that still ran
+// out (rounding at a sliver's end) reads a clamped texel, never undefined
+// arithmetic.
+inline std::int32_t Advance(std::int32_t x, std::int32_t d) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(x) + static_cast<std::uint32_t>(d));
+}
+
 // A 16.16 texel point `steps` pixels on from `start`.
 inline std::int32_t Step(std::int32_t start, std::int32_t step, int steps) {
     return static_cast<std::int32_t>(static_cast<std::int64_t>(start) +
@@ -59,9 +68,16 @@ void CoverageSpan(std::uint32_t* out, int count, const RasterTexture::Level& lev
         }
     };
     if (exact) {
+        // Texts, mostly: their rows are long enough to be blended a chunk
+        // of pixels at a time.
         const std::uint8_t* row = cov + static_cast<std::ptrdiff_t>(exactRow) * lw;
-        for (int k = 0; k < count; ++k, fu += su) {
-            put(out[k], row[std::clamp((fu + 0x8000) >> 16, 0, lw - 1)]);
+        std::uint8_t cover[64];
+        for (int k0 = 0; k0 < count; k0 += 64) {
+            const int n = std::min(64, count - k0);
+            for (int k = 0; k < n; ++k, fu = Advance(fu, su)) {
+                cover[k] = row[std::clamp(Advance(fu, 0x8000) >> 16, 0, lw - 1)];
+            }
+            raster::CoverSpan(out + k0, n, cover, opaque, alpha);
         }
         return;
     }
@@ -69,7 +85,7 @@ void CoverageSpan(std::uint32_t* out, int count, const RasterTexture::Level& lev
     auto bilinear = [&](int from, int to) {
         std::int32_t u = Step(fu, su, from);
         std::int32_t v = Step(fv, sv, from);
-        for (int k = from; k < to; ++k, u += su, v += sv) {
+        for (int k = from; k < to; ++k, u = Advance(u, su), v = Advance(v, sv)) {
             const int tx = u >> 16;
             const int ty = v >> 16;
             const int wx = (u >> 8) & 255;
@@ -102,10 +118,15 @@ void CoverageSpan(std::uint32_t* out, int count, const RasterTexture::Level& lev
         return;
     }
     // Pixels k with first <= (fu + k·su) >> 16 <= last.
+    // The numerator stays below 2^32: texel < 2^9, fu >= -2^30, su <= 2^30.
     auto from = [&](std::int64_t texel) {
         const std::int64_t need = (texel << 16) - fu;
-        return static_cast<int>(
-            std::clamp<std::int64_t>(need <= 0 ? 0 : (need + su - 1) / su, 0, count));
+        if (need <= 0) {
+            return 0;
+        }
+        const std::uint32_t k =
+            static_cast<std::uint32_t>(need + su - 1) / static_cast<std::uint32_t>(su);
+        return static_cast<int>(std::min<std::uint32_t>(k, static_cast<std::uint32_t>(count)));
     };
     const int in = from(first);
     const int out1 = std::max(in, from(last + 1));
@@ -113,28 +134,53 @@ void CoverageSpan(std::uint32_t* out, int count, const RasterTexture::Level& lev
     if (alpha == 255) {
         std::fill(out + in, out + out1, opaque);
     } else {
-        for (int k = in; k < out1; ++k) {
-            out[k] = Blend(out[k], opaque, alpha);
-        }
+        raster::BlendSpan(out + in, out1 - in, opaque, alpha);
     }
     bilinear(out1, count);
 }
 
 } // namespace
 
-void Raster::Resize(int width, int height) {
+void Raster::Resize(int width, int height, Order order) {
     width = std::max(0, width);
     height = std::max(0, height);
-    if (width != width_ || height != height_) {
+    if (attached_ || width != width_ || height != height_) {
+        attached_ = false;
         width_ = width;
         height_ = height;
-        pixels_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+        stride_ = width;
+        const std::size_t pixels =
+            static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+        if (pixels < own_.capacity() / 2) {
+            // A frame that shrank gives its memory back (a window made huge
+            // for a moment must not keep gigabytes).
+            std::vector<std::uint32_t>(pixels, 0).swap(own_);
+        } else {
+            own_.assign(pixels, 0);
+        }
+        data_ = own_.data();
     }
+    order_ = order;
     ClearClip();
 }
 
+void Raster::Attach(std::uint32_t* pixels, int width, int height, int stride, Order order) {
+    own_ = {};
+    attached_ = true;
+    data_ = pixels;
+    width_ = std::max(0, width);
+    height_ = std::max(0, height);
+    stride_ = std::max(stride, width_);
+    order_ = order;
+    ClearClip();
+}
+
+std::uint32_t Raster::Pack(Rgba8 c) const {
+    return PackRgba(order_ == Order::Rgba ? c : Rgba8{c.b, c.g, c.r, c.a});
+}
+
 void Raster::Clear(Rgba8 colour) {
-    std::fill(pixels_.begin(), pixels_.end(), PackRgba(colour));
+    Clear(colour, Whole());
 }
 
 void Raster::Clear(Rgba8 colour, PixelRect area) {
@@ -142,10 +188,9 @@ void Raster::Clear(Rgba8 colour, PixelRect area) {
     if (area.Empty()) {
         return;
     }
-    const std::uint32_t packed = PackRgba(colour);
+    const std::uint32_t packed = Pack(colour);
     for (int y = area.y0; y < area.y1; ++y) {
-        std::uint32_t* row =
-            pixels_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
+        std::uint32_t* row = Row(y);
         std::fill(row + area.x0, row + area.x1, packed);
     }
 }
@@ -183,65 +228,73 @@ void Raster::Fill(const RasterTriangle& t, Rgba8 colour, PixelRect clip, PixelRe
     if (yBegin >= yEnd || written.x0 >= written.x1) {
         return;
     }
-    const RasterVertex& p0 = t.p0;
-    const RasterVertex& p1 = t.p1;
-    const std::uint32_t opaque = PackRgba({colour.r, colour.g, colour.b, 255});
+    const std::uint32_t opaque = Pack({colour.r, colour.g, colour.b, 255});
+    const bool bgra = order_ == Order::Bgra;
     const std::uint32_t alpha = colour.a;
     const RasterTexture::Level* level = t.level;
 
-    for (int y = yBegin; y < yEnd; ++y) {
-        const float yc = static_cast<float>(y) + 0.5f;
-        const float xLong = p0.x + (yc - p0.y) * t.slope02;
-        const float xShort =
-            yc < p1.y ? p0.x + (yc - p0.y) * t.slope01 : p1.x + (yc - p1.y) * t.slope12;
-        const float left = std::min(xLong, xShort);
-        const float right = std::max(xLong, xShort);
-        // The row as the clip alone cuts it decides where its texels start;
-        // the part written may begin further on.
-        const int xFirst = std::max(clip.x0, raster::CeilPixel(left - 0.5f));
-        const int xBegin = std::max(written.x0, xFirst);
-        const int xEnd = std::min(written.x1, raster::CeilPixel(right - 0.5f));
-        if (xBegin >= xEnd) {
-            continue;
+    // Rows are set up a batch at a time (in vector lanes where there are
+    // any), then their pixels are drawn.
+    constexpr int kRows = 32;
+    int firsts[kRows];
+    int ends[kRows];
+    float tus[kRows];
+    float tvs[kRows];
+    for (int y0 = yBegin; y0 < yEnd; y0 += kRows) {
+        const int n = std::min(kRows, yEnd - y0);
+        raster::RowSpans(t, y0, n, clip.x0, written.x1, firsts, ends);
+        if (level) {
+            raster::RowTexels(t, y0, n, firsts, tus, tvs);
         }
-        std::uint32_t* out =
-            pixels_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
-        if (!level) {
-            if (alpha == 255) {
-                std::fill(out + xBegin, out + xEnd, opaque);
-            } else {
-                for (int x = xBegin; x < xEnd; ++x) {
-                    out[x] = Blend(out[x], opaque, alpha);
-                }
+        for (int r = 0; r < n; ++r) {
+            const int xFirst = firsts[r];
+            const int xBegin = std::max(written.x0, xFirst);
+            const int xEnd = ends[r];
+            if (xBegin >= xEnd) {
+                continue;
             }
-            continue;
-        }
-        // The texel point of the row's first pixel centre.
-        const float dx = static_cast<float>(xFirst) + 0.5f - p0.x;
-        const float dy = yc - p0.y;
-        const float tu = (p0.u + t.dudx * dx + t.dudy * dy) * t.tw;
-        const float tv = (p0.v + t.dvdx * dx + t.dvdy * dy) * t.th;
-        const int skip = xBegin - xFirst;
-        if (!level->coverage.empty()) {
-            const std::int32_t fv = Fixed(tv - 0.5f);
-            const int exactRow = std::clamp((fv + 0x8000) >> 16, 0, level->height - 1);
-            CoverageSpan(out + xBegin, xEnd - xBegin, *level, Step(Fixed(tu - 0.5f), t.su, skip),
-                         Step(fv, t.sv, skip), t.su, t.sv, t.exact, exactRow, opaque, alpha);
-        } else {
-            // Image files: the nearest texel, multiplied by the colour.
-            const int lw = level->width;
-            const int lh = level->height;
-            const std::uint32_t* rgba = level->rgba.data();
-            std::int32_t fu = Step(Fixed(tu), t.su, skip);
-            std::int32_t fv = Step(Fixed(tv), t.sv, skip);
-            for (int x = xBegin; x < xEnd; ++x, fu += t.su, fv += t.sv) {
-                const int tx = std::clamp(fu >> 16, 0, lw - 1);
-                const int ty = std::clamp(fv >> 16, 0, lh - 1);
-                const std::uint32_t c = rgba[static_cast<std::ptrdiff_t>(ty) * lw + tx];
-                const std::uint32_t red = Div255((c & 0xFFu) * colour.r);
-                const std::uint32_t green = Div255(((c >> 8) & 0xFFu) * colour.g);
-                const std::uint32_t blue = Div255(((c >> 16) & 0xFFu) * colour.b);
-                Put(out[x], red | green << 8 | blue << 16 | 0xFF000000u, Div255((c >> 24) * alpha));
+            std::uint32_t* out = Row(y0 + r);
+            if (!level) {
+                if (alpha == 255) {
+                    std::fill(out + xBegin, out + xEnd, opaque);
+                } else {
+                    raster::BlendSpan(out + xBegin, xEnd - xBegin, opaque, alpha);
+                }
+                continue;
+            }
+            const float tu = tus[r];
+            const float tv = tvs[r];
+            const int skip = xBegin - xFirst;
+            if (!level->coverage.empty()) {
+                std::int32_t fu = Fixed(tu - 0.5f);
+                std::int32_t fv = Fixed(tv - 0.5f);
+                const int exactRow =
+                    t.exact ? std::clamp((fv + 0x8000) >> 16, 0, level->height - 1) : 0;
+                if (skip != 0) {
+                    fu = Step(fu, t.su, skip);
+                    fv = Step(fv, t.sv, skip);
+                }
+                CoverageSpan(out + xBegin, xEnd - xBegin, *level, fu, fv, t.su, t.sv, t.exact,
+                             exactRow, opaque, alpha);
+            } else {
+                // Image files: the nearest texel, multiplied by the colour.
+                const int lw = level->width;
+                const int lh = level->height;
+                const std::uint32_t* rgba = level->rgba.data();
+                std::int32_t fu = Step(Fixed(tu), t.su, skip);
+                std::int32_t fv = Step(Fixed(tv), t.sv, skip);
+                for (int x = xBegin; x < xEnd;
+                     ++x, fu = Advance(fu, t.su), fv = Advance(fv, t.sv)) {
+                    const int tx = std::clamp(fu >> 16, 0, lw - 1);
+                    const int ty = std::clamp(fv >> 16, 0, lh - 1);
+                    const std::uint32_t c = rgba[static_cast<std::ptrdiff_t>(ty) * lw + tx];
+                    const std::uint32_t red = Div255((c & 0xFFu) * colour.r);
+                    const std::uint32_t green = Div255(((c >> 8) & 0xFFu) * colour.g);
+                    const std::uint32_t blue = Div255(((c >> 16) & 0xFFu) * colour.b);
+                    const std::uint32_t lit =
+                        bgra ? blue | green << 8 | red << 16 : red | green << 8 | blue << 16;
+                    Put(out[x], lit | 0xFF000000u, Div255((c >> 24) * alpha));
+                }
             }
         }
     }

@@ -23,12 +23,30 @@ namespace platform {
 // filled by different threads at once, so long as the parts do not overlap.
 class Raster {
 public:
-    void Resize(int width, int height);
+    // The byte order of a pixel in memory: RGBA (what PNG and the tests
+    // read), or BGRA (what most screens take, the window's surface among
+    // them). Blending treats channels alike, so a frame drawn in either
+    // order holds the same bits, the red and blue bytes changed round.
+    enum class Order { Rgba, Bgra };
+
+    // Draws into pixels of its own, of that size.
+    void Resize(int width, int height, Order order = Order::Rgba);
+    // Draws into pixels it does not own (a window's surface): `stride`
+    // pixels a row. They must outlive their use, until Resize or Attach.
+    void Attach(std::uint32_t* pixels, int width, int height, int stride, Order order);
+    bool Attached() const { return attached_; }
     int Width() const { return width_; }
+    // The memory the raster holds for pixels of its own, in bytes.
+    std::size_t HeldBytes() const { return own_.capacity() * sizeof(std::uint32_t); }
     int Height() const { return height_; }
+    // Pixels from one row to the next.
+    int Stride() const { return stride_; }
+    Order PixelOrder() const { return order_; }
     PixelRect Whole() const { return {0, 0, width_, height_}; }
-    const std::uint32_t* Pixels() const { return pixels_.data(); }
-    std::uint32_t* Pixels() { return pixels_.data(); }
+    const std::uint32_t* Pixels() const { return data_; }
+    std::uint32_t* Pixels() { return data_; }
+    // A colour as a pixel of this frame's order.
+    std::uint32_t Pack(Rgba8 colour) const;
 
     // Fills the whole frame, whatever the clip.
     void Clear(Rgba8 colour);
@@ -48,9 +66,17 @@ public:
     void Fill(const RasterTriangle& triangle, Rgba8 colour, PixelRect clip, PixelRect part);
 
 private:
+    std::uint32_t* Row(int y) {
+        return data_ + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride_);
+    }
+
     int width_ = 0;
     int height_ = 0;
-    std::vector<std::uint32_t> pixels_;
+    int stride_ = 0;
+    Order order_ = Order::Rgba;
+    bool attached_ = false;
+    std::uint32_t* data_ = nullptr;
+    std::vector<std::uint32_t> own_;
     PixelRect clip_;
 };
 

@@ -13,6 +13,18 @@ bool RasterTriangle::Make(const RasterVertex& a, const RasterVertex& b, const Ra
     // same end by every triangle that has it, so neighbours agree exactly on
     // where it crosses a row.
     const RasterVertex* v[3] = {&a, &b, &c};
+    // A corner that is no finite point, or lies absurdly far off (a scale
+    // that overflowed), or texture coordinates far outside their square,
+    // make a triangle nothing can draw sensibly: it is left out, and the
+    // fixed-point stepping below never leaves its range.
+    constexpr float kFarPixel = 1e7f;
+    constexpr float kFarTexture = 8.0f;
+    for (const RasterVertex* p : v) {
+        if (!(std::abs(p->x) <= kFarPixel && std::abs(p->y) <= kFarPixel &&
+              std::abs(p->u) <= kFarTexture && std::abs(p->v) <= kFarTexture)) {
+            return false;
+        }
+    }
     auto above = [](const RasterVertex* p, const RasterVertex* q) {
         return p->y < q->y || (p->y == q->y && p->x < q->x);
     };

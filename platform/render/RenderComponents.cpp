@@ -9,10 +9,11 @@ namespace platform {
 
 void RegisterRenderComponents(ComponentRegistry& registry) {
     registry.Register<Camera>("Camera")
-        .Field("size", &Camera::size)
+        .Field("size", &Camera::size, {0.001, 1e6})
         .Field("background", &Camera::background);
     registry.Register<SpriteRenderer>("SpriteRenderer")
         .Field("color", &SpriteRenderer::color)
+        .Field("tint", &SpriteRenderer::tint)
         .Property("shape", &SpriteRenderer::SetShapeName)
         .Field("size", &SpriteRenderer::size)
         .Field("order", &SpriteRenderer::order);
@@ -21,6 +22,7 @@ void RegisterRenderComponents(ComponentRegistry& registry) {
         .Field("startWidth", &LineRenderer::startWidth)
         .Field("endWidth", &LineRenderer::endWidth)
         .Field("color", &LineRenderer::color)
+        .Field("tint", &LineRenderer::tint)
         .Field("order", &LineRenderer::order);
 }
 

@@ -33,7 +33,7 @@ void SpriteRenderer::DrawWorld(DrawBatch& batch, const WorldView& view) const {
     const float w = std::abs(size.x * scale.x);
     const float h = std::abs(size.y * scale.y);
     const float r = std::min(w, h) * kRoundedCorner;
-    batch.Rectangle(map, ToRgba(color), shape == Shape::Rounded, w > 0 ? r / w : 0.0f,
+    batch.Rectangle(map, ToRgba(color.Tinted(tint)), shape == Shape::Rounded, w > 0 ? r / w : 0.0f,
                     h > 0 ? r / h : 0.0f);
 }
 

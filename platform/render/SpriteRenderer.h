@@ -16,6 +16,9 @@ namespace platform {
 class SpriteRenderer : public Component, public WorldDrawable {
 public:
     Color color{1.0f, 1.0f, 1.0f, 1.0f};
+    // Multiplies `color` when drawn, channel by channel: the scene's way to
+    // dim or shade a sprite whose colour code drives (a decorative board).
+    Color tint{1.0f, 1.0f, 1.0f, 1.0f};
     Shape shape = Shape::Square;
     Vec2 size{1.0f, 1.0f};
     int order = 0;

@@ -52,11 +52,14 @@ const TextCache::Entry* TextCache::Get(const std::string& text, int pixelSize, b
         return nullptr;
     }
     const int align = alignX < 0.25f ? 0 : alignX > 0.75f ? 2 : 1;
-    Key key{text, pixelSize, bold, std::max(0, wrapWidth), align};
-    if (auto it = entries_.find(key); it != entries_.end()) {
+    // Looked up every frame for every text shown: the text is not copied
+    // unless it is new.
+    const KeyView view{text, pixelSize, bold, std::max(0, wrapWidth), align};
+    if (auto it = entries_.find(view); it != entries_.end()) {
         it->second.lastUsed = frame_;
         return &it->second;
     }
+    Key key{text, pixelSize, bold, std::max(0, wrapWidth), align};
     TTF_Font* font = Font(pixelSize, bold);
     TTF_SetFontWrappedAlign(font, align == 0   ? TTF_WRAPPED_ALIGN_LEFT
                                   : align == 2 ? TTF_WRAPPED_ALIGN_RIGHT
@@ -173,8 +176,9 @@ TextCache::Page* TextCache::PageAt(const RasterTexture* texture) {
 void TextCache::Drop(const Entry& entry) {
     Page* page = PageAt(entry.texture);
     if (page && --page->live == 0) {
-        // Emptied: filled again from the top.
+        // Emptied: filled again from the top, so its texels will hold other texts.
         page->shelves.clear();
+        page->texture->Rewritten();
     }
 }
 

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -71,12 +72,25 @@ private:
     void Drop(const Entry& entry);
 
     using Key = std::tuple<std::string, int, bool, int, int>;
+    // A key to look up with, without copying the text.
+    using KeyView = std::tuple<std::string_view, int, bool, int, int>;
+    // Orders keys and key views alike, so a view finds its key without a copy.
+    struct KeyLess {
+        using is_transparent = void;
+        static KeyView View(const Key& k) {
+            return {std::get<0>(k), std::get<1>(k), std::get<2>(k), std::get<3>(k), std::get<4>(k)};
+        }
+        static const KeyView& View(const KeyView& k) { return k; }
+        template <class A, class B> bool operator()(const A& a, const B& b) const {
+            return View(a) < View(b);
+        }
+    };
     FontFiles files_;
     // One face a weight, set to each size as it is needed: a face of the CJK
     // collection holds megabytes of tables, so one a size would multiply them.
     TTF_Font* faces_[2] = {nullptr, nullptr};
     int faceSizes_[2] = {0, 0};
-    std::map<Key, Entry> entries_;
+    std::map<Key, Entry, KeyLess> entries_;
     std::vector<Page> pages_;
     // Measures asked every frame (a caret's place), kept so that they do not
     // switch the face's size back and forth.

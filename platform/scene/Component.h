@@ -2,6 +2,7 @@
 
 #include "platform/core/Disposable.h"
 
+#include <cstddef>
 #include <string>
 
 namespace platform {
@@ -44,6 +45,8 @@ private:
     friend class SceneManager;
     GameObject* object_ = nullptr;
     std::string typeName_;
+    // Where the scene manager keeps this component in its update order.
+    std::size_t orderSlot_ = static_cast<std::size_t>(-1);
     bool awoken_ = false;
     bool started_ = false;
 };

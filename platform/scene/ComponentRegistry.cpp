@@ -1,26 +1,49 @@
 #include "platform/scene/ComponentRegistry.h"
 
+#include "platform/core/ParseDecimal.h"
+#include "platform/scene/Engine.h"
+
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 namespace platform {
+
+template <class Call> void Binding::Guarded(const Call& call) const {
+    if (*inCall) {
+        target->GetEngine().scenes.ReportError(
+            origin + ": " + method->name + " of \"" + target->Object().Path() +
+            "\" calls back into this binding before it returns (a cycle of bindings); the call "
+            "is cut");
+        return;
+    }
+    // Shared by the copies a caller iterates, and kept alive by this frame
+    // even if the call replaces the binding list it came from.
+    const std::shared_ptr<bool> running = inCall;
+    *running = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{*running};
+    call();
+}
 
 void Binding::Invoke() const {
     if (!target || !method) {
         return;
     }
     if (method->call) {
-        method->call(*target);
+        Guarded([&] { method->call(*target); });
     } else if (method->callText) {
-        method->callText(*target, arg.value_or(""));
+        Guarded([&] { method->callText(*target, arg.value_or("")); });
     } else if (method->callFloat) {
-        method->callFloat(*target, arg ? std::stof(*arg) : 0.0f);
+        Guarded([&] { method->callFloat(*target, argValue.value_or(0.0f)); });
     }
 }
 
 void Binding::Invoke(float value) const {
     if (target && method && method->callFloat && !arg) {
-        method->callFloat(*target, value);
+        Guarded([&] { method->callFloat(*target, value); });
     } else {
         Invoke();
     }
@@ -28,7 +51,7 @@ void Binding::Invoke(float value) const {
 
 void Binding::Invoke(const std::string& text) const {
     if (target && method && method->callText && !arg) {
-        method->callText(*target, text);
+        Guarded([&] { method->callText(*target, text); });
     } else {
         Invoke();
     }
@@ -68,35 +91,73 @@ std::string ComponentRegistry::NameOf(const std::type_info& type) const {
 
 namespace detail {
 
-float JsonFloat(const nlohmann::json& v) {
-    if (!v.is_number()) {
-        throw FieldError("expected a number, got " + v.dump());
+std::string Describe(const nlohmann::json& v) {
+    constexpr std::size_t kShown = 60;
+    std::string text = v.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    if (text.size() > kShown) {
+        std::size_t cut = kShown;
+        // Never inside a UTF-8 sequence.
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
+            --cut;
+        }
+        text.resize(cut);
+        text += "...";
     }
-    return v.get<float>();
+    return text;
 }
 
-int JsonInt(const nlohmann::json& v) {
+namespace {
+
+std::string RangeText(NumberRange range) {
+    auto number = [](double d) {
+        nlohmann::json j = d;
+        if (d == std::floor(d) && std::fabs(d) < 1e15) {
+            j = static_cast<long long>(d);
+        }
+        return j.dump();
+    };
+    return "from " + number(range.min) + " to " + number(range.max);
+}
+
+// A finite number within `range`, or a FieldError saying what was expected.
+double Number(const nlohmann::json& v, NumberRange range, const char* kind) {
     if (!v.is_number()) {
-        throw FieldError("expected a whole number, got " + v.dump());
+        throw FieldError(std::string("expected ") + kind + ", got " + Describe(v));
     }
-    double d = v.get<double>();
-    if (d != std::floor(d) || d < std::numeric_limits<int>::min() ||
-        d > std::numeric_limits<int>::max()) {
-        throw FieldError("expected a whole number, got " + v.dump());
+    const double d = v.get<double>();
+    if (!std::isfinite(d) || d < range.min || d > range.max) {
+        throw FieldError(std::string("expected ") + kind + " " + RangeText(range) + ", got " +
+                         Describe(v));
+    }
+    return d;
+}
+
+} // namespace
+
+float JsonFloat(const nlohmann::json& v, NumberRange range) {
+    return static_cast<float>(Number(v, range, "a number"));
+}
+
+int JsonInt(const nlohmann::json& v, NumberRange range) {
+    range.min = std::max(range.min, static_cast<double>(std::numeric_limits<int>::min()));
+    range.max = std::min(range.max, static_cast<double>(std::numeric_limits<int>::max()));
+    const double d = Number(v, range, "a whole number");
+    if (d != std::floor(d)) {
+        throw FieldError("expected a whole number, got " + Describe(v));
     }
     return static_cast<int>(d);
 }
 
 bool JsonBool(const nlohmann::json& v) {
     if (!v.is_boolean()) {
-        throw FieldError("expected true or false, got " + v.dump());
+        throw FieldError("expected true or false, got " + Describe(v));
     }
     return v.get<bool>();
 }
 
 std::string JsonString(const nlohmann::json& v) {
     if (!v.is_string()) {
-        throw FieldError("expected a string, got " + v.dump());
+        throw FieldError("expected a string, got " + Describe(v));
     }
     return v.get<std::string>();
 }
@@ -105,14 +166,18 @@ namespace {
 std::vector<float> Floats(const nlohmann::json& v, std::size_t min, std::size_t max,
                           const char* what) {
     if (!v.is_array() || v.size() < min || v.size() > max) {
-        throw FieldError(std::string("expected ") + what + ", got " + v.dump());
+        throw FieldError(std::string("expected ") + what + ", got " + Describe(v));
     }
     std::vector<float> out;
     for (const auto& item : v) {
         if (!item.is_number()) {
-            throw FieldError(std::string("expected ") + what + ", got " + v.dump());
+            throw FieldError(std::string("expected ") + what + ", got " + Describe(v));
         }
-        out.push_back(item.get<float>());
+        try {
+            out.push_back(JsonFloat(item));
+        } catch (const FieldError& e) {
+            throw FieldError(std::string("expected ") + what + ": " + e.what());
+        }
     }
     return out;
 }
@@ -141,12 +206,39 @@ tween::Ease JsonEase(const nlohmann::json& v) {
     throw FieldError("unknown ease \"" + name + "\"");
 }
 
+namespace {
+
+// Reads a bound argument for the method's parameter, or throws FieldError.
+void BindArgument(Binding& binding, const std::string& arg) {
+    const MethodInfo& method = *binding.method;
+    if (method.call) {
+        throw FieldError("\"arg\": " + method.name + " takes no argument, got \"" + arg + "\"");
+    }
+    if (method.callText && method.checkText) {
+        if (std::string complaint = method.checkText(arg); !complaint.empty()) {
+            throw FieldError("\"arg\" \"" + arg + "\" of " + method.name + ": " + complaint);
+        }
+    }
+    if (method.callFloat) {
+        const double value = platform::ParseDecimal(arg).value_or(
+            std::numeric_limits<double>::quiet_NaN());
+        if (!std::isfinite(value) || std::fabs(value) > kMaxSceneNumber) {
+            throw FieldError("\"arg\": " + method.name + " takes a number " +
+                             RangeText(NumberRange{}) + ", got \"" + arg + "\"");
+        }
+        binding.argValue = static_cast<float>(value);
+    }
+    binding.arg = arg;
+}
+
+} // namespace
+
 std::vector<Binding> JsonBindings(const nlohmann::json& v, FieldContext& ctx) {
     std::vector<Binding> out;
     auto one = [&](const nlohmann::json& b) {
         if (!b.is_object() || !b.contains("target") || !b.contains("method")) {
             throw FieldError("expected {\"target\": \"@...\", \"method\": \"...\"}, got " +
-                             b.dump());
+                             Describe(b));
         }
         for (const auto& [key, _] : b.items()) {
             if (key != "target" && key != "method" && key != "arg" && key != "component") {
@@ -159,8 +251,9 @@ std::vector<Binding> JsonBindings(const nlohmann::json& v, FieldContext& ctx) {
         const std::string component = b.contains("component") ? JsonString(b["component"]) : "";
         binding.method = &ctx.FindMethod(target, method, component, binding.target);
         if (b.contains("arg")) {
-            binding.arg = JsonString(b["arg"]);
+            BindArgument(binding, JsonString(b["arg"]));
         }
+        binding.origin = ctx.Location();
         out.push_back(std::move(binding));
     };
     if (v.is_array()) {

@@ -27,18 +27,36 @@ struct MethodInfo;
 // When more than one component of the target has a method of that name, the
 // binding names the one it means: {"target": "@Bar", "component":
 // "SliderUIController", "method": "SetValue"}; without it the load fails.
+// The loader checks a bound argument against the method's parameter when the
+// scene loads. A binding that is called again while its own call has not
+// returned (a slider whose value change sets its own value, a button whose
+// click clicks itself) is a cycle in the scene data: the inner call is cut
+// and reported to the scene manager (SceneManager::ReportError), so no scene
+// file can overflow the stack.
 struct Binding {
     Component* target = nullptr;
     const MethodInfo* method = nullptr;
     std::optional<std::string> arg;
+    // A float method's bound argument, read from `arg` at load.
+    std::optional<float> argValue;
+    // Where the binding was made ("Main.json: Canvas/Bar: component Slider:
+    // field \"onValueChanged\""), for the message about a cycle.
+    std::string origin;
 
-    // Calls the method: with the bound argument if it takes a string.
+    // Calls the method: with the bound argument if it takes one.
     void Invoke() const;
     // Calls the method with a value (a slider's): methods without a float
     // parameter are called as by Invoke().
     void Invoke(float value) const;
     // Calls the method with a text (an input field's), unless an argument is bound.
     void Invoke(const std::string& text) const;
+
+    // Whether a call through this binding (or a copy of it) is under way;
+    // shared by copies, so a caller may iterate a copy of its list.
+    std::shared_ptr<bool> inCall = std::make_shared<bool>(false);
+
+private:
+    template <class Call> void Guarded(const Call& call) const;
 };
 
 // A method that scene data may bind to.
@@ -47,6 +65,9 @@ struct MethodInfo {
     std::function<void(Component&)> call;
     std::function<void(Component&, const std::string&)> callText;
     std::function<void(Component&, float)> callFloat;
+    // For a text method: checks a bound "arg" when the scene loads, returning
+    // the complaint, or "" when the argument is fine. Empty: any text is fine.
+    std::function<std::string(const std::string&)> checkText;
 };
 
 // What the loader hands a field setter: it turns paths into objects.
@@ -66,6 +87,9 @@ public:
                                          const std::string& component, Component*& owner) = 0;
     // The registered name of a C++ component type, for messages.
     virtual std::string TypeNameOf(const std::type_info& type) = 0;
+    // The file, object path, component and field being assigned, for
+    // messages that arise later (a binding's cycle).
+    virtual std::string Location() const = 0;
 };
 
 // A bad field value; the loader adds the file, the object path and the field.
@@ -92,9 +116,20 @@ struct ComponentType {
     const MethodInfo* FindMethod(const std::string& method) const;
 };
 
+// The range a number of scene data may take unless its field states its own.
+inline constexpr double kMaxSceneNumber = 1e6;
+
+// An inclusive range a numeric field states for itself.
+struct NumberRange {
+    double min = -kMaxSceneNumber;
+    double max = kMaxSceneNumber;
+};
+
 namespace detail {
-float JsonFloat(const nlohmann::json& v);
-int JsonInt(const nlohmann::json& v);
+// Readers of scene values; each throws FieldError naming what it got. Numbers
+// must be finite and within `range` (floats that fit a float, ints whole).
+float JsonFloat(const nlohmann::json& v, NumberRange range = {});
+int JsonInt(const nlohmann::json& v, NumberRange range = {});
 bool JsonBool(const nlohmann::json& v);
 std::string JsonString(const nlohmann::json& v);
 Vec3 JsonVec3(const nlohmann::json& v);
@@ -102,6 +137,8 @@ Vec2 JsonVec2(const nlohmann::json& v);
 Color JsonColor(const nlohmann::json& v);
 tween::Ease JsonEase(const nlohmann::json& v);
 std::vector<Binding> JsonBindings(const nlohmann::json& v, FieldContext& ctx);
+// A value as a message shows it: its JSON, cut short after 60 bytes.
+std::string Describe(const nlohmann::json& v);
 template <class T> struct IsVector : std::false_type {};
 template <class T> struct IsVector<std::vector<T>> : std::true_type { using Element = T; };
 } // namespace detail
@@ -121,6 +158,21 @@ public:
         type_.fields.push_back(
             {std::move(name), [member](Component& c, const nlohmann::json& v, FieldContext& ctx) {
                  static_cast<T&>(c).*member = Parse<U>(v, ctx);
+             }});
+        return *this;
+    }
+    // An int or float field whose value must lie within `range`.
+    template <class U> TypeBuilder& Field(std::string name, U T::*member, NumberRange range) {
+        static_assert(std::is_same_v<U, int> || std::is_same_v<U, float>,
+                      "a range is for int and float fields");
+        type_.fields.push_back(
+            {std::move(name),
+             [member, range](Component& c, const nlohmann::json& v, FieldContext&) {
+                 if constexpr (std::is_same_v<U, int>) {
+                     static_cast<T&>(c).*member = detail::JsonInt(v, range);
+                 } else {
+                     static_cast<T&>(c).*member = detail::JsonFloat(v, range);
+                 }
              }});
         return *this;
     }
@@ -145,12 +197,16 @@ public:
         type_.methods.push_back(std::move(info));
         return *this;
     }
-    TypeBuilder& Method(std::string name, void (T::*method)(const std::string&)) {
+    // A text method; `checkArg`, if given, checks a bound argument at load
+    // (see MethodInfo::checkText).
+    TypeBuilder& Method(std::string name, void (T::*method)(const std::string&),
+                        std::function<std::string(const std::string&)> checkArg = {}) {
         MethodInfo info;
         info.name = std::move(name);
         info.callText = [method](Component& c, const std::string& s) {
             (static_cast<T&>(c).*method)(s);
         };
+        info.checkText = std::move(checkArg);
         type_.methods.push_back(std::move(info));
         return *this;
     }

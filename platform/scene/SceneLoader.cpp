@@ -1,24 +1,26 @@
 #include "platform/scene/SceneLoader.h"
 
+#include "platform/core/JsonText.h"
 #include "platform/scene/Engine.h"
+#include "platform/storage/WholeFile.h"
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 namespace platform {
 
 nlohmann::json ReadJsonFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        throw SceneDataError(path + ": cannot be read");
+    const FileContent content = WholeFile::Read(path, kMaxSceneFileBytes);
+    if (content.status == FileContent::Status::Missing) {
+        throw SceneDataError(path + ": cannot be read: no such file");
     }
-    std::stringstream text;
-    text << in.rdbuf();
+    if (content.status != FileContent::Status::Read) {
+        throw SceneDataError(path + ": cannot be read: " + content.reason);
+    }
     try {
-        return nlohmann::json::parse(text.str());
-    } catch (const nlohmann::json::parse_error& e) {
-        throw SceneDataError(path + ": not valid JSON: " + e.what());
+        return ParseJsonText(content.bytes, kMaxSceneNesting);
+    } catch (const JsonTextError& e) {
+        throw SceneDataError(path + ":" + std::to_string(e.line) + ": " + e.what());
     }
 }
 
@@ -54,9 +56,15 @@ public:
         : engine_(engine), file_(std::move(file)), scene_(scene) {}
 
     std::unique_ptr<GameObject> BuildObject(const nlohmann::json& node,
-                                            const std::string& parentPath) {
+                                            const std::string& parentPath, int depth = 1) {
         if (!node.is_object()) {
-            Fail(parentPath, "an object must be a JSON object, got " + node.dump());
+            Fail(parentPath, "an object must be a JSON object, got " + detail::Describe(node));
+        }
+        // Each level of children is two levels of JSON; a tree built in
+        // memory may come without the file's limit.
+        if (depth > kMaxSceneNesting / 2) {
+            Fail(parentPath, "objects nest deeper than " + std::to_string(kMaxSceneNesting / 2) +
+                                 " levels of children");
         }
         std::string name;
         if (!node.contains("name") || !node["name"].is_string() ||
@@ -110,7 +118,7 @@ public:
                 Fail(path, "\"children\" must be a list");
             }
             for (const auto& child : list) {
-                object->AdoptChild(BuildObject(child, path));
+                object->AdoptChild(BuildObject(child, path, depth + 1));
             }
         }
         return object;
@@ -130,6 +138,8 @@ public:
                     Fail(p.object->Path(),
                          "component " + p.typeName + ": unknown field \"" + key + "\"");
                 }
+                location_ = file_ + ": " + p.object->Path() + ": component " + p.typeName +
+                            ": field \"" + key + "\"";
                 try {
                     field->assign(*p.component, value, *this);
                 } catch (const FieldError& e) {
@@ -209,6 +219,8 @@ public:
         return *found;
     }
 
+    std::string Location() const override { return location_; }
+
     std::string TypeNameOf(const std::type_info& type) override {
         std::string name = engine_.registry.NameOf(type);
         return name.empty() ? type.name() : name;
@@ -251,6 +263,7 @@ private:
     std::map<std::string, const nlohmann::json*> nodes_;
     std::vector<PendingComponent> pending_;
     GameObject* current_ = nullptr;
+    std::string location_;
 };
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
 #include <memory>
 #include <set>
 #include <stdexcept>
@@ -59,7 +60,14 @@ private:
     std::string dataDir_;
 };
 
-// Reads a whole JSON file; throws SceneDataError naming the file on failure.
+// The largest scene or template file read, and how deep its arrays and
+// objects may nest (the shipped scenes nest 14 deep).
+inline constexpr std::size_t kMaxSceneFileBytes = 4u << 20;
+inline constexpr int kMaxSceneNesting = 64;
+
+// Reads a whole JSON file: a regular file of at most kMaxSceneFileBytes
+// nesting at most kMaxSceneNesting deep. Throws SceneDataError naming the
+// file, and the line for a fault in its text.
 nlohmann::json ReadJsonFile(const std::string& path);
 
 } // namespace platform

@@ -3,6 +3,8 @@
 #include "platform/scene/Engine.h"
 
 #include <algorithm>
+#include <unordered_set>
+#include <vector>
 
 namespace platform {
 
@@ -57,6 +59,7 @@ bool SceneManager::InScene(const GameObject& object) const {
 }
 
 void SceneManager::Woke(Component& component) {
+    component.orderSlot_ = order_.size();
     order_.push_back(&component);
     ++version_;
 }
@@ -202,9 +205,12 @@ void SceneManager::Teardown(GameObject& object) {
     // Forget its components so the update order holds no dangling pointers.
     std::function<void(GameObject&)> forget = [&](GameObject& o) {
         for (const auto& c : o.Components()) {
-            auto it = std::find(order_.begin(), order_.end(), c.get());
-            if (it != order_.end()) {
-                *it = nullptr;
+            // The component's own slot: a frame that destroys many objects
+            // does not search the order once for each.
+            const std::size_t slot = c->orderSlot_;
+            if (slot < order_.size() && order_[slot] == c.get()) {
+                order_[slot] = nullptr;
+                c->orderSlot_ = static_cast<std::size_t>(-1);
                 orderHasHoles_ = true;
                 ++version_;
             }
@@ -216,13 +222,20 @@ void SceneManager::Teardown(GameObject& object) {
     forget(object);
 }
 
+void SceneManager::CompactOrder() {
+    std::erase(order_, nullptr);
+    for (std::size_t i = 0; i < order_.size(); ++i) {
+        order_[i]->orderSlot_ = i;
+    }
+    orderHasHoles_ = false;
+}
+
 void SceneManager::DestroyScene(Scene& scene) {
     for (const auto& r : scene.Roots()) {
         Teardown(*r);
     }
     scene.roots_.clear();
-    std::erase(order_, nullptr);
-    orderHasHoles_ = false;
+    CompactOrder();
 }
 
 void SceneManager::CarryOutDestroys() {
@@ -230,29 +243,44 @@ void SceneManager::CarryOutDestroys() {
     while (!pendingDestroy_.empty()) {
         auto pending = std::move(pendingDestroy_);
         pendingDestroy_.clear();
+        const std::unordered_set<GameObject*> pendingSet(pending.begin(), pending.end());
+        // Everything is freed after the walk, so every pointer it follows is
+        // alive, and each parent drops its destroyed children in one pass.
+        std::unordered_set<GameObject*> removed;
+        std::vector<GameObject*> parents;
+        std::vector<GameObject*> roots;
         for (GameObject* object : pending) {
             // Skip objects whose ancestor is also pending: it takes them along.
             bool ancestorPending = false;
             for (GameObject* p = object->parent_; p; p = p->parent_) {
-                if (std::find(pending.begin(), pending.end(), p) != pending.end()) {
+                if (pendingSet.contains(p)) {
                     ancestorPending = true;
+                    break;
                 }
             }
-            if (ancestorPending) {
+            if (ancestorPending || removed.contains(object)) {
                 continue;
             }
             Teardown(*object);
+            removed.insert(object);
             if (object->parent_) {
-                auto& siblings = object->parent_->children_;
-                std::erase_if(siblings, [object](const auto& c) { return c.get() == object; });
+                parents.push_back(object->parent_);
             } else if (object->scene_) {
-                object->scene_->ReleaseRoot(object).reset();
+                roots.push_back(object);
             }
+        }
+        std::sort(parents.begin(), parents.end());
+        parents.erase(std::unique(parents.begin(), parents.end()), parents.end());
+        for (GameObject* parent : parents) {
+            std::erase_if(parent->children_,
+                          [&removed](const auto& c) { return removed.contains(c.get()); });
+        }
+        for (GameObject* root : roots) {
+            root->scene_->ReleaseRoot(root).reset();
         }
     }
     if (orderHasHoles_) {
-        std::erase(order_, nullptr);
-        orderHasHoles_ = false;
+        CompactOrder();
     }
 }
 
@@ -265,11 +293,15 @@ void SceneManager::FinishFrame() {
             LoadSceneNow(name);
             lastError_.reset();
         } catch (const std::exception& e) {
-            lastError_ = e.what();
-            if (onLoadError) {
-                onLoadError(e.what());
-            }
+            ReportError(e.what());
         }
+    }
+}
+
+void SceneManager::ReportError(const std::string& message) {
+    lastError_ = message;
+    if (onLoadError) {
+        onLoadError(message);
     }
 }
 

@@ -37,9 +37,13 @@ public:
     // The current scene, or null before the first load.
     Scene* Current() const { return current_.get(); }
     Scene& Lasting() { return lasting_; }
-    // Called when a requested load fails; without it the error is kept in LastError().
+    // Called when a requested load fails, or when scene data proves faulty
+    // while it runs (see ReportError); the error is also kept in LastError().
     std::function<void(const std::string& message)> onLoadError;
     const std::optional<std::string>& LastError() const { return lastError_; }
+    // Reports a fault of scene data found while the scene runs, such as a
+    // binding that calls itself: kept in LastError() and passed to onLoadError.
+    void ReportError(const std::string& message);
     // Called after each scene load, once its objects are awake.
     std::function<void(Scene& scene)> onSceneLoaded;
 
@@ -93,6 +97,8 @@ private:
     void Teardown(GameObject& object);
     void CarryOutDestroys();
     void DestroyScene(Scene& scene);
+    // Drops the holes destroys left in the update order.
+    void CompactOrder();
     void InstallScene(std::unique_ptr<Scene> scene);
 
     Engine& engine_;

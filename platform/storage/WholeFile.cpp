@@ -136,11 +136,13 @@ FileContent WholeFile::Read(const std::string& path, std::size_t maxBytes) {
     return content;
 }
 
-std::optional<std::string> WholeFile::Replace(const std::string& path, std::string_view bytes) {
+std::optional<std::string> WholeFile::Replace(const std::string& path, std::string_view bytes,
+                                              unsigned mode) {
     // One temporary name per process, so that two running copies of the game
     // never write into each other's temporary file.
     const std::string temporary = path + ".tmp." + std::to_string(::getpid());
-    Descriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    Descriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
+                         static_cast<mode_t>(mode)));
     if (fd.Get() < 0) {
         return ErrnoText(errno);
     }

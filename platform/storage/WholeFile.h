@@ -42,7 +42,9 @@ public:
     // Replaces the file at `path` with `bytes`: writes a temporary file beside
     // it, flushes it to disk, renames it over `path` and flushes the
     // directory. Returns why it failed, or nothing; on failure `path` is as it was.
-    static std::optional<std::string> Replace(const std::string& path, std::string_view bytes);
+    // A new file gets `mode` less the umask (private by default).
+    static std::optional<std::string> Replace(const std::string& path, std::string_view bytes,
+                                              unsigned mode = 0600);
 
     // Creates `dir` and its missing parents. Returns why it failed, or nothing.
     static std::optional<std::string> CreateDirectories(const std::string& dir);

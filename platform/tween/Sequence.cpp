@@ -39,7 +39,7 @@ Sequence& Sequence::SetId(const void* id) {
 
 Sequence& Sequence::SetLink(const void* target) {
     if (auto* sequence = Record()) {
-        sequence->link = target;
+        status_->manager->Relink(sequence->link, target);
     }
     return *this;
 }

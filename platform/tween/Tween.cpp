@@ -27,7 +27,7 @@ Tween& Tween::SetId(const void* id) {
 
 Tween& Tween::SetLink(const void* target) {
     if (auto* record = Record()) {
-        record->link = target;
+        status_->manager->Relink(record->link, target);
     }
     return *this;
 }

@@ -214,7 +214,26 @@ void TweenManager::AdvanceSequence(std::size_t index, double dt) {
     }
 }
 
+void TweenManager::Relink(const void*& link, const void* target) {
+    Unlink(link);
+    link = target;
+    if (target) {
+        ++linked_[target];
+    }
+}
+
+void TweenManager::Unlink(const void* link) {
+    if (!link) {
+        return;
+    }
+    if (auto it = linked_.find(link); it != linked_.end() && --it->second == 0) {
+        linked_.erase(it);
+    }
+}
+
 void TweenManager::End(TweenRecord& record, PlayState state) {
+    Unlink(record.link);
+    record.link = nullptr;
     record.live = false;
     record.status->state = state;
     --activeCount_;
@@ -222,6 +241,8 @@ void TweenManager::End(TweenRecord& record, PlayState state) {
 }
 
 void TweenManager::End(SequenceRecord& sequence, PlayState state) {
+    Unlink(sequence.link);
+    sequence.link = nullptr;
     sequence.live = false;
     sequence.status->state = state;
     --activeCount_;
@@ -282,7 +303,7 @@ void TweenManager::KillById(const void* id) {
 }
 
 void TweenManager::KillLinked(const void* target) {
-    if (target) {
+    if (target && linked_.contains(target)) {
         KillWhere([target](const void*, const void* link) { return link == target; });
     }
 }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -75,6 +76,9 @@ private:
     void Kill(detail::SequenceRecord& sequence);
     template <class Match> void KillWhere(Match match);
     void Settle();
+    // Points a record's link at `target`, keeping linked_ counted.
+    void Relink(const void*& link, const void* target);
+    void Unlink(const void* link);
 
     std::vector<detail::TweenRecord> tweens_;
     std::vector<detail::TweenRecord> pendingTweens_;
@@ -84,6 +88,9 @@ private:
     bool updating_ = false;
     // Some record ended since the lists were last compacted.
     bool dirty_ = false;
+    // How many playing records each link target has, so destroying an
+    // object without tweens (most of them) costs no scan of every tween.
+    std::unordered_map<const void*, std::size_t> linked_;
 };
 
 template <TweenValue V>

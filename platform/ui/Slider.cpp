@@ -31,11 +31,17 @@ float Slider::NormalizedValue() const {
 }
 
 void Slider::SetValueWithoutNotify(float value) {
+    if (std::isnan(value)) {
+        return;
+    }
     value_ = Clamp(value);
     UpdateVisuals();
 }
 
 void Slider::SetValue(float value) {
+    if (std::isnan(value)) {
+        return;
+    }
     const float v = Clamp(value);
     if (v == value_) {
         return;

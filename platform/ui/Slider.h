@@ -28,7 +28,8 @@ public:
     void Awake() override;
 
     float Value() const { return value_; }
-    // Clamps to the range and, if the value changes, stores it and calls onValueChanged.
+    // Clamps to the range and, if the value changes, stores it and calls
+    // onValueChanged. Not a number (NaN) is no value: it changes nothing.
     void SetValue(float value);
     // As SetValue without calling anything (scene data sets the value this way).
     void SetValueWithoutNotify(float value);

@@ -75,6 +75,52 @@ bool IsWithin(GameObject* object, const Component* target) {
 
 UiEventSystem::UiEventSystem(Engine& engine) : engine_(engine) {}
 
+void UiEventSystem::CollectTargets(GameObject& object, std::vector<RectTransform*>& clips) {
+    if (!object.ActiveSelf()) {
+        return;
+    }
+    auto* rect = object.GetComponent<RectTransform>();
+    const bool clipping = rect && object.GetComponent<ScrollView>();
+    if (clipping) {
+        clips.push_back(rect);
+    }
+    const auto& children = object.Children();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        CollectTargets(**it, clips);
+    }
+    if (rect) {
+        Graphic* g = object.GetComponent<Graphic>();
+        if (g && g->raycastTarget && g->color.a > 0.0f) {
+            targets_.push_back({g, rect, clips});
+        }
+    }
+    if (clipping) {
+        clips.pop_back();
+    }
+}
+
+Graphic* UiEventSystem::RaycastTargets(Vec2 pixel) {
+    if (targetsStale_) {
+        targets_.clear();
+        std::vector<RectTransform*> clips;
+        const std::vector<Canvas*> canvases = CanvasesInDrawOrder(engine_);
+        for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
+            CollectTargets((*it)->Object(), clips);
+        }
+        targetsStale_ = false;
+    }
+    for (const Target& t : targets_) {
+        bool inside = t.rect->ContainsScreenPoint(pixel);
+        for (const RectTransform* clip : t.clips) {
+            inside = inside && clip->ContainsScreenPoint(pixel);
+        }
+        if (inside) {
+            return t.graphic;
+        }
+    }
+    return nullptr;
+}
+
 Graphic* UiEventSystem::Raycast(Vec2 pixel) const {
     const std::vector<Canvas*> canvases = CanvasesInDrawOrder(engine_);
     for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
@@ -86,28 +132,18 @@ Graphic* UiEventSystem::Raycast(Vec2 pixel) const {
 }
 
 bool UiEventSystem::Holds(std::int64_t pointerId) const {
-    for (const PointerState& s : states_) {
-        if (s.id == pointerId) {
-            return s.holds;
-        }
-    }
-    return false;
+    auto it = states_.find(pointerId);
+    return it != states_.end() && it->second.holds;
 }
 
 UiEventSystem::PointerState& UiEventSystem::StateOf(std::int64_t id) {
-    for (PointerState& s : states_) {
-        if (s.id == id) {
-            return s;
-        }
-    }
-    states_.push_back(PointerState{});
-    states_.back().id = id;
-    return states_.back();
+    return states_[id];
 }
 
 void UiEventSystem::Process() {
     LayoutCanvases(engine_);
-    for (PointerState& s : states_) {
+    targetsStale_ = true;
+    for (auto& [id, s] : states_) {
         s.seen = false;
     }
     const std::vector<Input::Pointer> pointers = engine_.input.Pointers();
@@ -115,7 +151,7 @@ void UiEventSystem::Process() {
         HandlePointer(p);
     }
     // A finger gone without an Ended event (a scene load dropped it) lets go.
-    std::erase_if(states_, [](const PointerState& s) { return !s.seen; });
+    std::erase_if(states_, [](const auto& entry) { return !entry.second.seen; });
     HandleWheel();
     HandleKeyboard();
 }
@@ -146,8 +182,11 @@ void UiEventSystem::HandlePointer(const Input::Pointer& pointer) {
     e.pressPosition = s.pressPosition;
     e.delta = s.down ? pointer.position - s.lastPosition : Vec2{};
 
-    Graphic* hit = Raycast(pointer.position);
+    Graphic* hit = RaycastTargets(pointer.position);
     GameObject* hitObject = hit ? &hit->Object() : nullptr;
+    // A handler may change what is under the pointers (show, hide, move a
+    // widget): the next pointer's raycast then looks afresh.
+    const bool handled = (down != s.down) || s.dragging || (down && s.drag.Get());
 
     if (down && !s.down) {
         s.pressPosition = pointer.position;
@@ -210,6 +249,9 @@ void UiEventSystem::HandlePointer(const Input::Pointer& pointer) {
     s.down = down;
     s.lastPosition = pointer.position;
     s.holds = hit != nullptr || (down && s.dragging);
+    if (handled) {
+        targetsStale_ = true;
+    }
 }
 
 void UiEventSystem::HandleKeyboard() {

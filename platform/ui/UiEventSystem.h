@@ -5,6 +5,7 @@
 #include "platform/scene/Ref.h"
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 namespace platform {
@@ -15,6 +16,7 @@ class GameObject;
 class Graphic;
 class InputField;
 class PointerHandler;
+class RectTransform;
 
 // Gives the UI its pointer and keyboard events, once a frame after the
 // Input has been filled: presses, releases, clicks and drags go to the
@@ -37,7 +39,6 @@ public:
 
 private:
     struct PointerState {
-        std::int64_t id = 0;
         bool down = false;
         bool dragging = false;
         bool holds = false;
@@ -47,14 +48,28 @@ private:
         Ref<Component> press;
         Ref<Component> drag;
     };
+    // A raycast target, in the order raycasts try them, with the scroll
+    // views that clip it.
+    struct Target {
+        Graphic* graphic = nullptr;
+        RectTransform* rect = nullptr;
+        std::vector<RectTransform*> clips;
+    };
     PointerState& StateOf(std::int64_t id);
+    void CollectTargets(GameObject& object, std::vector<RectTransform*>& clips);
+    // Raycast over the targets gathered once for the frame (again after a
+    // handler ran): a frame of many pointers walks the canvases once, not
+    // once a pointer.
+    Graphic* RaycastTargets(Vec2 pixel);
     void HandlePointer(const Input::Pointer& pointer);
     void HandleKeyboard();
     void HandleWheel();
 
     Engine& engine_;
-    std::vector<PointerState> states_;
+    std::unordered_map<std::int64_t, PointerState> states_;
     Ref<InputField> focused_;
+    std::vector<Target> targets_;
+    bool targetsStale_ = true;
 };
 
 } // namespace platform

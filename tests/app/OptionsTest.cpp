@@ -26,6 +26,20 @@ TEST(OptionsTest, ReadsEveryOptionOfTheCommandLine) {
     EXPECT_FLOAT_EQ(*ParseOptions({"--autoplay", "--headless"}).autoplay, 1.0f);
 }
 
+TEST(OptionsTest, SizeAndRenderThreadsSetTheFrameAndItsThreads) {
+    const Options o = ParseOptions({"--size", "1080x1920", "--render-threads=3"});
+    EXPECT_EQ(o.width, 1080);
+    EXPECT_EQ(o.height, 1920);
+    EXPECT_EQ(o.renderThreads, 3);
+    const Options edges = ParseOptions({"--size=1x16384"});
+    EXPECT_EQ(edges.width, 1);
+    EXPECT_EQ(edges.height, 16384);
+    const Options none = ParseOptions({});
+    EXPECT_EQ(none.width, 540);
+    EXPECT_EQ(none.height, 960);
+    EXPECT_FALSE(none.renderThreads);
+}
+
 TEST(OptionsTest, ABadOptionNamesItselfAndWhatIsWrong) {
     struct Case {
         std::vector<std::string> args;
@@ -34,13 +48,26 @@ TEST(OptionsTest, ABadOptionNamesItselfAndWhatIsWrong) {
     const Case cases[] = {
         {{"--speed", "2"}, "--speed: unknown option (see --help)"},
         {{"--dt", "fast"}, "--dt: expected a number, got \"fast\""},
-        {{"--dt", "0"}, "--dt: must be more than 0"},
-        {{"--frames", "-1"}, "--frames: expected a whole number of 0 or more, got \"-1\""},
+        {{"--dt", "0"}, "--dt: must be more than 0 and at most 1"},
+        {{"--frames", "-1"}, "--frames: expected a whole number from 0 to 1000000000, got \"-1\""},
         {{"--seconds"}, "--seconds: needs a value"},
         {{"--set", "Chain"}, "--set: expected KEY=VALUE, got \"Chain\""},
         {{"--autoplay=2"}, "--autoplay: skill must be between 0 and 1, got \"2\""},
         {{"--screenshot", "a.png"}, "--screenshot a.png: needs --at S after it"},
         {{"--at", "1"}, "--at: must follow --screenshot FILE"},
+        {{"--size", "1080"}, "--size: expected WIDTHxHEIGHT in pixels, such as 1080x1920, got \"1080\""},
+        {{"--size", "x1920"}, "--size: expected WIDTHxHEIGHT in pixels, such as 1080x1920, got \"x1920\""},
+        {{"--size", "10x20x30"}, "--size: expected WIDTHxHEIGHT in pixels, such as 1080x1920, got \"10x20x30\""},
+        {{"--size", "1080X1920"}, "--size: expected WIDTHxHEIGHT in pixels, such as 1080x1920, got \"1080X1920\""},
+        {{"--size", " 10x20"}, "--size: expected WIDTHxHEIGHT in pixels, such as 1080x1920, got \" 10x20\""},
+        {{"--size", "0x1920"}, "--size: width and height must be 1 to 16384 pixels, got \"0x1920\""},
+        {{"--size", "-540x960"}, "--size: width and height must be 1 to 16384 pixels, got \"-540x960\""},
+        {{"--size=540x16385"}, "--size: width and height must be 1 to 16384 pixels, got \"540x16385\""},
+        {{"--size", "99999999999999999999x9"},
+         "--size: width and height must be 1 to 16384 pixels, got \"99999999999999999999x9\""},
+        {{"--render-threads", "0"}, "--render-threads: must be 1 to 64, got \"0\""},
+        {{"--render-threads", "65"}, "--render-threads: expected a whole number from 0 to 64, got \"65\""},
+        {{"--render-threads", "two"}, "--render-threads: expected a whole number from 0 to 64, got \"two\""},
     };
     for (const Case& c : cases) {
         try {

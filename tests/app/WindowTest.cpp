@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -69,6 +70,27 @@ TEST(WindowTest, AWindowShowsTheGameAndEndsCleanly) {
     // The top-left tile's centre against the background beside the board.
     EXPECT_NE(at(108, 391), at(20, 391));
     SDL_FreeSurface(picture);
+}
+
+TEST(WindowTest, ASizeFromTheCommandLineSizesTheFrameAndABadOneStopsTheRun) {
+    const std::string shot =
+        (std::filesystem::temp_directory_path() / "tileback-size-test.png").string();
+    std::filesystem::remove(shot);
+    const Outcome run = RunCommand(kExe + " --scenes-dir " TILEBACK_SOURCE_DIR
+                                          "/scenes-data --headless --size 301x457 --screenshot " +
+                                   shot + " --at 0.1");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    SDL_Surface* picture = IMG_Load(shot.c_str());
+    ASSERT_NE(picture, nullptr) << IMG_GetError();
+    EXPECT_EQ(picture->w, 301);
+    EXPECT_EQ(picture->h, 457);
+    SDL_FreeSurface(picture);
+    for (const char* size : {"0x960", "-5x960", "540x20000", "540", "big"}) {
+        const Outcome bad = RunCommand(kExe + " --headless --frames 1 --size " + size);
+        EXPECT_EQ(bad.exitCode, 2) << size << ": " << bad.output;
+        EXPECT_EQ(bad.output.rfind("tileback: --size: ", 0), 0u) << bad.output;
+        EXPECT_EQ(std::count(bad.output.begin(), bad.output.end(), '\n'), 1) << bad.output;
+    }
 }
 
 TEST(WindowTest, WithoutADisplayTheWindowSaysWhatToDo) {

@@ -6,6 +6,8 @@
 #include "support/HttpTestServer.h"
 #include "support/NetFrames.h"
 
+#include "support/TempDirectory.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -478,6 +480,20 @@ TEST(ApiHostName, ComesFromTheOptionElseTheEnvironmentElseTheLocalServer) {
     EXPECT_EQ(API::ChooseHostName(std::nullopt, nullptr), RankingServerDefaults::kBaseUrl);
     EXPECT_EQ(API::CheckHostName(RankingServerDefaults::kBaseUrl), "");
     EXPECT_EQ(std::string(RankingServerDefaults::kToken).size(), 100u);
+}
+
+TEST(ApiHostName, TheLocalServerIsFoundByTheTokenItKeepsInTheDataDirectory) {
+    platform::testing::TempDirectory dir("tileback-api-local");
+    EXPECT_EQ(API::LocalHostName(dir.Path().string()), RankingServerDefaults::kBaseUrl);
+    std::filesystem::create_directories(dir.Path() / "server");
+    const std::string token(100, 'Q');
+    std::ofstream(dir.Path() / "server" / "token") << token << "\n";
+    const std::string local = API::LocalHostName(dir.Path().string());
+    EXPECT_EQ(local, "http://127.0.0.1:8080/ranking____" + token + "/");
+    EXPECT_EQ(API::ChooseHostName(std::nullopt, nullptr, local), local);
+    std::ofstream(dir.Path() / "server" / "token") << "short";
+    EXPECT_EQ(API::LocalHostName(dir.Path().string()), RankingServerDefaults::kBaseUrl)
+        << "a file that holds no token is passed over";
     EXPECT_EQ(std::string(RankingServerDefaults::kBaseUrl),
               "http://127.0.0.1:" + std::to_string(RankingServerDefaults::kPort) + "/" +
                   RankingServerDefaults::kDirectory + "____" + RankingServerDefaults::kToken + "/");

@@ -151,6 +151,33 @@ TEST(DrawListTest, RedrawingPartsOfAFrameChangesNothingElse) {
     EXPECT_EQ(Difference({raster.Pixels(), raster.Pixels() + 121 * 97}, whole, 121), "");
 }
 
+TEST(DrawListTest, AFrameDrawnInAWindowsOrderAndRowsHoldsTheSameBits) {
+    // A window's surface: BGRA pixels, rows wider than the frame, drawn in
+    // place; each pixel is the RGBA frame's with red and blue swapped, and
+    // nothing past the frame's width is touched.
+    const Scene scene(121, 97);
+    const std::vector<std::uint32_t> whole = Whole(scene);
+    constexpr int kStride = 130;
+    std::vector<std::uint32_t> surface(static_cast<std::size_t>(kStride) * 97, 0x12345678u);
+    Raster raster;
+    raster.Attach(surface.data(), 121, 97, kStride, Raster::Order::Bgra);
+    for (const PixelRect& part : Tiles(121, 97, 121, 10)) {
+        scene.list.Rasterise(raster, part);
+    }
+    std::vector<std::uint32_t> back;
+    for (int y = 0; y < 97; ++y) {
+        for (int x = 0; x < kStride; ++x) {
+            const std::uint32_t p = surface[static_cast<std::size_t>(y * kStride + x)];
+            if (x >= 121) {
+                ASSERT_EQ(p, 0x12345678u) << "past the frame at " << x << "," << y;
+                continue;
+            }
+            back.push_back((p & 0xFF00FF00u) | (p & 0xFFu) << 16 | (p >> 16 & 0xFFu));
+        }
+    }
+    EXPECT_EQ(Difference(back, whole, 121), "");
+}
+
 TEST(DrawListTest, InvisibleShapesAndShapesOutsideTheirClipAreLeftOut) {
     DrawList list;
     list.Reset(50, 50);

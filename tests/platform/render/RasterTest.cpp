@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -76,6 +77,41 @@ TEST(RasterTest, TrianglesOfOneShapeBlendEachPixelOnceAndLeaveNoneOut) {
         // A pixel counts when its centre is inside: the count is the area,
         // give or take what the edges cut.
         EXPECT_NEAR(covered, c.area, 0.02 * c.area) << c.what;
+    }
+}
+
+TEST(RasterTest, AFrameThatShrinksGivesItsMemoryBack) {
+    Raster raster;
+    raster.Resize(4000, 4000);
+    EXPECT_GE(raster.HeldBytes(), 4000u * 4000u * 4u);
+    raster.Resize(540, 960);
+    EXPECT_LT(raster.HeldBytes(), 2u * 540u * 960u * 4u);
+    raster.Resize(500, 900); // a little smaller keeps its memory, to save reallocating
+    EXPECT_GE(raster.HeldBytes(), 540u * 960u * 4u);
+}
+
+TEST(RasterTest, VerticesThatAreNotFiniteDrawNothingAndStayDefined) {
+    Raster raster;
+    raster.Resize(40, 30);
+    raster.Clear(kBlack);
+    const float nan = std::nanf("");
+    const float inf = std::numeric_limits<float>::infinity();
+    RasterTexture texture = RasterTexture::Colour(2, 2, std::vector<std::uint32_t>(4, 0xFFFFFFFFu));
+    for (float bad : {nan, inf, -inf, 3e38f}) {
+        std::vector<RasterVertex> corners = Square(20, 15, 10);
+        corners[1].x = bad;
+        corners[2].u = bad;
+        Fan(raster, &texture, {200, 0, 0, 255}, corners);
+        Fan(raster, nullptr, {200, 0, 0, 255}, corners);
+    }
+    // What such a triangle covers is not defined, but the drawing is: the
+    // sanitizer build checks every float-to-integer conversion on the way,
+    // and every pixel is still black or the triangle's red.
+    for (int y = 0; y < 30; ++y) {
+        for (int x = 0; x < 40; ++x) {
+            const std::uint8_t r = Red(raster, x, y);
+            EXPECT_TRUE(r == 0 || r == 200) << x << "," << y << ": " << int(r);
+        }
     }
 }
 

@@ -42,6 +42,15 @@ public:
 
     void Poke() { lastArg = "poked"; }
     void PokeWith(const std::string& arg) { lastArg = arg; }
+    void SetSpeed(float v) { speed = v; }
+    // Calls its own bindings, as a button's Click does.
+    void PokeAll() {
+        ++pokes;
+        for (const Binding& b : onPoke) {
+            b.Invoke();
+        }
+    }
+    int pokes = 0;
 };
 
 class Marker : public Component {};
@@ -70,7 +79,13 @@ protected:
             .Field("prefab", &Probe::prefab)
             .Field("onPoke", &Probe::onPoke)
             .Method("Poke", &Probe::Poke)
-            .Method("PokeWith", &Probe::PokeWith);
+            .Method("PokeWith", &Probe::PokeWith)
+            .Method("PokeOdd", &Probe::PokeWith,
+                    [](const std::string& arg) -> std::string {
+                        return arg == "1" || arg == "3" ? "" : "must be 1 or 3";
+                    })
+            .Method("SetSpeed", &Probe::SetSpeed)
+            .Method("PokeAll", &Probe::PokeAll);
         engine_->registry.Register<Marker>("Marker");
         gLog = &log_;
     }
@@ -162,6 +177,30 @@ TEST_F(SceneFixture, BadSceneDataFailsWithFileObjectAndFieldAndKeepsTheCurrentSc
         {R"({"objects": [{"name": "X", "components": [{"type": "Probe", "tint": [1, 0]}]}]})",
          "X: component Probe: field \"tint\": expected [r, g, b, a]"},
         {R"({"objects": [{"name": "X", "colour": 1}]})", "X: unknown key \"colour\""},
+        {R"({"objects": [{"name": "X", "components": [{"type": "Probe", "speed": 1e39}]}]})",
+         "X: component Probe: field \"speed\": expected a number from -1000000 to 1000000, got "
+         "1e+39"},
+        {R"({"objects": [{"name": "X", "components": [{"type": "Probe", "count": 2.5}]}]})",
+         "field \"count\": expected a whole number, got 2.5"},
+        {R"({"objects": [{"name": "X", "position": [0, 1e7, 0]}]})",
+         "X: expected [x, y, z]: expected a number from -1000000 to 1000000, got 10000000"},
+        {R"({"objects": [{"name": "X", "components": [{"type": "Probe", "onPoke": {"target": "@X", "method": "Poke", "arg": "1"}}]}]})",
+         "field \"onPoke\": \"arg\": Poke takes no argument, got \"1\""},
+        {R"({"objects": [{"name": "X", "components": [{"type": "Probe", "onPoke": {"target": "@X", "method": "SetSpeed", "arg": "abc"}}]}]})",
+         "field \"onPoke\": \"arg\": SetSpeed takes a number from -1000000 to 1000000, got "
+         "\"abc\""},
+        {R"({"objects": [{"name": "X", "components": [{"type": "Probe", "onPoke": {"target": "@X", "method": "SetSpeed", "arg": "inf"}}]}]})",
+         "SetSpeed takes a number from -1000000 to 1000000, got \"inf\""},
+        {R"({"objects": [{"name": "X", "components": [{"type": "Probe", "onPoke": {"target": "@X", "method": "PokeOdd", "arg": "2"}}]}]})",
+         "field \"onPoke\": \"arg\" \"2\" of PokeOdd: must be 1 or 3"},
+        {R"({"objects": [{"name": "X", "components": [{"type": "Probe", "label": [[[[[[[[[[[[[[[[[[[[[[[[[[[[[[1]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]}]}]})",
+         // A value is shown cut short.
+         "field \"label\": expected a string, got "
+         "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[1]]]]]]]]]]]]]]]]]]]]]]]]]]]]]..."},
+        {R"({"objects": [{"name": "X", "components": [{"type": "Probe", "label": [[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]}]}]})",
+         "Bad.json:1: nested deeper than 64 levels of arrays and objects"},
+        {"{\"objects\": [\n{\"name\": \"X\", \"position\": [1e400, 0, 0]}]}",
+         "Bad.json:2: not valid JSON: number overflow parsing '1e400'"},
         {R"({"objects": [{"name": "X",)", "not valid JSON"},
     };
     Write("Good.json", kTwoObjects);
@@ -248,6 +287,66 @@ TEST_F(SceneFixture, BindingsCallTheTargetMethodWithTheBoundArgument) {
     EXPECT_EQ(ui->lastArg, "3");
     button->onPoke[1].Invoke();
     EXPECT_EQ(ui->lastArg, "poked");
+}
+
+TEST_F(SceneFixture, AFloatMethodGetsItsBoundArgumentReadAtLoad) {
+    Write("One.json", R"({"objects": [{"name": "X", "components": [{"type": "Probe",
+      "onPoke": {"target": "@X", "method": "SetSpeed", "arg": "2.5"}}]}]})");
+    E().scenes.LoadSceneNow("One");
+    auto* x = E().scenes.Find("X")->GetComponent<Probe>();
+    x->onPoke[0].Invoke();
+    EXPECT_FLOAT_EQ(x->speed, 2.5f);
+    x->onPoke[0].Invoke(7.0f);
+    EXPECT_FLOAT_EQ(x->speed, 2.5f) << "a bound argument wins over the caller's value";
+}
+
+// A binding that calls back into itself (a button that clicks itself, or two
+// that click each other) is cut at its second entry with one report, so the
+// stack never grows with the scene's cycle.
+TEST_F(SceneFixture, ABindingCycleIsCutAndReportedOnce) {
+    Write("One.json", R"({"objects": [
+      {"name": "A", "components": [{"type": "Probe", "onPoke": {"target": "@B", "method": "PokeAll"}}]},
+      {"name": "B", "components": [{"type": "Probe", "onPoke": {"target": "@A", "method": "PokeAll"}}]},
+      {"name": "Self", "components": [{"type": "Probe", "onPoke": {"target": "@Self", "method": "PokeAll"}}]}
+    ]})");
+    E().scenes.LoadSceneNow("One");
+    std::vector<std::string> reports;
+    E().scenes.onLoadError = [&](const std::string& m) { reports.push_back(m); };
+    auto* self = E().scenes.Find("Self")->GetComponent<Probe>();
+    self->PokeAll();
+    EXPECT_EQ(self->pokes, 2);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].find("One.json: Self: component Probe: field \"onPoke\": PokeAll of "
+                              "\"Self\" calls back into this binding before it returns"),
+              std::string::npos)
+        << reports[0];
+
+    auto* a = E().scenes.Find("A")->GetComponent<Probe>();
+    auto* b = E().scenes.Find("B")->GetComponent<Probe>();
+    a->PokeAll();
+    EXPECT_EQ(a->pokes, 2);
+    EXPECT_EQ(b->pokes, 1);
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_NE(reports[1].find("One.json: A: component Probe"), std::string::npos) << reports[1];
+    // Once cut, the bindings work again.
+    self->PokeAll();
+    EXPECT_EQ(self->pokes, 4);
+    EXPECT_EQ(E().scenes.LastError(), reports.back());
+}
+
+TEST_F(SceneFixture, ATreeBuiltInMemoryIsHeldToTheFilesNestingToo) {
+    nlohmann::json doc = {{"name", "leaf"}};
+    for (int i = 0; i < 40; ++i) {
+        doc = {{"name", "n"}, {"children", nlohmann::json::array({doc})}};
+    }
+    try {
+        E().loader.BuildScene("Deep", {{"objects", nlohmann::json::array({doc})}}, "deep.json");
+        ADD_FAILURE() << "built";
+    } catch (const SceneDataError& e) {
+        EXPECT_NE(std::string(e.what()).find("objects nest deeper than 32 levels of children"),
+                  std::string::npos)
+            << e.what();
+    }
 }
 
 TEST_F(SceneFixture, WeakReferencesReadNullAndBoundWorkEndsWithTheObject) {
