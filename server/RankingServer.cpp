@@ -138,15 +138,21 @@ RankingServer::HandlerResponse RankingServer::Route(const httplib::Request& req,
     try {
         ctx.client =
             ClientAddress::Resolve(req.remote_addr, ForwardedFor(req), config_.trustedProxies);
+        const std::string_view path = req.path;
+        const bool outside = path.substr(0, prefix_.size()) != prefix_;
+        // The rate guards the ranking: loading the page (half a dozen files,
+        // again at each reload) draws nothing from it.
+        if (outside && files_) {
+            return ServeOutside(req, res, ctx, hasBody);
+        }
         if (const int wait =
                 limiter_.Take(ClientAddress::Key(ctx.client), RateLimiter::Clock::now());
             wait > 0) {
             res.set_header("Retry-After", std::to_string(wait));
             return refuse(Answer::Refused(429, "too many requests"));
         }
-        const std::string_view path = req.path;
         const std::string_view rest = path.substr(std::min(path.size(), prefix_.size()));
-        if (path.substr(0, prefix_.size()) != prefix_) {
+        if (outside) {
             return ServeOutside(req, res, ctx, hasBody);
         }
         if (rest.size() <= AccessToken::kLength || rest[AccessToken::kLength] != '/' ||

@@ -54,8 +54,9 @@ Reply Send(const TestServer& server, const std::string& method, const std::strin
 // A server on a fresh SQLite ranking, serving `webRoot` if given.
 class WebServer {
 public:
-    explicit WebServer(std::optional<fs::path> webRoot = std::nullopt) {
+    explicit WebServer(std::optional<fs::path> webRoot = std::nullopt, double rate = 0.0) {
         RankingServer::Config config = TestServer::Defaults();
+        config.rate = rate;
         if (webRoot) {
             config.webRoot = webRoot->string();
         }
@@ -280,6 +281,25 @@ TEST_F(WebRoot, ThePageLearnsTheBasePathAtItsOwnOriginAndOnlyThere) {
     WebServer plain;
     EXPECT_EQ(Send(*plain, "GET", RankingServer::kAboutPath).status, 404);
     EXPECT_EQ(Send(*plain, "GET", "/").status, 404);
+}
+
+TEST_F(WebRoot, LoadingThePageDrawsNothingFromTheRankingsRate) {
+    // One request a second, bursts of two.
+    WebServer server(dir_.Path(), 1.0);
+    for (int load = 0; load < 5; ++load) {
+        for (const char* file : {"/", "/tileback.js", "/tileback.wasm", "/tileback.data"}) {
+            EXPECT_EQ(Send(*server, "GET", file).status, 200) << load << " " << file;
+        }
+    }
+    EXPECT_EQ(server->Get("home/ranking.json").status, 200);
+    EXPECT_EQ(server->Get("home/ranking.json").status, 200);
+    const Reply limited = server->Get("home/ranking.json");
+    EXPECT_EQ(limited.status, 429);
+    // Without a web root, what lies outside the ranking counts as before.
+    WebServer plain(std::nullopt, 1.0);
+    EXPECT_EQ(Send(*plain, "GET", "/").status, 404);
+    EXPECT_EQ(Send(*plain, "GET", "/").status, 404);
+    EXPECT_EQ(Send(*plain, "GET", "/").status, 429);
 }
 
 TEST_F(WebRoot, AWebRootThatIsNoDirectoryStopsTheStart) {
