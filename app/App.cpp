@@ -72,6 +72,7 @@ App::App(Options options, AppHooks hooks) : options_(std::move(options)), hooks_
         ro.assetDir = scenesDir_;
         ro.threads = options_.renderThreads.value_or(0);
         ro.checkChanges = options_.renderCheck;
+        ro.vsync = options_.paceFrames;
         try {
             renderer_ = std::make_unique<platform::Renderer>(ro);
         } catch (const platform::RenderError& e) {
@@ -335,14 +336,25 @@ bool App::LimitReached() const {
 }
 
 int App::Run() {
+    for (;;) {
+        if (const std::optional<int> code = Step()) {
+            return *code;
+        }
+    }
+}
+
+std::optional<int> App::Step() {
     try {
-        Start();
+        if (!stepped_) {
+            stepped_ = true;
+            Start();
+        }
         // --frames 0 loads the first scene and stops.
         const bool noFrames = options_.frames && *options_.frames == 0;
-        while (!noFrames && !quit_) {
+        if (!noFrames && !quit_) {
             RunFrame();
-            if (LimitReached()) {
-                break;
+            if (!quit_ && !LimitReached()) {
+                return std::nullopt;
             }
         }
     } catch (const AppError& e) {

@@ -67,6 +67,10 @@ public:
     // Headless runs without --seconds or --frames end once their screenshots
     // are taken and their script has played, if they have either.
     int Run();
+    // One step of Run(), for a caller that drives the frames itself (a
+    // browser): the first call starts the run; each call runs one frame.
+    // Returns the exit code once the run is over, and nothing while it goes on.
+    std::optional<int> Step();
     // Ends Run() after the current frame with that exit code.
     void Quit(int exitCode = 0);
     bool QuitRequested() const { return quit_.has_value(); }
@@ -104,6 +108,7 @@ private:
     platform::SdlInput sdlInput_;
     std::optional<int> quit_;
     bool started_ = false;
+    bool stepped_ = false;
     bool traceReported_ = false;
     std::uint64_t lastCounter_ = 0;
 };

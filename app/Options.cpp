@@ -1,5 +1,6 @@
 #include "app/Options.h"
 
+#include "platform/core/ParseDecimal.h"
 #include "platform/core/Utf8Check.h"
 #include "play/TimeKeeper.h"
 
@@ -38,13 +39,11 @@ std::string Shown(const std::string& text) {
 }
 
 double Number(const std::string& option, const std::string& text) {
-    double v = 0.0;
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, v);
-    if (ec != std::errc() || ptr != end || text.empty() || !std::isfinite(v)) {
+    const std::optional<double> v = platform::ParseDecimal(text);
+    if (!v || !std::isfinite(*v)) {
         throw OptionError(option + ": expected a number, got \"" + Shown(text) + "\"");
     }
-    return v;
+    return *v;
 }
 
 std::int64_t Whole(const std::string& option, const std::string& text, std::int64_t max) {

@@ -50,6 +50,9 @@ struct Options {
     bool renderHeadless = false;
     // Also draw each frame whole and count where drawing only its changes differed.
     bool renderCheck = false;
+    // Wait for the display's refresh before showing a frame; off where the
+    // caller's loop is paced already (a browser's animation frames).
+    bool paceFrames = true;
 };
 
 // The ranges of the numeric options: --dt S (more than 0, at most kMaxDt),

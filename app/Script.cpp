@@ -1,10 +1,10 @@
 #include "app/Script.h"
 
 #include "platform/core/Input.h"
+#include "platform/core/ParseDecimal.h"
 #include "platform/core/Utf8Check.h"
 #include "platform/storage/WholeFile.h"
 
-#include <charconv>
 #include <cmath>
 #include <iomanip>
 #include <map>
@@ -18,9 +18,11 @@ using Kind = platform::InputEvent::Kind;
 
 // A decimal number, and nothing else (not yet checked for its range).
 bool ParseDouble(const std::string& s, double& out) {
-    const char* end = s.data() + s.size();
-    auto [ptr, ec] = std::from_chars(s.data(), end, out);
-    return !s.empty() && ec == std::errc() && ptr == end;
+    const std::optional<double> v = platform::ParseDecimal(s);
+    if (v) {
+        out = *v;
+    }
+    return v.has_value();
 }
 
 bool Within(double v, double min, double max) {

@@ -1,8 +1,9 @@
 // The tileback executable: reads the command line and runs the App, in a
-// window or headless.
+// window, headless or in a browser's page.
 #include "app/App.h"
 
 #include "app/GameHooks.h"
+#include "app/MainLoop.h"
 
 #include <iostream>
 #include <string>
@@ -21,12 +22,7 @@ int main(int argc, char** argv) {
         std::cout << tileback::Usage();
         return 0;
     }
-    tileback::AppHooks hooks = tileback::MakeGameHooks(options);
-    try {
-        tileback::App app(options, hooks);
-        return app.Run();
-    } catch (const tileback::AppError& e) {
-        std::cerr << "tileback: " << e.what() << "\n";
-        return e.exitCode;
-    }
+    return tileback::RunMainLoop(options, [](const tileback::Options& o) {
+        return std::make_unique<tileback::App>(o, tileback::MakeGameHooks(o));
+    });
 }

@@ -1,7 +1,11 @@
 # The browser build, configured by the web preset with the emscripten toolchain
-# that scripts/setup-web puts into its cache. It holds the parts of the engine
-# that build for wasm so far, and runs their own tests under node; the rest of
-# the engine and the game join it as they learn to run in a browser.
+# that scripts/setup-web puts into its cache. It builds the whole game from the
+# same sources as the desktop, with the browser's own file for each seam
+# (cmake/TilebackPlatformFiles.cmake), into a page: build/web/page holds
+# index.html, tileback.js, tileback.wasm and tileback.data (the fonts and the
+# scene files, preloaded into the page's file system), each beside its gzip
+# copy for a server that sends those. The engine's lowest libraries also run
+# their own tests under node.
 if(NOT EMSCRIPTEN)
     message(FATAL_ERROR "TILEBACK_WEB needs emscripten: run scripts/setup-web, then use the web preset")
 endif()
@@ -18,17 +22,87 @@ foreach(lib SDL2_ttf SDL2_image)
         target_link_libraries(${lib}::${lib} INTERFACE ${lib}::${lib}-static)
     endif()
 endforeach()
+# The bold face is cut down beside the regular one.
+if(NOT TILEBACK_WEB_FONT_BOLD)
+    string(REPLACE "-Regular-" "-Bold-" TILEBACK_WEB_FONT_BOLD "${TILEBACK_WEB_FONT}")
+endif()
+foreach(font TILEBACK_WEB_FONT TILEBACK_WEB_FONT_BOLD)
+    if(NOT EXISTS "${${font}}")
+        message(FATAL_ERROR "no font ${${font}}: run scripts/setup-web")
+    endif()
+endforeach()
 
 include(cmake/TilebackWarnings.cmake)
 include(cmake/TilebackModule.cmake)
+include(cmake/TilebackPlatformFiles.cmake)
 
-tileback_module(platform_core  platform/core  PUBLIC_DEPS nlohmann_json::nlohmann_json)
-tileback_module(platform_rx    platform/rx    PUBLIC_DEPS platform_core)
-tileback_module(platform_tween platform/tween PUBLIC_DEPS platform_core)
-tileback_module(platform_scene platform/scene PUBLIC_DEPS platform_rx platform_tween)
+# The modules of the desktop build (CMakeLists.txt), in the same order, each
+# with the browser's files in place of the desktop's: no fontconfig, libcurl
+# or SQLite here.
+tileback_module(platform_core    platform/core    PUBLIC_DEPS nlohmann_json::nlohmann_json)
+tileback_module(platform_rx      platform/rx      PUBLIC_DEPS platform_core)
+tileback_module(platform_tween   platform/tween   PUBLIC_DEPS platform_core)
+tileback_module(platform_storage platform/storage PUBLIC_DEPS platform_core SDL2::SDL2
+                EXCLUDE ${tileback_desktop_storage_files})
+tileback_module(platform_scene   platform/scene   PUBLIC_DEPS platform_rx platform_tween platform_storage)
+tileback_module(platform_input   platform/input   PUBLIC_DEPS platform_scene SDL2::SDL2)
+tileback_module(platform_render  platform/render  PUBLIC_DEPS platform_scene SDL2::SDL2 SDL2_ttf::SDL2_ttf SDL2_image::SDL2_image
+                EXCLUDE ${tileback_desktop_render_files})
+tileback_module(platform_ui      platform/ui      PUBLIC_DEPS platform_input platform_render)
+tileback_module(platform_net     platform/net     PUBLIC_DEPS platform_rx
+                EXCLUDE ${tileback_desktop_net_files})
+
+set(game_rules_files GameSettings.cpp ScoreRules.cpp)
+tileback_module(game_rules   records FILES ${game_rules_files})
+tileback_module(game_board   board   PUBLIC_DEPS platform_ui platform_render)
+tileback_module(game_records records PUBLIC_DEPS game_rules platform_ui platform_net platform_storage
+                EXCLUDE ${game_rules_files})
+tileback_module(game_scenes  scenes  PUBLIC_DEPS game_records game_board)
+tileback_module(game_play    play    PUBLIC_DEPS game_scenes)
+tileback_module(tileback_app_lib app PUBLIC_DEPS game_play platform_render platform_storage
+                EXCLUDE main.cpp ${tileback_desktop_app_files})
+
+# The page.
+set(TILEBACK_WEB_PAGE_DIR ${CMAKE_BINARY_DIR}/page)
+add_executable(tileback app/main.cpp)
+target_link_libraries(tileback PRIVATE tileback_app_lib tileback_warnings)
+set_target_properties(tileback PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TILEBACK_WEB_PAGE_DIR})
+file(GLOB_RECURSE tileback_scene_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/scenes-data/*)
+set_property(TARGET tileback APPEND PROPERTY LINK_DEPENDS
+             ${tileback_scene_files} ${TILEBACK_WEB_FONT} ${TILEBACK_WEB_FONT_BOLD})
+target_link_options(tileback PRIVATE
+    # The browser paints; the game's frames follow (MainLoopBrowser.cpp).
+    -sENVIRONMENT=web
+    -sALLOW_MEMORY_GROWTH=1
+    -sSTACK_SIZE=1MB
+    # The page hears the end of a run (--frames, --seconds, a fault) as Module.onExit.
+    -sEXIT_RUNTIME=1
+    # HTTP through the page's XMLHttpRequest, never cached in IndexedDB.
+    -sFETCH=1
+    -sFETCH_SUPPORT_INDEXEDDB=0
+    # The data directory in IndexedDB.
+    -lidbfs.js
+    # The page reads the trace through FS and hands over the base URL through
+    # ENV before main() runs.
+    "-sEXPORTED_RUNTIME_METHODS=['FS','ENV','addRunDependency','removeRunDependency']"
+    "SHELL:--preload-file ${TILEBACK_WEB_FONT}@/fonts/NotoSansCJKjp-Regular.otf"
+    "SHELL:--preload-file ${TILEBACK_WEB_FONT_BOLD}@/fonts/NotoSansCJKjp-Bold.otf"
+    "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/scenes-data@/scenes-data")
+
+# index.html and the page's script beside the program, and the gzip copies
+# of everything a server may send compressed.
+set(tileback_page_sources ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_SOURCE_DIR}/web/tileback-page.js)
+add_custom_command(TARGET tileback POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy ${tileback_page_sources} ${TILEBACK_WEB_PAGE_DIR}/
+    COMMAND gzip -9 -n -k -f index.html tileback-page.js tileback.js tileback.wasm tileback.data
+    WORKING_DIRECTORY ${TILEBACK_WEB_PAGE_DIR}
+    COMMENT "The page in ${TILEBACK_WEB_PAGE_DIR}, with gzip copies")
+set_property(TARGET tileback APPEND PROPERTY LINK_DEPENDS ${tileback_page_sources})
 
 enable_testing()
 include(GoogleTest)
+# The test programs that run under node: the engine's lowest libraries.
+set(tileback_web_tests test_core test_rx test_tween test_scene)
 add_subdirectory(tests)
 
 # The libraries in the prefix and the cut-down font, as the renderer will use them.
@@ -44,7 +118,19 @@ list(APPEND test_programs test_web_libraries)
 # file system, so they read the source tree's fixtures as the native ones do.
 # Exit codes reach ctest only once the runtime exits.
 foreach(program IN LISTS test_programs)
+    get_target_property(type ${program} TYPE)
+    if(NOT type STREQUAL "EXECUTABLE")
+        continue()
+    endif()
     target_sources(${program} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/NodeProcessId.cpp)
     target_link_options(${program} PRIVATE
         -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1 -sSTACK_SIZE=1MB)
 endforeach()
+
+# The browser's HttpClient for the browser tests: a page runs it with the
+# requests to make (tests/web-browser/http-client.test.js).
+add_executable(http_client_probe tests/web/HttpClientProbe.cpp)
+target_link_libraries(http_client_probe PRIVATE platform_net tileback_warnings)
+set_target_properties(http_client_probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/probe)
+target_link_options(http_client_probe PRIVATE
+    -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sSTACK_SIZE=1MB -sFETCH=1 -sFETCH_SUPPORT_INDEXEDDB=0)

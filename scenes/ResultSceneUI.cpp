@@ -36,13 +36,14 @@ void ResultSceneUI::Awake() {
     if (newBestBadge) {
         newBestBadge->SetActive(raised);
     }
+    const int best = LocalData::ParseBestScore(LocalData::BestScore());
     if (bestText) {
-        bestText->text =
-            "Best: " + std::to_string(LocalData::ParseBestScore(LocalData::BestScore()));
+        bestText->text = "Best: " + std::to_string(best);
     }
     if (scoreText) {
         scoreText->text = "Score: " + score_;
     }
+    engine.trace.Write("result", {{"score", score}, {"best", best}, {"newBest", raised}});
     fadeManager->FadeIn(0.4f, platform::tween::Ease::InQuad);
 }
 

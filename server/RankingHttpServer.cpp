@@ -56,7 +56,8 @@ RankingHttpServer::RankingHttpServer(Limits limits, std::vector<std::string> tru
             ctx.closeAfter = true;
         }
         if (log_) {
-            log_(ctx, &req, res.status, res.body.size());
+            // A file of the web root is sent in pieces by a provider: its length counts.
+            log_(ctx, &req, res.status, res.body.empty() ? res.content_length_ : res.body.size());
         }
     });
 }

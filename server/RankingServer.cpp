@@ -11,8 +11,6 @@ namespace tileback::server {
 
 namespace {
 
-using HandlerResponse = httplib::Server::HandlerResponse;
-
 constexpr const char* kRanking = "home/ranking.json";
 constexpr const char* kCreatePlayerId = "home/create_player_id.json";
 constexpr const char* kRegist = "home/regist_if_new_record.json";
@@ -71,6 +69,9 @@ RankingServer::RankingServer(Config config, RankingStore& store, AccessToken tok
     for (std::string& proxy : config_.trustedProxies) {
         proxy = ClientAddress::Canonical(proxy);
     }
+    if (!config_.webRoot.empty()) {
+        files_ = std::make_unique<StaticFiles>(config_.webRoot);
+    }
     const std::size_t threads = std::max<std::size_t>(2, config_.threads);
     http_.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
     http_.set_payload_max_length(kMaxBodyBytes);
@@ -114,13 +115,17 @@ bool RankingServer::Running() const {
 }
 
 std::string RankingServer::BaseUrl(bool withToken) const {
-    const std::string host =
-        config_.host.find(':') != std::string::npos ? "[" + config_.host + "]" : config_.host;
-    return "http://" + host + ":" + std::to_string(port_) + prefix_ +
-           (withToken ? token_.Value() : "<token>") + "/";
+    return PageUrl() + prefix_.substr(1) + (withToken ? token_.Value() : "<token>") + "/";
 }
 
-HandlerResponse RankingServer::Route(const httplib::Request& req, httplib::Response& res) {
+std::string RankingServer::PageUrl() const {
+    const std::string host =
+        config_.host.find(':') != std::string::npos ? "[" + config_.host + "]" : config_.host;
+    return "http://" + host + ":" + std::to_string(port_) + "/";
+}
+
+RankingServer::HandlerResponse RankingServer::Route(const httplib::Request& req,
+                                                    httplib::Response& res) {
     RequestContext& ctx = RankingHttpServer::Current();
     ctx.routed = true;
     const bool hasBody = HasBody(req);
@@ -133,16 +138,24 @@ HandlerResponse RankingServer::Route(const httplib::Request& req, httplib::Respo
     try {
         ctx.client =
             ClientAddress::Resolve(req.remote_addr, ForwardedFor(req), config_.trustedProxies);
+        const std::string_view path = req.path;
+        const bool outside = path.substr(0, prefix_.size()) != prefix_;
+        // The rate guards the ranking: loading the page (half a dozen files,
+        // again at each reload) draws nothing from it.
+        if (outside && files_) {
+            return ServeOutside(req, res, ctx, hasBody);
+        }
         if (const int wait =
                 limiter_.Take(ClientAddress::Key(ctx.client), RateLimiter::Clock::now());
             wait > 0) {
             res.set_header("Retry-After", std::to_string(wait));
             return refuse(Answer::Refused(429, "too many requests"));
         }
-        const std::string_view path = req.path;
         const std::string_view rest = path.substr(std::min(path.size(), prefix_.size()));
-        if (path.substr(0, prefix_.size()) != prefix_ || rest.size() <= AccessToken::kLength ||
-            rest[AccessToken::kLength] != '/' ||
+        if (outside) {
+            return ServeOutside(req, res, ctx, hasBody);
+        }
+        if (rest.size() <= AccessToken::kLength || rest[AccessToken::kLength] != '/' ||
             !token_.Matches(rest.substr(0, AccessToken::kLength))) {
             res.status = 404;
             ctx.reason = "wrong or missing token";
@@ -154,11 +167,22 @@ HandlerResponse RankingServer::Route(const httplib::Request& req, httplib::Respo
         if (http_.Stopping()) {
             res.set_header("Connection", "close");
         }
+        // A page of any origin may read what the token opens.
+        res.set_header("Access-Control-Allow-Origin", "*");
         const bool get = ctx.endpoint == kRanking || ctx.endpoint == kCreatePlayerId;
         const bool post = ctx.endpoint == kRegist || ctx.endpoint == kUpdateName;
         if (!get && !post) {
             res.status = 404;
             ctx.reason = "no such endpoint";
+            ctx.closeAfter = hasBody;
+            return HandlerResponse::Handled;
+        }
+        if (req.method == "OPTIONS") {
+            // A browser's preflight: the endpoint's method, with a form's Content-Type.
+            res.status = 204;
+            res.set_header("Access-Control-Allow-Methods", get ? "GET" : "POST");
+            res.set_header("Access-Control-Allow-Headers", "Content-Type");
+            res.set_header("Access-Control-Max-Age", "86400");
             ctx.closeAfter = hasBody;
             return HandlerResponse::Handled;
         }
@@ -203,6 +227,27 @@ HandlerResponse RankingServer::Route(const httplib::Request& req, httplib::Respo
     } catch (const std::exception& e) {
         return refuse(Answer::Refused(500, std::string("internal error: ") + e.what()));
     }
+}
+
+RankingServer::HandlerResponse RankingServer::ServeOutside(const httplib::Request& req,
+                                                           httplib::Response& res,
+                                                           RequestContext& ctx, bool hasBody) {
+    ctx.closeAfter = hasBody;
+    if (!files_) {
+        res.status = 404;
+        ctx.reason = "wrong or missing token";
+        return HandlerResponse::Handled;
+    }
+    if (req.path == kAboutPath && (req.method == "GET" || req.method == "HEAD")) {
+        // The page of this origin may learn the base path, token and all, as
+        // every client of the game must hold it.
+        res.status = 200;
+        res.set_header("Cache-Control", "no-store");
+        res.set_content("{\"baseUrl\":\"" + prefix_ + token_.Value() + "/\"}", "application/json");
+        return HandlerResponse::Handled;
+    }
+    files_->Serve(req, res);
+    return HandlerResponse::Handled;
 }
 
 void RankingServer::HandleForm(const httplib::Request& req, httplib::Response& res) {

@@ -4,6 +4,7 @@
 #include "server/RankingHttpServer.h"
 #include "server/RankingService.h"
 #include "server/RateLimiter.h"
+#include "server/StaticFiles.h"
 
 #include <atomic>
 #include <cstddef>
@@ -20,9 +21,15 @@ class RequestLog;
 // The ranking server: the four endpoints under the base path
 // "/ranking____<token>/", over HTTP, with the checks every request passes
 // before it reaches the rules: the rate limit per client, the token (a wrong
-// one is a bare 404), the method, the form's type and size. Owns the HTTP
-// server and its workers; the store and the log belong to the caller and
-// must outlive it. Used by main() and, in-process, by the tests.
+// one is a bare 404), the method, the form's type and size. Answers to the
+// right token allow pages of any origin to read them (CORS), and an OPTIONS
+// request there is answered as a browser's preflight: the token in the path
+// stays the only key. With a web root it also serves that folder's files
+// (the browser build's page) at every other path, and at
+// "/tileback-ranking.json" its own base path, which the page reads to find
+// the ranking at its own origin. Owns the HTTP server and its workers; the
+// store and the log belong to the caller and must outlive it. Used by main()
+// and, in-process, by the tests.
 class RankingServer {
 public:
     static constexpr const char* kDirectory = "ranking";
@@ -40,8 +47,14 @@ public:
         // Load balancers whose X-Forwarded-For names the client.
         std::vector<std::string> trustedProxies;
         RankingHttpServer::Limits limits;
+        // A folder to serve at the paths outside the base path; empty for none.
+        std::string webRoot;
     };
 
+    // Where a page served from the web root learns the base path.
+    static constexpr const char* kAboutPath = "/tileback-ranking.json";
+
+    // Throws ServerError when the web root is given and is not a directory.
     RankingServer(Config config, RankingStore& store, AccessToken token, RequestLog& log);
     ~RankingServer();
     RankingServer(const RankingServer&) = delete;
@@ -59,11 +72,17 @@ public:
     int Port() const { return port_; }
     // The base URL; without `withToken` the token is written as "<token>".
     std::string BaseUrl(bool withToken) const;
+    // The address of the web root's index, "http://HOST:PORT/".
+    std::string PageUrl() const;
     RankingService& Service() { return service_; }
 
 private:
-    httplib::Server::HandlerResponse Route(const httplib::Request& req, httplib::Response& res);
+    using HandlerResponse = httplib::Server::HandlerResponse;
+    HandlerResponse Route(const httplib::Request& req, httplib::Response& res);
     void HandleForm(const httplib::Request& req, httplib::Response& res);
+    // Answers what lies outside the base path: a file of the web root, the base path, or 404.
+    HandlerResponse ServeOutside(const httplib::Request& req, httplib::Response& res,
+                                 RequestContext& ctx, bool hasBody);
     void Log(const RequestContext& ctx, const httplib::Request* req, int status,
              std::size_t bodyBytes);
 
@@ -74,6 +93,7 @@ private:
     RankingService service_;
     RateLimiter limiter_;
     std::string prefix_;
+    std::unique_ptr<StaticFiles> files_;
     RankingHttpServer http_;
     int port_ = 0;
     std::thread listener_;

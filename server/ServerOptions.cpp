@@ -112,6 +112,8 @@ ServerOptions ServerOptions::Parse(const std::vector<std::string>& args) {
                                   v + "\"");
             }
             o.rate = rate;
+        } else if (arg == "--web-root") {
+            o.webRoot = path();
         } else if (arg == "--trusted-proxy") {
             const std::string v = value();
             if (ClientAddress::Canonical(v).empty()) {
@@ -143,7 +145,9 @@ std::string ServerOptions::Usage() {
            "limit)\n"
            "  --db-connections N      PostgreSQL connections of this process (default 16)\n"
            "  --trusted-proxy ADDR    a load balancer whose X-Forwarded-For names the client\n"
-           "                          (repeatable)\n";
+           "                          (repeatable)\n"
+           "  --web-root DIR          also serve the files of DIR (the browser build's page,\n"
+           "                          build/web/page) at the paths outside the ranking\n";
 }
 
 } // namespace tileback::server

@@ -25,6 +25,8 @@ struct ServerOptions {
     std::size_t clientConnections = 32;
     std::size_t dbConnections = 16;
     std::vector<std::string> trustedProxies;
+    // Empty: no files served beside the ranking.
+    std::string webRoot;
     bool help = false;
 
     static ServerOptions Parse(const std::vector<std::string>& args);

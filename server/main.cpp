@@ -73,6 +73,7 @@ int main(int argc, char** argv) {
         config.threads = options.threads;
         config.rate = options.rate;
         config.trustedProxies = options.trustedProxies;
+        config.webRoot = options.webRoot;
         config.limits.connectionsPerClient = options.clientConnections;
         int signal = 0;
         {
@@ -80,7 +81,10 @@ int main(int argc, char** argv) {
             server.Start();
             Say(&log, "tileback-ranking: serving " + server.BaseUrl(false) + " with the token in " +
                           tokenFile + (token.Created() ? " (made now)" : "") + ", database " +
-                          store->Describe() + ", log " + log.Where());
+                          store->Describe() + ", log " + log.Where() +
+                          (options.webRoot.empty() ? ""
+                                                   : ", and the files of " + options.webRoot +
+                                                         " at " + server.PageUrl()));
             while (server.Running()) {
                 const timespec second{1, 0};
                 signal = sigtimedwait(&stopSignals, nullptr, &second);

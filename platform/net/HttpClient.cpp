@@ -38,35 +38,8 @@ std::string Describe(const HttpRequest& request) {
     return std::string(MethodName(request.method)) + " " + RedactUrl(request.url);
 }
 
-// The access token of `url` (what follows "____" in its path), empty if none.
-std::string TokenOf(const std::string& url) {
-    const std::size_t marker = url.find("____");
-    if (marker == std::string::npos) {
-        return {};
-    }
-    const std::size_t start = url.find_first_not_of('_', marker);
-    if (start == std::string::npos) {
-        return {};
-    }
-    const std::size_t end = url.find_first_of("/?#", start);
-    return url.substr(start, end == std::string::npos ? std::string::npos : end - start);
-}
-
-// `message` safe to print: URLs redacted, and the request's own token gone
-// wherever it may have been copied without its marker.
-std::string Scrub(std::string message, const std::string& url) {
-    message = RedactUrl(message);
-    const std::string token = TokenOf(url);
-    if (token.size() >= 4) {
-        for (std::size_t at; (at = message.find(token)) != std::string::npos;) {
-            message.replace(at, token.size(), kRedacted);
-        }
-    }
-    return message;
-}
-
 std::exception_ptr ErrorOf(int status, const std::string& message, const std::string& url) {
-    return std::make_exception_ptr(HttpError(status, Scrub(message, url)));
+    return std::make_exception_ptr(HttpError(status, RedactFor(message, url)));
 }
 
 } // namespace

@@ -14,8 +14,10 @@ namespace platform::net {
 // The game's HTTP client: every request is a transfer on one libcurl multi
 // handle that the frame loop drives by calling Poll() once a frame, so a
 // request never holds up a frame (host names resolve on libcurl's resolver
-// thread; nothing here waits on a socket). Outcomes are delivered from Poll(),
-// on the main thread, never from anywhere else.
+// thread; nothing here waits on a socket). In a browser a request is a fetch
+// of the page instead (HttpClientFetch.cpp), which needs the server's CORS
+// answer. Outcomes are delivered from Poll(), on the main thread, never from
+// anywhere else.
 //
 // Send() returns a deferred single-result stream: nothing is sent until a
 // subscription, each subscription sends its own request, and a subscription

@@ -32,6 +32,20 @@ std::string RedactPasswords(std::string text) {
     return text;
 }
 
+// The access token of `url` (what follows "____" in its path), empty if none.
+std::string_view TokenOf(std::string_view url) {
+    const std::size_t marker = url.find(kMarker);
+    if (marker == std::string_view::npos) {
+        return {};
+    }
+    const std::size_t start = url.find_first_not_of('_', marker);
+    if (start == std::string_view::npos) {
+        return {};
+    }
+    const std::size_t end = url.find_first_of("/?#", start);
+    return url.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+}
+
 } // namespace
 
 std::string RedactUrl(std::string_view text) {
@@ -60,6 +74,18 @@ std::string RedactUrl(std::string_view text) {
         i = end;
     }
     return RedactPasswords(std::move(out));
+}
+
+std::string RedactFor(std::string_view message, std::string_view url) {
+    std::string text = RedactUrl(message);
+    const std::string_view token = TokenOf(url);
+    // A short token would match ordinary words; a real one has 100 characters.
+    if (token.size() >= 4) {
+        for (std::size_t at; (at = text.find(token)) != std::string::npos;) {
+            text.replace(at, token.size(), kRedacted);
+        }
+    }
+    return text;
 }
 
 } // namespace platform::net

@@ -15,4 +15,9 @@ inline constexpr std::string_view kRedacted = "<token>";
 // part. Anything that prints a URL prints it through this.
 std::string RedactUrl(std::string_view text);
 
+// `message` about a request to `url`, safe to print: redacted as RedactUrl
+// does, and the access token of `url` gone also where it was copied without
+// its marker (a transport's own words may quote the path in pieces).
+std::string RedactFor(std::string_view message, std::string_view url);
+
 } // namespace platform::net

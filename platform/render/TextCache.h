@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/render/FontFiles.h"
 #include "platform/render/Raster.h"
 
 #include <cstdint>
@@ -14,19 +15,6 @@ struct SDL_Surface;
 typedef struct _TTF_Font TTF_Font;
 
 namespace platform {
-
-// The font files of the family "Noto Sans CJK JP" (collections, so each
-// with the index of the family inside).
-struct FontFiles {
-    std::string regular;
-    int regularIndex = 0;
-    std::string bold;
-    int boldIndex = 0;
-};
-
-// Asks fontconfig for "Noto Sans CJK JP" (regular and bold); throws
-// RenderError naming the family and the package fonts-noto-cjk if it is missing.
-FontFiles FindFonts();
 
 // Rendered texts as coverage (drawing tints them), kept by string, pixel
 // size, weight, wrap width and alignment, so a text drawn every frame is

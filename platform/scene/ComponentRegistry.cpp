@@ -1,9 +1,9 @@
 #include "platform/scene/ComponentRegistry.h"
 
+#include "platform/core/ParseDecimal.h"
 #include "platform/scene/Engine.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -220,11 +220,9 @@ void BindArgument(Binding& binding, const std::string& arg) {
         }
     }
     if (method.callFloat) {
-        double value = 0.0;
-        const char* end = arg.data() + arg.size();
-        const auto [ptr, ec] = std::from_chars(arg.data(), end, value);
-        if (arg.empty() || ec != std::errc() || ptr != end || !std::isfinite(value) ||
-            std::fabs(value) > kMaxSceneNumber) {
+        const double value = platform::ParseDecimal(arg).value_or(
+            std::numeric_limits<double>::quiet_NaN());
+        if (!std::isfinite(value) || std::fabs(value) > kMaxSceneNumber) {
             throw FieldError("\"arg\": " + method.name + " takes a number " +
                              RangeText(NumberRange{}) + ", got \"" + arg + "\"");
         }

@@ -1,7 +1,5 @@
 #include "platform/storage/DataDirectory.h"
 
-#include <SDL.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -31,16 +29,8 @@ std::string DataDirectory::Resolve(const std::optional<std::string>& option, std
     if (const char* env = std::getenv(kEnvironmentVariable); env && *env) {
         return Normalise(env);
     }
-    char* pref = SDL_GetPrefPath(kOrganisation, kApplication);
-    if (!pref) {
-        if (error) {
-            *error = std::string("no persistent data directory: ") + SDL_GetError();
-        }
-        return "";
-    }
-    std::string dir = Normalise(pref);
-    SDL_free(pref);
-    return dir;
+    const std::string dir = PlatformDefault(error);
+    return dir.empty() ? dir : Normalise(dir);
 }
 
 } // namespace platform

@@ -16,13 +16,21 @@ public:
     static constexpr const char* kOrganisation = "tileback";
     static constexpr const char* kApplication = "tileback";
 
+    // Where a browser keeps the data: the folder of the page's file system
+    // that is backed by the browser's IndexedDB (BrowserStorage).
+    static constexpr const char* kBrowserDefault = "/data";
+
     // The directory to use: `option` when it is given and not empty, else
-    // TILEBACK_DATA_DIR when it is set and not empty, else SDL's preference
-    // path for the game (which SDL creates). The result is absolute and has no
-    // trailing slash. Empty when the platform has no such directory; `error`,
-    // when given, then receives why.
+    // TILEBACK_DATA_DIR when it is set and not empty, else PlatformDefault().
+    // The result is absolute and has no trailing slash. Empty when the
+    // platform has no such directory; `error`, when given, then receives why.
     static std::string Resolve(const std::optional<std::string>& option,
                                std::string* error = nullptr);
+
+    // The platform's own place: on a desktop SDL's preference path for the
+    // game (which SDL creates), in a browser kBrowserDefault. Empty when
+    // there is none; `error`, when given, then receives why.
+    static std::string PlatformDefault(std::string* error = nullptr);
 };
 
 } // namespace platform

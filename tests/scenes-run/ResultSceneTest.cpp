@@ -51,6 +51,12 @@ TEST_P(ResultScene, ShowsTheScoreAndRaisesTheBestOnlyWhenBeaten) {
     EXPECT_EQ(ui->bestText->text, "Best: " + c.bestShown);
     EXPECT_EQ(ui->scoreText->text, "Score: " + c.scoreShown);
     EXPECT_EQ(ui->newBestBadge->ActiveSelf(), c.written);
+    // The trace tells the same, for a run watched from outside (a browser's page).
+    const auto result = run.TraceOf("result");
+    ASSERT_EQ(result.size(), 1u);
+    EXPECT_EQ(result[0]["score"], std::stoi(c.scoreShown));
+    EXPECT_EQ(result[0]["best"], std::stoi(c.bestShown));
+    EXPECT_EQ(result[0]["newBest"], c.written);
     const std::string after = FileText(file);
     if (c.written) {
         EXPECT_EQ(after, "\xEF\xBB\xBF{\"bestScore\":\"" + c.bestShown + "\",\"playerInfo\":null}");

@@ -30,5 +30,24 @@ TEST(RedactUrl, ReplacesTheTokenAfterFourUnderscoresAndPasswords) {
     }
 }
 
+TEST(RedactFor, HidesTheRequestsTokenAlsoWhereItStandsWithoutItsMarker) {
+    const std::string token(100, 'k');
+    const std::string url = "http://h:1/tileback____" + token + "/home/ranking.json";
+    const struct {
+        std::string message;
+        std::string printed;
+    } cases[] = {
+        {"GET " + url + ": HTTP 500",
+         "GET http://h:1/tileback____<token>/home/ranking.json: HTTP 500"},
+        {"could not resolve path '" + token + "/home'", "could not resolve path '<token>/home'"},
+        {"no token here", "no token here"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(RedactFor(c.message, url), c.printed) << c.message;
+    }
+    // Without a token in the URL only the markers are redacted.
+    EXPECT_EQ(RedactFor("a kkkk b", "http://h/plain/"), "a kkkk b");
+}
+
 } // namespace
 } // namespace platform::net

@@ -78,14 +78,14 @@ TEST(Do, RunsTheActionBeforePassingEachItemOn) {
 }
 
 TEST(Take, CompletesRightAfterTheLastItemTaken) {
-    for (const auto& [count, c] : std::vector<std::pair<std::int64_t, Case>>{
+    for (const auto& [taken, c] : std::vector<std::pair<std::int64_t, Case>>{
              {2, {"a-b-c|", "1:a 3:b 3:|", "0-3"}},
              {5, {"a-b|", "1:a 3:b 4:|", "0-4"}},
              {5, {"a-#", "1:a 3:#", "0-3"}},
              {2, {"a--b", "1:a", "0-2", 2}},
              {0, {"a-b|", "0:|", ""}},
          }) {
-        ExpectCases({c}, [count = count](const Strings& s, Marbles&) { return s.Take(count); });
+        ExpectCases({c}, [count = taken](const Strings& s, Marbles&) { return s.Take(count); });
     }
 }
 

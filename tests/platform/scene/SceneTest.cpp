@@ -58,9 +58,12 @@ class Marker : public Component {};
 // A fresh engine reading scene files from a temporary folder.
 class SceneFixture : public ::testing::Test {
 protected:
+    // The folder is named after the process and the test, so programs that
+    // share a process id (as wasm builds may) never share a folder.
     SceneFixture()
         : dir_(std::filesystem::temp_directory_path() /
-               ("tileback-scene-" + std::to_string(::getpid()))) {
+               ("tileback-scene-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
         std::filesystem::create_directories(dir_ / "templates");
         engine_ = std::make_unique<Engine>(7, dir_.string());
         engine_->registry.Register<Probe>("Probe")

@@ -1,0 +1,17 @@
+# The source files that differ between the desktop and the browser, each
+# pair behind one header, relative to its module's folder. The desktop build
+# leaves out the web lists, the browser build the desktop lists.
+
+# platform/storage: the platform's default data directory; the browser's
+# IndexedDB-backed folder.
+set(tileback_desktop_storage_files DataDirectorySdl.cpp)
+set(tileback_web_storage_files DataDirectoryBrowser.cpp BrowserStorage.cpp)
+# platform/render: where the fonts are (fontconfig, or preloaded into the page).
+set(tileback_desktop_render_files FontFilesFontconfig.cpp)
+set(tileback_web_render_files FontFilesPreloaded.cpp)
+# platform/net: libcurl, or the page's fetch.
+set(tileback_desktop_net_files HttpClient.cpp)
+set(tileback_web_net_files HttpClientFetch.cpp)
+# app: who drives the frames.
+set(tileback_desktop_app_files MainLoop.cpp)
+set(tileback_web_app_files MainLoopBrowser.cpp)

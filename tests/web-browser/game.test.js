@@ -1,0 +1,249 @@
+// The web build played in headless Chromium as a phone plays it: a touch
+// screen of 540 x 960, the page served by a local ranking server. Each test
+// reads what happened from the game's own trace, which the page's file
+// system holds (Module.FS).
+'use strict';
+
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
+const { after, before, test } = require('node:test');
+
+const web = require('./support.js');
+
+const shots = path.join(web.pageDir, '..', 'screenshots');
+let browser;
+let server;
+
+before(async () => {
+    browser = await web.launch();
+    server = await web.rankingServer({ webRoot: web.pageDir });
+    fs.mkdirSync(shots, { recursive: true });
+});
+
+after(async () => {
+    await browser?.close();
+    await server?.stop();
+});
+
+const trace = ['--trace', '/trace.jsonl'];
+
+test('a game tapped to from the title menu and played with touch is scored, and its best survives a reload', async () => {
+    const context = await web.phone(browser);
+    const page = await context.newPage();
+    await page.goto(web.pageUrl(server.origin, [...trace, '--seed', '7', '--time-limit', '4']));
+    await web.waitForEvent(page, (e) => e.type === 'scene' && e.name === 'Title');
+
+    // Start, then 4 tiles a path, then 2 paths back: each a tap of the touch screen.
+    for (const [button, then] of [['Start', null], ['Chain4', 'Chain'], ['BackNum2', 'BackNum']]) {
+        // The menu slides for a while after each press.
+        await page.waitForTimeout(900);
+        const p = await web.menuButton(page, button);
+        await page.touchscreen.tap(p.x, p.y);
+        if (then) {
+            await web.waitForEvent(page, (e) => e.type === 'store' && e.key === then);
+        }
+    }
+    await web.waitForEvent(page, (e) => e.type === 'scene' && e.name === 'Main');
+    const events = await web.readTrace(page);
+    assert.deepEqual(
+        events.filter((e) => e.type === 'store').map((e) => [e.key, e.value]),
+        [['Chain', '4'], ['BackNum', '2']]);
+
+    // The oldest path shown is the one to trace once the game plays.
+    await web.waitForEvent(page, (e) => e.type === 'state' && e.state === 'Play');
+    const first = (await web.readTrace(page)).find((e) => e.type === 'pattern');
+    const points = [];
+    for (const tile of first.tiles) {
+        points.push(await web.tileCentre(page, tile));
+    }
+    await web.drag(page, points);
+    await web.waitForEvent(page, (e) => e.type === 'effect' && e.effect === 'PatternCorrect');
+    const played = await web.readTrace(page);
+    assert.deepEqual(
+        played.filter((e) => e.type === 'enter').map((e) => e.tile).slice(0, first.tiles.length),
+        first.tiles, 'the finger entered the tiles of the path, in order');
+    assert.ok(played.some((e) => e.type === 'burst'), 'a touch burst where the finger came down');
+    const scores = played.filter((e) => e.type === 'score').map((e) => e.value);
+    assert.ok(scores.length > 0 && scores[scores.length - 1] > 0, `scored: ${scores}`);
+    await page.screenshot({ path: path.join(shots, 'main-540x960.png') });
+
+    const result = await web.waitForEvent(page, (e) => e.type === 'result');
+    assert.ok(result.score > 0);
+    assert.equal(result.best, result.score);
+    assert.equal(result.newBest, true);
+    await page.waitForTimeout(600);
+    await page.screenshot({ path: path.join(shots, 'result-540x960.png') });
+
+    // The browser has the data file once the write-back is done.
+    const stored = `"bestScore":"${result.score}"`;
+    const until = Date.now() + 5000;
+    let file = null;
+    while (Date.now() < until && !(file && file.includes(stored))) {
+        file = await web.storedFile(page, '/data', '/data/storage/data');
+        await page.waitForTimeout(50);
+    }
+    assert.ok(file && file.includes(stored), `IndexedDB holds ${file}`);
+
+    // A new visit shows the best kept, for a game that did not beat it.
+    await page.goto(web.pageUrl(server.origin, [...trace, '--scene', 'Result', '--set', 'Score=0']));
+    const again = await web.waitForEvent(page, (e) => e.type === 'result');
+    assert.deepEqual(again, { ...again, score: 0, best: result.score, newBest: false });
+    await context.close();
+});
+
+test('a registration reaches a ranking server of another origin', async () => {
+    // A page server of its own, whose log holds this test's requests alone.
+    const pages = await web.rankingServer({ webRoot: web.pageDir });
+    const other = await web.rankingServer();
+    try {
+        assert.notEqual(other.origin, pages.origin);
+        const context = await web.phone(browser);
+        const page = await context.newPage();
+        const base = ['--base-url', other.baseUrl, ...trace];
+        // The ranking scene gives the device its player id, from the other server.
+        await page.goto(web.pageUrl(pages.origin, [...base, '--scene', 'Ranking']));
+        for (const endpoint of ['home/create_player_id.json', 'home/ranking.json']) {
+            const outcome = await web.waitForEvent(
+                page, (e) => e.type === 'outcome' && e.path === endpoint);
+            assert.equal(outcome.ok, true, JSON.stringify(outcome));
+            assert.equal(outcome.status, 200);
+        }
+        await page.waitForTimeout(500);
+        await page.screenshot({ path: path.join(shots, 'ranking-540x960.png') });
+        const id = JSON.parse(await web.storedFile(page, '/data', '/data/storage/data')
+            .then((t) => t.replace(/^\uFEFF/, ''))).playerInfo.id;
+
+        await page.goto(web.pageUrl(pages.origin,
+            [...base, '--scene', 'Result', '--set', 'Chain=5', '--set', 'BackNum=3', '--set', 'Score=57']));
+        const outcome = await web.waitForEvent(
+            page, (e) => e.type === 'outcome' && e.path === 'home/regist_if_new_record.json');
+        assert.equal(outcome.ok, true, JSON.stringify(outcome));
+        const ranking = await (await fetch(other.baseUrl + 'home/ranking.json')).json();
+        assert.deepEqual(ranking.map((r) => [r.id, r.chain_n, r.score]), [[id, '5-3', '57']]);
+        // The page's own server served the page, and none of the ranking.
+        await context.close();
+        await pages.stop();
+        assert.match(pages.log(), /GET \/(\?\.\.\.)? 200/);
+        assert.doesNotMatch(pages.log(), / [A-Z]+ \/ranking____/);
+    } finally {
+        await other.stop();
+        await pages.stop();
+    }
+});
+
+test('the page finds the ranking at its own origin when its server serves it', async () => {
+    const context = await web.phone(browser);
+    const page = await context.newPage();
+    await page.goto(web.pageUrl(server.origin, [...trace, '--scene', 'Ranking']));
+    const outcome = await web.waitForEvent(
+        page, (e) => e.type === 'outcome' && e.path === 'home/ranking.json');
+    assert.equal(outcome.ok, true, JSON.stringify(outcome));
+    assert.match(server.log(), /GET \/ranking____<token>\/home\/ranking\.json 200/);
+    await context.close();
+});
+
+test('the browser\'s back button is the game\'s back key', async () => {
+    const context = await web.phone(browser);
+    const page = await context.newPage();
+    await page.goto(web.pageUrl(server.origin, [...trace, '--scene', 'Main']));
+    await web.waitForEvent(page, (e) => e.type === 'state' && e.state === 'Start');
+    // A touch first, as a player's: the page keeps its back entry from then on.
+    await page.touchscreen.tap(270, 940);
+    await page.waitForTimeout(100);
+    await page.goBack();
+    await web.waitForEvent(page, (e) => e.type === 'scene' && e.name === 'Title');
+    assert.equal(new URL(page.url()).origin, server.origin, 'still on the game\'s page');
+    await context.close();
+});
+
+test('the page fits a phone: portrait fills it, landscape is letterboxed, nothing scrolls or zooms', async () => {
+    for (const [width, height, scale] of [[540, 960, 1], [960, 540, 1], [390, 844, 1], [360, 640, 3]]) {
+        const context = await web.phone(browser, { width, height, scale });
+        const page = await context.newPage();
+        await page.goto(web.pageUrl(server.origin, [...trace, '--scene', 'Main']));
+        await web.waitForEvent(page, (e) => e.type === 'state' && e.state === 'Start');
+        await page.waitForTimeout(700);
+        const box = await web.canvasBox(page);
+        // The largest 9:16 box that fits, centred.
+        const w = Math.min(width, (height * 9) / 16);
+        const h = Math.min(height, (width * 16) / 9);
+        assert.ok(Math.abs(box.width - w) < 1 && Math.abs(box.height - h) < 1,
+            `${width}x${height}: ${JSON.stringify(box)}`);
+        assert.ok(Math.abs(box.x - (width - w) / 2) < 1 && Math.abs(box.y - (height - h) / 2) < 1);
+        // Drawn at the box's size in CSS pixels, which the browser scales to
+        // the screen: the whole frame, not a corner of a larger canvas.
+        assert.ok(Math.abs(box.pixelsX - Math.floor(w)) <= 1 && Math.abs(box.pixelsY - Math.floor(h)) <= 1,
+            JSON.stringify(box));
+        const corner = await web.tileCentre(page, 19);
+        const shade = await page.evaluate(([x, y]) => {
+            const c = document.getElementById('canvas');
+            const r = c.getBoundingClientRect();
+            const px = ((x - r.x) * c.width) / r.width;
+            const py = ((y - r.y) * c.height) / r.height;
+            return Array.from(c.getContext('2d').getImageData(px, py, 1, 1).data);
+        }, [corner.x, corner.y]);
+        assert.ok(shade[0] > 30 && shade[1] > 30 && shade[2] > 30,
+            `${width}x${height}@${scale}: the last tile is drawn where it belongs: ${shade}`);
+        const page_ = await page.evaluate(() => ({
+            scrollW: document.documentElement.scrollWidth,
+            scrollH: document.documentElement.scrollHeight,
+            touchAction: getComputedStyle(document.getElementById('canvas')).touchAction,
+            viewport: document.querySelector('meta[name=viewport]').content,
+            loading: document.getElementById('loading').hidden,
+        }));
+        assert.ok(page_.scrollW <= width && page_.scrollH <= height, JSON.stringify(page_));
+        assert.equal(page_.touchAction, 'none');
+        assert.match(page_.viewport, /user-scalable=no/);
+        assert.equal(page_.loading, true, 'the loading indicator is gone once the game shows');
+        await page.screenshot({ path: path.join(shots, `main-${width}x${height}@${scale}.png`) });
+        await context.close();
+    }
+});
+
+test('a loading indicator shows while the data file downloads', async () => {
+    const context = await web.phone(browser);
+    const page = await context.newPage();
+    let release;
+    const held = new Promise((r) => (release = r));
+    await page.route('**/tileback.data', async (route) => {
+        await held;
+        await route.continue();
+    });
+    await page.goto(web.pageUrl(server.origin, trace), { waitUntil: 'domcontentloaded' });
+    await page.waitForTimeout(300);
+    assert.equal(await page.isVisible('#loading'), true);
+    await page.screenshot({ path: path.join(shots, 'loading-540x960.png') });
+    release();
+    await web.waitForEvent(page, (e) => e.type === 'scene' && e.name === 'Title');
+    await page.waitForFunction(() => document.getElementById('loading').hidden);
+    await context.close();
+});
+
+test('a bad option on the page ends the game with its one-line message shown', async () => {
+    const context = await web.phone(browser);
+    const page = await context.newPage();
+    await page.goto(web.pageUrl(server.origin, ['--scene', 'Nowhere']));
+    await page.waitForSelector('#message:not([hidden])', { timeout: 20000 });
+    assert.match(await page.textContent('#message'), /^tileback: .*Nowhere/);
+    await context.close();
+});
+
+test('without IndexedDB the game still plays, says so once, and keeps its data for the visit', async () => {
+    const context = await web.phone(browser);
+    await context.addInitScript(() => {
+        Object.defineProperty(window, 'indexedDB', { value: undefined });
+    });
+    const page = await context.newPage();
+    const said = [];
+    page.on('console', (m) => said.push(m.text()));
+    await page.goto(web.pageUrl(server.origin, [...trace, '--scene', 'Result', '--set', 'Score=12']));
+    const result = await web.waitForEvent(page, (e) => e.type === 'result');
+    assert.deepEqual([result.best, result.newBest], [12, true]);
+    const told = said.filter((t) => t.startsWith('tileback: /data:'));
+    assert.equal(told.length, 1, said.join('\n'));
+    assert.match(told[0], /kept for this visit only/);
+    assert.match(await page.evaluate(() => Module.FS.readFile('/data/storage/data', { encoding: 'utf8' })),
+        /"bestScore":"12"/);
+    await context.close();
+});
