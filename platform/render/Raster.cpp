@@ -133,11 +133,11 @@ void CoverageSpan(std::uint32_t* out, int count, const RasterTexture::Level& lev
         const int in = from(first);
         return std::pair<int, int>{in, std::max(in, from(last + 1))};
     };
-    const auto [emptyIn, emptyOut] = pixels(level.emptyRuns);
+    const std::pair<int, int> empty = pixels(level.emptyRuns);
     // Samples pixels [a, b), passing over the empty ones.
     auto sampled = [&](int a, int b) {
-        const int lo = std::clamp(emptyIn, a, b);
-        const int hi = std::clamp(emptyOut, lo, b);
+        const int lo = std::clamp(empty.first, a, b);
+        const int hi = std::clamp(empty.second, lo, b);
         bilinear(a, lo);
         bilinear(hi, b);
     };
