@@ -8,7 +8,10 @@ namespace platform {
 namespace {
 
 // Coverage of the shape at a point of the unit square [0, 1]², y down.
+// Distances are compared squared: a copy is made of many samples a texel,
+// on the frame's own thread the first time it is drawn from.
 float Inside(Shape shape, float x, float y) {
+    auto within = [](float dx, float dy, float r) { return dx * dx + dy * dy <= r * r; };
     switch (shape) {
     case Shape::Square:
         return 1.0f;
@@ -16,13 +19,12 @@ float Inside(Shape shape, float x, float y) {
         const float r = kRoundedCorner;
         const float cx = std::clamp(x, r, 1.0f - r);
         const float cy = std::clamp(y, r, 1.0f - r);
-        return std::hypot(x - cx, y - cy) <= r ? 1.0f : 0.0f;
+        return within(x - cx, y - cy, r) ? 1.0f : 0.0f;
     }
     case Shape::Circle:
-        return std::hypot(x - 0.5f, y - 0.5f) <= 0.5f ? 1.0f : 0.0f;
+        return within(x - 0.5f, y - 0.5f, 0.5f) ? 1.0f : 0.0f;
     case Shape::Ring: {
-        const float d = std::hypot(x - 0.5f, y - 0.5f);
-        return d <= 0.5f && d >= 0.40f ? 1.0f : 0.0f;
+        return within(x - 0.5f, y - 0.5f, 0.5f) && !within(x - 0.5f, y - 0.5f, 0.40f) ? 1.0f : 0.0f;
     }
     case Shape::Arrow: {
         // Pointing right (+x): a shaft and a triangular head.
