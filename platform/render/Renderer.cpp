@@ -9,7 +9,6 @@
 #include "platform/render/Window.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <cstring>
@@ -208,24 +207,6 @@ void Renderer::ReadPixels(Picture& pic) const {
             raster::EndStreaming();
         },
         bands);
-}
-
-void Renderer::SavePng(const std::string& path) const {
-    const LeakCheckPause pause;
-    // SDL_image writes PNG's RGBA from either byte order.
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-        const_cast<std::uint32_t*>(frame_.Pixels()), frame_.Width(), frame_.Height(), 32,
-        frame_.Stride() * 4,
-        frame_.PixelOrder() == Raster::Order::Rgba ? SDL_PIXELFORMAT_ABGR8888
-                                                   : SDL_PIXELFORMAT_ARGB8888);
-    if (!surface) {
-        throw RenderError(std::string("cannot make a screenshot: ") + SDL_GetError());
-    }
-    const int rc = IMG_SavePNG(surface, path.c_str());
-    SDL_FreeSurface(surface);
-    if (rc != 0) {
-        throw RenderError("cannot save screenshot " + path + ": " + IMG_GetError());
-    }
 }
 
 } // namespace platform

@@ -76,8 +76,6 @@ public:
     // The same into `picture`, whose memory is used again when it is of the
     // frame's size (a frame read back every frame allocates nothing).
     void ReadPixels(Picture& picture) const;
-    // Saves the frame drawn as PNG; throws RenderError if it cannot.
-    void SavePng(const std::string& path) const;
 
     // The drawing surface in pixels (larger than the window on high-DPI screens).
     Vec2 DrawableSize() const;
