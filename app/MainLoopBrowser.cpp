@@ -6,6 +6,7 @@
 #include "app/MainLoop.h"
 
 #include "app/App.h"
+#include "platform/input/InputEvent.h"
 #include "platform/storage/BrowserStorage.h"
 #include "platform/storage/DataDirectory.h"
 
@@ -14,6 +15,7 @@
 #include <emscripten/eventloop.h>
 
 #include <iostream>
+#include <optional>
 
 namespace tileback {
 
@@ -33,11 +35,16 @@ void End(int code) {
     emscripten_force_exit(code);
 }
 
-void Frame(void*) {
+// An end a frame run outside the main loop asked for, which the next frame
+// of the loop carries out.
+std::optional<int>& EndAsked() {
+    static std::optional<int> code;
+    return code;
+}
+
+// One frame of the App; its exit code once the run is over.
+std::optional<int> StepApp() {
     static bool first = true;
-    if (!TheApp()) {
-        return;
-    }
     const std::optional<int> code = TheApp()->Step();
     if (first) {
         first = false;
@@ -48,9 +55,28 @@ void Frame(void*) {
             }
         });
     }
+    return code;
+}
+
+void Frame(void*) {
+    if (!TheApp()) {
+        return;
+    }
+    const std::optional<int> code = EndAsked() ? EndAsked() : StepApp();
     if (code) {
         End(*code);
     }
+}
+
+// Queues one event of the page's text box for the App's next frame.
+void PushText(platform::InputEvent::Kind kind, const char* text) {
+    if (!TheApp() || !text) {
+        return;
+    }
+    platform::InputEvent e;
+    e.kind = kind;
+    e.text = text;
+    TheApp()->Push(std::move(e));
 }
 
 } // namespace
@@ -66,6 +92,38 @@ extern "C" EMSCRIPTEN_KEEPALIVE void tileback_back_key() {
         e.key.keysym.sym = SDLK_AC_BACK;
         SDL_PushEvent(&e);
     }
+}
+
+// What is typed into the page's hidden text box (TextEntry) reaches the game
+// as the window's own input events would: text, the IME's composition in
+// progress (empty once it ends), and the editing keys the box takes.
+extern "C" EMSCRIPTEN_KEEPALIVE void tileback_text_typed(const char* utf8) {
+    PushText(platform::InputEvent::Kind::Text, utf8);
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void tileback_text_composition(const char* utf8) {
+    PushText(platform::InputEvent::Kind::Composition, utf8);
+}
+
+// A key by the game's name for it ("Backspace", "Return"), pressed and
+// released (the queue lets the release wait a frame).
+extern "C" EMSCRIPTEN_KEEPALIVE void tileback_text_key(const char* name) {
+    if (!name || !*name) {
+        return;
+    }
+    PushText(platform::InputEvent::Kind::KeyDown, name);
+    PushText(platform::InputEvent::Kind::KeyUp, name);
+}
+
+// Text the IME gave up as a tap came (a tap ends the field's edit when it
+// lands elsewhere): typed now, and a frame is run at once, so the field holds
+// the text before the game sees the tap, which the page delivers after this.
+extern "C" EMSCRIPTEN_KEEPALIVE void tileback_text_commit(const char* utf8) {
+    if (!TheApp() || EndAsked()) {
+        return;
+    }
+    tileback_text_typed(utf8);
+    EndAsked() = StepApp();
 }
 
 int RunMainLoop(Options options, const AppFactory& make) {

@@ -6,6 +6,10 @@
 # IndexedDB-backed folder.
 set(tileback_desktop_storage_files DataDirectorySdl.cpp)
 set(tileback_web_storage_files DataDirectoryBrowser.cpp BrowserStorage.cpp)
+# platform/input: text entry by SDL alone, or with the page's hidden text box
+# that opens a phone's keyboard.
+set(tileback_desktop_input_files TextEntrySdl.cpp)
+set(tileback_web_input_files TextEntryBrowser.cpp)
 # platform/render: where the fonts are (fontconfig, or preloaded into the page).
 set(tileback_desktop_render_files FontFilesFontconfig.cpp)
 set(tileback_web_render_files FontFilesPreloaded.cpp)

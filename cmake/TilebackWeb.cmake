@@ -45,7 +45,8 @@ tileback_module(platform_tween   platform/tween   PUBLIC_DEPS platform_core)
 tileback_module(platform_storage platform/storage PUBLIC_DEPS platform_core SDL2::SDL2
                 EXCLUDE ${tileback_desktop_storage_files})
 tileback_module(platform_scene   platform/scene   PUBLIC_DEPS platform_rx platform_tween platform_storage)
-tileback_module(platform_input   platform/input   PUBLIC_DEPS platform_scene SDL2::SDL2)
+tileback_module(platform_input   platform/input   PUBLIC_DEPS platform_scene SDL2::SDL2
+                EXCLUDE ${tileback_desktop_input_files})
 tileback_module(platform_render  platform/render  PUBLIC_DEPS platform_scene SDL2::SDL2 SDL2_ttf::SDL2_ttf SDL2_image::SDL2_image
                 EXCLUDE ${tileback_desktop_render_files})
 tileback_module(platform_ui      platform/ui      PUBLIC_DEPS platform_input platform_render)
@@ -83,8 +84,10 @@ target_link_options(tileback PRIVATE
     # The data directory in IndexedDB.
     -lidbfs.js
     # The page reads the trace through FS and hands over the base URL through
-    # ENV before main() runs.
-    "-sEXPORTED_RUNTIME_METHODS=['FS','ENV','addRunDependency','removeRunDependency']"
+    # ENV before main() runs; it calls the game's entry points for its back
+    # key and its text box (MainLoopBrowser.cpp) with ccall.
+    "-sEXPORTED_RUNTIME_METHODS=['FS','ENV','addRunDependency','removeRunDependency','ccall']"
+    "-sEXPORTED_FUNCTIONS=['_main','_tileback_back_key','_tileback_text_typed','_tileback_text_composition','_tileback_text_key','_tileback_text_commit']"
     "SHELL:--preload-file ${TILEBACK_WEB_FONT}@/fonts/NotoSansCJKjp-Regular.otf"
     "SHELL:--preload-file ${TILEBACK_WEB_FONT_BOLD}@/fonts/NotoSansCJKjp-Bold.otf"
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/scenes-data@/scenes-data")

@@ -1,9 +1,9 @@
 // The page around the game (index.html): it hands the game its command line
 // and the ranking server's address, shows the download, turns the browser's
-// back button into the game's back key, and shows why a run ended if it did
-// so badly. Everything else, drawing and touch included, is the game's own
-// (tileback.js and tileback.wasm, built from the same sources as the desktop
-// game). An embedder or a test may set window.Module before this script runs;
+// back button into the game's back key, lends the game a text box that opens
+// a phone's keyboard, and shows why a run ended if it did so badly.
+// Everything else, drawing and touch included, is the game's own (tileback.js
+// and tileback.wasm, built from the same sources as the desktop game). An embedder or a test may set window.Module before this script runs;
 // its settings are kept (preMainLoop and postMainLoop, for example).
 'use strict';
 
@@ -13,6 +13,7 @@
     const fill = loading.querySelector('.fill');
     const percent = loading.querySelector('.percent');
     const message = document.getElementById('message');
+    const textBox = document.getElementById('text-entry');
 
     // ?arg=--scene&arg=Main&arg=--autoplay: the game's options, in order.
     const args = new URLSearchParams(location.search).getAll('arg');
@@ -65,6 +66,8 @@
         onFirstFrame: () => {
             loading.hidden = true;
         },
+        // The game takes text (a text field has the focus) or no longer does.
+        onTextEntry: (on) => textEntry(on),
         onExit: (code) => {
             if (code !== 0) {
                 show(lastError || 'The game stopped (status ' + code + ').');
@@ -107,6 +110,186 @@
         }
         arm();
     });
+
+    // The game's text entry. A canvas opens no on-screen keyboard, so while
+    // the game takes text the page focuses its hidden text box, and sends what
+    // is typed there to the game: text as typed text, the IME's composition in
+    // progress as the composition, Backspace and Enter as the game's keys
+    // "Backspace" and "Return". The box's value is emptied as soon as its text
+    // is sent (a composition stays until it ends), so it holds no more than the
+    // IME works on. The box's keys go no further than the box: SDL, which
+    // listens on the window, would type them a second time. The game calls
+    // textEntry from inside its frame; nothing here calls the game back then
+    // (nothing is sent while the game takes no text).
+    let wanted = false;
+    // The IME composes in the box; what the game was last told it composes.
+    let composing = false;
+    let composition = '';
+    // The text of a composition the page has handed to the game itself, which
+    // the box's late commit of it must not send again.
+    let handedOver = false;
+
+    function call(name, text) {
+        if (wanted && Module.ccall && Module['_' + name]) {
+            Module.ccall(name, null, ['string'], [text]);
+        }
+    }
+    // UTF-16 with no lone surrogates (a paste may bring them), as UTF-8 can hold it.
+    function wellFormed(text) {
+        return text.replace(/[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/g, '\uFFFD');
+    }
+    // Text typed, in pieces that the game's stack takes in its stride.
+    function sendText(text, entry = 'tileback_text_typed') {
+        const points = Array.from(wellFormed(text));
+        for (let i = 0; i < points.length; i += 1024) {
+            call(entry, points.slice(i, i + 1024).join(''));
+        }
+        composition = '';
+    }
+    function sendComposition(text) {
+        const shown = Array.from(wellFormed(text)).slice(0, 256).join('');
+        if (shown !== composition) {
+            composition = shown;
+            call('tileback_text_composition', shown);
+        }
+    }
+    // Sends what the box holds outside a composition; whether it held anything.
+    function flush() {
+        const text = textBox.value;
+        if (text === '') {
+            return false;
+        }
+        textBox.value = '';
+        if (handedOver) {
+            handedOver = false;
+        } else {
+            sendText(text);
+        }
+        return true;
+    }
+    function textEntry(on) {
+        wanted = on;
+        if (on) {
+            handedOver = false;
+            if (document.activeElement !== textBox) {
+                textBox.focus();
+            }
+        } else {
+            textBox.blur();
+            textBox.value = '';
+            composing = false;
+            composition = '';
+        }
+    }
+
+    // A new composition begins after what came before it was sent.
+    textBox.addEventListener('compositionstart', (e) => {
+        e.stopPropagation();
+        flush();
+        composing = true;
+    });
+    textBox.addEventListener('compositionupdate', (e) => {
+        e.stopPropagation();
+        sendComposition(e.data || '');
+    });
+    // The composition's result is in the box, or comes with the input event
+    // that some browsers fire just after: it is sent once both have had their
+    // turn, and an empty one (the composition undone) clears the game's.
+    textBox.addEventListener('compositionend', (e) => {
+        e.stopPropagation();
+        composing = false;
+        setTimeout(() => {
+            if (!composing && !flush() && composition !== '') {
+                sendComposition('');
+            }
+        }, 0);
+    });
+    textBox.addEventListener('input', (e) => {
+        e.stopPropagation();
+        if (!composing && !e.isComposing) {
+            flush();
+        }
+    });
+    // A delete from a keyboard that sends no key for it (an IME's own keys).
+    textBox.addEventListener('beforeinput', (e) => {
+        if (e.inputType === 'deleteContentBackward' && !composing && !e.isComposing) {
+            e.preventDefault();
+            call('tileback_text_key', 'Backspace');
+        }
+    });
+    // The keys that edit: the IME's while it composes (keyCode 229), Backspace
+    // and Enter, and those that type (their text comes as the box's input).
+    // Other keys (Escape, the arrows) reach the game through SDL as ever.
+    function editingKey(e) {
+        return composing || e.isComposing || e.keyCode === 229 || e.key === 'Backspace' ||
+            e.key === 'Enter' || e.key === 'Process' || e.key === 'Dead' ||
+            e.key === 'Unidentified' || Array.from(e.key || '').length === 1;
+    }
+    textBox.addEventListener('keydown', (e) => {
+        if (!editingKey(e)) {
+            return;
+        }
+        e.stopPropagation();
+        if (composing || e.isComposing || e.keyCode === 229) {
+            return;
+        }
+        const key = e.key === 'Backspace' ? 'Backspace' : e.key === 'Enter' ? 'Return' : null;
+        if (key) {
+            e.preventDefault();
+            // A held key counts once, as the game's own keyboard input does.
+            if (!e.repeat) {
+                flush();
+                call('tileback_text_key', key);
+            }
+        }
+    });
+    textBox.addEventListener('keyup', (e) => {
+        if (editingKey(e)) {
+            e.stopPropagation();
+        }
+    });
+    textBox.addEventListener('keypress', (e) => e.stopPropagation());
+
+    // A tap while the IME composes: the game ends the edit when the tap lands
+    // outside the field, and would lose the composition. So the IME gives it
+    // up first (a box that loses the focus ends its composition) and the game
+    // takes it as typed text in a frame of its own, before the tap reaches it;
+    // the box then has the focus again for as long as the game takes text.
+    function commitBeforeTap() {
+        if (!wanted || !composing) {
+            return;
+        }
+        const pending = composition;
+        textBox.blur();
+        let text = textBox.value;
+        if (composing) {
+            // The browser ends the composition later: the game takes what it shows.
+            composing = false;
+            handedOver = true;
+            text = pending;
+        }
+        textBox.value = '';
+        if (text !== '') {
+            sendText(text, 'tileback_text_commit');
+        } else if (composition !== '') {
+            sendComposition('');
+        }
+        if (wanted) {
+            textBox.focus();
+        }
+    }
+    window.addEventListener('touchstart', commitBeforeTap, true);
+    window.addEventListener('mousedown', commitBeforeTap, true);
+    // The box gets the focus back when a tap takes it away while the game
+    // still takes text (or when a phone would not open its keyboard for a
+    // focus outside a tap, as some do not).
+    function refocus() {
+        if (wanted && document.activeElement !== textBox) {
+            textBox.focus();
+        }
+    }
+    window.addEventListener('touchend', refocus, true);
+    window.addEventListener('mouseup', refocus, true);
 
     // No menus, selections or pinches over the game.
     canvas.addEventListener('contextmenu', (e) => e.preventDefault());

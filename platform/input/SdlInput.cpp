@@ -2,6 +2,7 @@
 
 #include "platform/core/Input.h"
 #include "platform/input/InputQueue.h"
+#include "platform/input/TextEntry.h"
 
 #include <SDL.h>
 
@@ -130,7 +131,7 @@ void SdlInput::SetTextInput(bool on) {
         return;
     }
     textInputOn_ = on;
-    on ? SDL_StartTextInput() : SDL_StopTextInput();
+    on ? TextEntry::Start() : TextEntry::Stop();
 }
 
 } // namespace platform

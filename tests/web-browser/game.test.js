@@ -247,3 +247,149 @@ test('without IndexedDB the game still plays, says so once, and keeps its data f
         /"bestScore":"12"/);
     await context.close();
 });
+
+// The ranking scene of `origin`'s page, its panel shown by a tap of
+// ShowButton once the ranking has loaded, as a player opens it.
+async function openRankingPanel(page, origin, args) {
+    await page.goto(web.pageUrl(origin, [...args, '--scene', 'Ranking']));
+    await web.waitForEvent(page, (e) => e.type === 'outcome' && e.path === 'home/ranking.json');
+    await page.waitForTimeout(300);
+    const show = await web.uiCentre(page, 'Ranking', 'Canvas/ShowButton');
+    await page.touchscreen.tap(show.x, show.y);
+    // The panel slides in for a second.
+    await page.waitForTimeout(1300);
+}
+
+const nameField = 'Canvas/RankingPanel/NameInputField';
+const changeButton = 'Canvas/RankingPanel/NameChangeButton';
+// Where the ranking panel comes to rest once it has slid in.
+const panelShown = { RankingPanel: [0, 0] };
+
+function textBoxState(page) {
+    return page.evaluate(() => {
+        const box = document.getElementById('text-entry');
+        return { focused: document.activeElement === box, value: box.value };
+    });
+}
+
+// The server's ranking row of this device's player: a score is registered
+// first, so that the player has one.
+async function registeredPlayer(page, ranking, args) {
+    await page.goto(web.pageUrl(ranking.origin, [...args, '--scene', 'Ranking']));
+    await web.waitForEvent(page, (e) => e.type === 'outcome' && e.path === 'home/create_player_id.json');
+    await page.goto(web.pageUrl(ranking.origin, [...args, '--scene', 'Result', '--set', 'Chain=5', '--set', 'BackNum=3', '--set', 'Score=57']));
+    const registered = await web.waitForEvent(
+        page, (e) => e.type === 'outcome' && e.path === 'home/regist_if_new_record.json');
+    assert.equal(registered.ok, true, JSON.stringify(registered));
+    return JSON.parse((await web.storedFile(page, '/data', '/data/storage/data')).replace(/^\uFEFF/, ''))
+        .playerInfo.id;
+}
+
+// The field holds the player's name to begin with ("名無し" for a new
+// player): the keyboard's Backspace clears it.
+async function clearNameField(page) {
+    for (let i = 0; i < 3; ++i) {
+        await page.keyboard.press('Backspace');
+    }
+}
+
+async function rankedName(ranking, id) {
+    const rows = await (await fetch(ranking.baseUrl + 'home/ranking.json')).json();
+    return rows.find((r) => r.id === id)?.name;
+}
+
+test('a name typed on a phone\'s keyboard, composed or not, renames the player on the ranking server', async () => {
+    const ranking = await web.rankingServer({ webRoot: web.pageDir });
+    try {
+        const context = await web.phone(browser);
+        const page = await context.newPage();
+        const id = await registeredPlayer(page, ranking, trace);
+        await openRankingPanel(page, ranking.origin, trace);
+        const before = await web.canvasBox(page);
+        assert.deepEqual(await textBoxState(page), { focused: false, value: '' });
+
+        // A tap on the field gives the page's text box the focus: a phone
+        // opens its keyboard for it.
+        const field = await web.uiCentre(page, 'Ranking', nameField, panelShown);
+        await page.touchscreen.tap(field.x, field.y);
+        await page.waitForFunction(() => document.activeElement === document.getElementById('text-entry'));
+        await clearNameField(page);
+
+        // Text as a phone's keyboard inserts it, then a composition that is
+        // converted and committed, then one still composing when the change
+        // button is tapped: the IME gives it up before the tap ends the edit.
+        await page.keyboard.insertText('なまえ');
+        const cdp = await context.newCDPSession(page);
+        for (const text of ['た', 'たろ', 'たろう', '太郎']) {
+            await cdp.send('Input.imeSetComposition', { text, selectionStart: text.length, selectionEnd: text.length });
+            await page.waitForTimeout(40);
+        }
+        await cdp.send('Input.insertText', { text: '太郎' });
+        await cdp.send('Input.imeSetComposition', { text: 'さん', selectionStart: 2, selectionEnd: 2 });
+        await page.waitForTimeout(200);
+        assert.deepEqual(await textBoxState(page), { focused: true, value: 'さん' },
+            'the box holds no more than the composition in progress');
+        // The field focused, as a player sees it: nothing of the box shows,
+        // nothing moved or scrolled.
+        await page.screenshot({ path: path.join(shots, 'ranking-name-540x960.png') });
+        assert.deepEqual(await web.canvasBox(page), before);
+        assert.deepEqual(await page.evaluate(() => [scrollX, scrollY, visualViewport.offsetTop, visualViewport.scale]),
+            [0, 0, 0, 1]);
+
+        const change = await web.uiCentre(page, 'Ranking', changeButton, panelShown);
+        await page.touchscreen.tap(change.x, change.y);
+        const renamed = await web.waitForEvent(
+            page, (e) => e.type === 'outcome' && e.path === 'home/update_player_name.json');
+        assert.equal(renamed.ok, true, JSON.stringify(renamed));
+        assert.equal(await rankedName(ranking, id), 'なまえ太郎さん');
+        // The edit ended: the box lets go of the focus (the keyboard closes).
+        await page.waitForFunction(() => document.activeElement !== document.getElementById('text-entry'));
+        assert.deepEqual(await textBoxState(page), { focused: false, value: '' });
+        await cdp.detach();
+        await context.close();
+    } finally {
+        await ranking.stop();
+    }
+});
+
+test('a desktop keyboard types into the name field once a key, with or without the page\'s text box', async () => {
+    const ranking = await web.rankingServer({ webRoot: web.pageDir });
+    try {
+        const context = await web.phone(browser);
+        const page = await context.newPage();
+        const id = await registeredPlayer(page, ranking, trace);
+        await openRankingPanel(page, ranking.origin, trace);
+        const field = await web.uiCentre(page, 'Ranking', nameField, panelShown);
+        await page.mouse.click(field.x, field.y);
+        await page.waitForFunction(() => document.activeElement === document.getElementById('text-entry'));
+        await clearNameField(page);
+
+        // Key by key into the box, Backspace among them; then, the box's focus
+        // gone (a click beside the game), into the page, where SDL takes the
+        // keys; Enter ends the edit, which submits the name.
+        await page.keyboard.type('Abc', { delay: 30 });
+        await page.keyboard.press('Backspace');
+        await page.keyboard.type('1', { delay: 30 });
+        await page.evaluate(() => document.getElementById('text-entry').blur());
+        await page.keyboard.type('z', { delay: 30 });
+        await page.waitForTimeout(100);
+        await page.evaluate(() => document.getElementById('text-entry').focus());
+        await page.keyboard.press('Enter');
+        const renamed = await web.waitForEvent(
+            page, (e) => e.type === 'outcome' && e.path === 'home/update_player_name.json');
+        assert.equal(renamed.ok, true, JSON.stringify(renamed));
+        assert.equal(await rankedName(ranking, id), 'Ab1z');
+        await page.waitForFunction(() => document.activeElement !== document.getElementById('text-entry'));
+
+        // Keys that do not edit go on to the game: Escape, the back key,
+        // closes the panel, and the field with it.
+        await page.mouse.click(field.x, field.y);
+        await page.waitForFunction(() => document.activeElement === document.getElementById('text-entry'));
+        await page.keyboard.press('Escape');
+        await page.waitForFunction(() => document.activeElement !== document.getElementById('text-entry'),
+            null, { timeout: 5000 });
+        await context.close();
+    } finally {
+        await ranking.stop();
+    }
+});

@@ -23,6 +23,6 @@ const files = fs
     .map((f) => path.join(__dirname, f));
 const run = spawnSync(
     process.execPath,
-    ['--test', '--test-concurrency=1', '--test-reporter=spec', ...files],
+    ['--test', '--test-concurrency=1', '--test-reporter=tap', ...files],
     { stdio: 'inherit' });
 process.exit(run.status === null ? 1 : run.status);

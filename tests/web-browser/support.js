@@ -201,6 +201,37 @@ async function menuButton(page, name) {
     return { x: box.x + box.width / 2 + x * scale, y: box.y + box.height / 2 - y * scale };
 }
 
+// The centre of a UI object of `scene` on the page, `path` its names from
+// the canvas down ("Canvas/RankingPanel/NameInputField"): the sum of the
+// places of the objects on the way, each anchored at its parent's centre,
+// from the middle of the canvas, whose reference is 1080 x 1920. `moved`
+// gives the places the game sets itself, by name ({ RankingPanel: [0, 0] }:
+// the ranking panel slides to the middle, whatever the file says).
+async function uiCentre(page, scene, path, moved = {}) {
+    let objects = sceneFile(scene).objects;
+    let x = 0;
+    let y = 0;
+    for (const name of path.split('/')) {
+        const object = (objects || []).find((o) => o.name === name);
+        if (!object) {
+            throw new Error(`${scene}: no ${name} on the way to ${path}`);
+        }
+        const rect = component(object, 'RectTransform');
+        if (rect && name !== path.split('/')[0]) {
+            if ([...rect.anchorMin, ...rect.anchorMax].some((a) => a !== 0.5)) {
+                throw new Error(`${scene}: ${name} is not anchored at its parent's centre`);
+            }
+            const [dx, dy] = moved[name] || rect.anchoredPosition;
+            x += dx;
+            y += dy;
+        }
+        objects = object.children;
+    }
+    const box = await canvasBox(page);
+    const scale = Math.min(box.width / 1080, box.height / 1920);
+    return { x: box.x + box.width / 2 + x * scale, y: box.y + box.height / 2 - y * scale };
+}
+
 // The centre of board tile `id` on the page, from Main.json: the board's
 // grid of tiles `pitch` apart (row 0 at the top), seen by the orthographic
 // camera whose half height is `size`.
@@ -287,6 +318,7 @@ module.exports = {
     waitForEvent,
     canvasBox,
     menuButton,
+    uiCentre,
     tileCentre,
     drag,
     storedFile,

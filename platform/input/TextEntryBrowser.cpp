@@ -1,0 +1,39 @@
+// Text entry in a browser. A canvas never opens a phone's on-screen keyboard,
+// so the page keeps a hidden text box (web/tileback-page.js): it focuses the
+// box while text entry is on and blurs it after, and sends what is typed into
+// it to the game as input events. SDL's text input stays on beside it for a
+// desktop keyboard typing while the box has no focus (the page keeps keys
+// typed into the box away from SDL, so nothing arrives twice).
+#include "platform/input/TextEntry.h"
+
+#include <SDL.h>
+#include <emscripten.h>
+
+namespace platform {
+
+namespace {
+
+// Tells the page whether the game takes text now (Module.onTextEntry).
+void TellPage(bool on) {
+    EM_ASM(
+        {
+            if (Module['onTextEntry']) {
+                Module['onTextEntry'](!!$0);
+            }
+        },
+        on);
+}
+
+} // namespace
+
+void TextEntry::Start() {
+    SDL_StartTextInput();
+    TellPage(true);
+}
+
+void TextEntry::Stop() {
+    SDL_StopTextInput();
+    TellPage(false);
+}
+
+} // namespace platform
