@@ -14,8 +14,8 @@ set(tileback_web_input_files TextEntryBrowser.cpp)
 set(tileback_desktop_render_files FontFilesFontconfig.cpp)
 set(tileback_web_render_files FontFilesPreloaded.cpp)
 # platform/net: libcurl, or the page's fetch.
-set(tileback_desktop_net_files HttpClient.cpp)
-set(tileback_web_net_files HttpClientFetch.cpp)
+set(tileback_desktop_net_files HttpTransportCurl.cpp)
+set(tileback_web_net_files HttpTransportFetch.cpp)
 # app: who drives the frames.
 set(tileback_desktop_app_files MainLoop.cpp)
 set(tileback_web_app_files MainLoopBrowser.cpp)

@@ -1,39 +1,18 @@
+// The client's streams over this platform's transport (HttpTransport.h):
+// what a subscription starts, what disposing it stops, and the deliveries
+// of Poll(), the same on every platform.
 #include "platform/net/HttpClient.h"
 
+#include "platform/net/HttpTransport.h"
 #include "platform/net/Redact.h"
-
-#include <curl/curl.h>
 
 #include <algorithm>
 #include <cassert>
 #include <cmath>
-#include <cstdint>
-#include <exception>
-#include <mutex>
-#include <optional>
-#include <string>
-#include <unordered_map>
 #include <utility>
-#include <vector>
 
 namespace platform::net {
 
-namespace {
-
-void InitCurlOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-// A time-out in whole milliseconds, at least 1: libcurl reads 0 as "none".
-long Millis(double seconds, double fallback) {
-    if (!std::isfinite(seconds) || seconds <= 0.0) {
-        seconds = fallback;
-    }
-    return std::max(1L, std::lround(std::min(seconds, 86400.0) * 1000.0));
-}
-
-// "GET http://host/dir____<token>/path": how messages name a request.
 std::string Describe(const HttpRequest& request) {
     return std::string(MethodName(request.method)) + " " + RedactUrl(request.url);
 }
@@ -42,206 +21,20 @@ std::exception_ptr ErrorOf(int status, const std::string& message, const std::st
     return std::make_exception_ptr(HttpError(status, RedactFor(message, url)));
 }
 
-} // namespace
-
-// One transfer in flight: its easy handle, what it sends and what has come back.
-struct Transfer {
-    std::uint64_t id = 0;
-    CURL* easy = nullptr;
-    HttpRequest request;
-    std::string answer;
-    std::size_t cap = 0;
-    bool overCap = false;
-    char errorText[CURL_ERROR_SIZE] = {};
-    rx::Observer<HttpResponse> observer;
-
-    static std::size_t Write(char* data, std::size_t size, std::size_t count, void* user) {
-        auto* self = static_cast<Transfer*>(user);
-        const std::size_t bytes = size * count;
-        if (bytes > self->cap - self->answer.size()) {
-            self->overCap = true;
-            return 0; // any short count makes libcurl stop the transfer
-        }
-        self->answer.append(data, bytes);
-        return bytes;
+std::uint32_t Millis(double seconds, double fallback) {
+    if (!std::isfinite(seconds) || seconds <= 0.0) {
+        seconds = fallback;
     }
-};
-
-// A failure waiting for the next Poll().
-struct PendingFailure {
-    std::uint64_t id = 0;
-    std::exception_ptr error;
-    rx::Observer<HttpResponse> observer;
-};
-
-// What a finished transfer delivers.
-struct Outcome {
-    rx::Observer<HttpResponse> observer;
-    std::optional<HttpResponse> response;
-    std::exception_ptr error;
-};
+    return static_cast<std::uint32_t>(
+        std::max(1L, std::lround(std::min(seconds, 86400.0) * 1000.0)));
+}
 
 struct HttpClient::State {
-    CURLM* multi = nullptr;
+    explicit State(Limits l) : limits(l), transport(HttpTransport::Make()) {}
+
     Limits limits;
-    std::unordered_map<std::uint64_t, std::unique_ptr<Transfer>> transfers;
-    std::vector<PendingFailure> failures;
-    std::uint64_t nextId = 1;
+    std::unique_ptr<HttpTransport> transport;
     bool polling = false;
-
-    State(const State&) = delete;
-    State& operator=(const State&) = delete;
-    explicit State(Limits l) : limits(l) {
-        InitCurlOnce();
-        multi = curl_multi_init();
-    }
-    ~State() {
-        for (auto& [id, transfer] : transfers) {
-            Release(*transfer);
-        }
-        transfers.clear();
-        if (multi) {
-            curl_multi_cleanup(multi);
-        }
-    }
-
-    void Release(Transfer& transfer) {
-        if (transfer.easy) {
-            curl_multi_remove_handle(multi, transfer.easy);
-            curl_easy_cleanup(transfer.easy);
-            transfer.easy = nullptr;
-        }
-    }
-
-    // Queues `error` for `observer` at the next Poll(); returns its id.
-    std::uint64_t QueueFailure(std::exception_ptr error, rx::Observer<HttpResponse> observer) {
-        const std::uint64_t id = nextId++;
-        failures.push_back({id, std::move(error), std::move(observer)});
-        return id;
-    }
-
-    // Starts sending `request` for `observer`; returns the transfer's id.
-    std::uint64_t Start(const HttpRequest& request, rx::Observer<HttpResponse> observer) {
-        CURL* easy = multi ? curl_easy_init() : nullptr;
-        if (!easy) {
-            return QueueFailure(
-                ErrorOf(0, Describe(request) + ": cannot start a transfer", request.url),
-                std::move(observer));
-        }
-        auto transfer = std::make_unique<Transfer>();
-        transfer->id = nextId++;
-        transfer->easy = easy;
-        transfer->request = request;
-        transfer->cap = limits.maxAnswerBytes;
-        transfer->observer = std::move(observer);
-        Transfer* t = transfer.get();
-
-        curl_easy_setopt(easy, CURLOPT_URL, t->request.url.c_str());
-        curl_easy_setopt(easy, CURLOPT_PRIVATE, t);
-        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::Write);
-        curl_easy_setopt(easy, CURLOPT_WRITEDATA, t);
-        curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t->errorText);
-        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-#if LIBCURL_VERSION_NUM >= 0x075500
-        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-#else
-        curl_easy_setopt(easy, CURLOPT_PROTOCOLS, long{CURLPROTO_HTTP | CURLPROTO_HTTPS});
-#endif
-#if LIBCURL_VERSION_NUM >= 0x075700
-        // Aborting a transfer whose host name is still resolving would
-        // otherwise wait for the resolver thread: let the thread finish alone.
-        curl_easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L);
-#endif
-        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, Millis(limits.connectTimeout, 10.0));
-        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, Millis(limits.totalTimeout, 30.0));
-        curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t->cap));
-        if (t->request.method == HttpMethod::Post) {
-            // libcurl sends these as application/x-www-form-urlencoded.
-            curl_easy_setopt(easy, CURLOPT_POST, 1L);
-            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
-                             static_cast<curl_off_t>(t->request.body.size()));
-            curl_easy_setopt(easy, CURLOPT_POSTFIELDS, t->request.body.c_str());
-        } else {
-            curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
-        }
-        if (curl_multi_add_handle(multi, easy) != CURLM_OK) {
-            curl_easy_cleanup(easy);
-            return QueueFailure(
-                ErrorOf(0, Describe(request) + ": cannot start a transfer", request.url),
-                std::move(t->observer));
-        }
-        const std::uint64_t id = t->id;
-        transfers.emplace(id, std::move(transfer));
-        return id;
-    }
-
-    // Stops a transfer or drops a pending failure, delivering nothing.
-    void Abort(std::uint64_t id) {
-        if (auto it = transfers.find(id); it != transfers.end()) {
-            std::unique_ptr<Transfer> transfer = std::move(it->second);
-            transfers.erase(it);
-            Release(*transfer);
-            return;
-        }
-        std::erase_if(failures, [id](const PendingFailure& f) { return f.id == id; });
-    }
-
-    // Takes a finished transfer out of the multi handle and says what it delivers.
-    Outcome Finish(Transfer& t, CURLcode code) {
-        long status = 0;
-        curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
-        Release(t);
-        const std::string& url = t.request.url;
-        if (t.overCap || code == CURLE_FILESIZE_EXCEEDED) {
-            return {std::move(t.observer), std::nullopt,
-                    ErrorOf(0,
-                            Describe(t.request) + ": the answer is larger than " +
-                                std::to_string(t.cap) + " bytes",
-                            url)};
-        }
-        if (code != CURLE_OK) {
-            const std::string detail = t.errorText[0] ? t.errorText : curl_easy_strerror(code);
-            return {std::move(t.observer), std::nullopt,
-                    ErrorOf(0, Describe(t.request) + ": " + detail, url)};
-        }
-        const int code3 = static_cast<int>(status);
-        if (code3 < 200 || code3 > 299) {
-            return {std::move(t.observer), std::nullopt,
-                    ErrorOf(code3, Describe(t.request) + ": HTTP " + std::to_string(code3), url)};
-        }
-        return {std::move(t.observer), HttpResponse{code3, std::move(t.answer)}, nullptr};
-    }
-
-    std::vector<Outcome> Drive() {
-        std::vector<Outcome> outcomes;
-        for (PendingFailure& f : failures) {
-            outcomes.push_back({std::move(f.observer), std::nullopt, std::move(f.error)});
-        }
-        failures.clear();
-        if (transfers.empty()) {
-            return outcomes;
-        }
-        int running = 0;
-        curl_multi_perform(multi, &running);
-        int left = 0;
-        while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
-            if (message->msg != CURLMSG_DONE) {
-                continue;
-            }
-            Transfer* t = nullptr;
-            curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &t);
-            const CURLcode code = message->data.result;
-            auto it = t ? transfers.find(t->id) : transfers.end();
-            if (it == transfers.end()) {
-                continue;
-            }
-            std::unique_ptr<Transfer> done = std::move(it->second);
-            transfers.erase(it);
-            outcomes.push_back(Finish(*done, code));
-        }
-        return outcomes;
-    }
 };
 
 HttpClient::HttpClient() : HttpClient(Limits{}) {}
@@ -252,42 +45,50 @@ HttpClient::~HttpClient() {
     assert(!state_->polling && "an HttpClient must not be destroyed from inside its Poll()");
 }
 
-rx::Observable<HttpResponse> HttpClient::Send(HttpRequest request) {
-    std::weak_ptr<State> weak = state_;
-    auto shared = std::make_shared<const HttpRequest>(std::move(request));
+namespace {
+
+// A stream whose every subscription begins with `start` (returning the id
+// that disposing it aborts), or, once the client is gone, fails with `gone`.
+// (State is the client's, deduced: a private type that is not named here.)
+template <typename State, typename Start, typename Gone>
+rx::Observable<HttpResponse> Deferred(std::weak_ptr<State> weak, Start start, Gone gone) {
     return rx::Observable<HttpResponse>::Create(
-        [weak, shared](rx::Observer<HttpResponse> observer) -> Disposable {
+        [weak, start, gone](rx::Observer<HttpResponse> observer) -> Disposable {
             std::shared_ptr<State> state = weak.lock();
             if (!state) {
-                observer.OnError(
-                    ErrorOf(0, Describe(*shared) + ": the HTTP client has shut down", shared->url));
+                observer.OnError(gone());
                 return Disposable();
             }
-            const std::uint64_t id = state->Start(*shared, std::move(observer));
+            const std::uint64_t id = start(*state, std::move(observer));
             return Disposable([weak, id] {
                 if (std::shared_ptr<State> s = weak.lock()) {
-                    s->Abort(id);
+                    s->transport->Abort(id);
                 }
             });
         });
 }
 
-rx::Observable<HttpResponse> HttpClient::Fail(std::exception_ptr error) {
-    std::weak_ptr<State> weak = state_;
-    return rx::Observable<HttpResponse>::Create(
-        [weak, error](rx::Observer<HttpResponse> observer) -> Disposable {
-            std::shared_ptr<State> state = weak.lock();
-            if (!state) {
-                observer.OnError(error);
-                return Disposable();
-            }
-            const std::uint64_t id = state->QueueFailure(error, std::move(observer));
-            return Disposable([weak, id] {
-                if (std::shared_ptr<State> s = weak.lock()) {
-                    s->Abort(id);
-                }
-            });
+} // namespace
+
+rx::Observable<HttpResponse> HttpClient::Send(HttpRequest request) {
+    auto shared = std::make_shared<const HttpRequest>(std::move(request));
+    return Deferred(
+        std::weak_ptr<State>(state_),
+        [shared](State& state, rx::Observer<HttpResponse> observer) {
+            return state.transport->Start(*shared, state.limits, std::move(observer));
+        },
+        [shared] {
+            return ErrorOf(0, Describe(*shared) + ": the HTTP client has shut down", shared->url);
         });
+}
+
+rx::Observable<HttpResponse> HttpClient::Fail(std::exception_ptr error) {
+    return Deferred(
+        std::weak_ptr<State>(state_),
+        [error](State& state, rx::Observer<HttpResponse> observer) {
+            return state.transport->QueueFailure(error, std::move(observer));
+        },
+        [error] { return error; });
 }
 
 void HttpClient::Poll() {
@@ -305,18 +106,18 @@ void HttpClient::Poll() {
     // Deliveries may start or abort other requests. One aborted here whose
     // outcome is already collected has a stopped observer and hears nothing;
     // one started here goes out at the next Poll().
-    for (Outcome& outcome : keep->Drive()) {
-        if (outcome.response) {
-            outcome.observer.OnNext(*outcome.response);
-            outcome.observer.OnCompleted();
+    for (HttpTransport::Delivery& d : keep->transport->Collect()) {
+        if (d.response) {
+            d.observer.OnNext(*d.response);
+            d.observer.OnCompleted();
         } else {
-            outcome.observer.OnError(outcome.error);
+            d.observer.OnError(d.error);
         }
     }
 }
 
 std::size_t HttpClient::InFlight() const {
-    return state_->transfers.size() + state_->failures.size();
+    return state_->transport->InFlight();
 }
 
 const HttpClient::Limits& HttpClient::GetLimits() const {

@@ -15,7 +15,7 @@ namespace platform::net {
 // handle that the frame loop drives by calling Poll() once a frame, so a
 // request never holds up a frame (host names resolve on libcurl's resolver
 // thread; nothing here waits on a socket). In a browser a request is a fetch
-// of the page instead (HttpClientFetch.cpp), which needs the server's CORS
+// of the page instead (HttpTransportFetch.cpp), which needs the server's CORS
 // answer. Outcomes are delivered from Poll(), on the main thread, never from
 // anywhere else.
 //

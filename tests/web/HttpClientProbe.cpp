@@ -1,4 +1,4 @@
-// The browser's HttpClient (platform/net/HttpClientFetch.cpp) run for real:
+// The browser's HttpClient (platform/net/HttpTransportFetch.cpp) run for real:
 // a page loads this program with a JSON list of requests as its one argument
 // and gets back, through Module.print, one JSON line per request saying how
 // it ended, then {"done":true}. The requests go one after another, each on a

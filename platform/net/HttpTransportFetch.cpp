@@ -11,9 +11,7 @@
 // by the request's progress and its last byte count. A request the server's
 // cross-origin answer does not allow ends, as the browser reports it, with no
 // status: a failure with status 0, like a refused connection.
-#include "platform/net/HttpClient.h"
-
-#include "platform/net/Redact.h"
+#include "platform/net/HttpTransport.h"
 
 #include <emscripten.h>
 #include <emscripten/eventloop.h>
@@ -33,23 +31,6 @@
 namespace platform::net {
 
 namespace {
-
-// A time-out in whole milliseconds, at least 1.
-std::uint32_t Millis(double seconds, double fallback) {
-    if (!std::isfinite(seconds) || seconds <= 0.0) {
-        seconds = fallback;
-    }
-    return static_cast<std::uint32_t>(
-        std::max(1L, std::lround(std::min(seconds, 86400.0) * 1000.0)));
-}
-
-std::string Describe(const HttpRequest& request) {
-    return std::string(MethodName(request.method)) + " " + RedactUrl(request.url);
-}
-
-std::exception_ptr ErrorOf(int status, const std::string& message, const std::string& url) {
-    return std::make_exception_ptr(HttpError(status, RedactFor(message, url)));
-}
 
 // "10 s" or "250 ms".
 std::string Duration(std::uint32_t millis) {
@@ -79,8 +60,6 @@ constexpr unsigned short kHeadersReceived = 2;
 
 const char* const kFormHeaders[] = {"Content-Type", "application/x-www-form-urlencoded", nullptr};
 
-} // namespace
-
 // One request in flight: its fetch, what it sends, and once it has ended,
 // what it delivers at the next Poll().
 struct Transfer {
@@ -102,18 +81,12 @@ struct Transfer {
     std::exception_ptr error;
 };
 
-struct HttpClient::State {
-    Limits limits;
-    std::unordered_map<std::uint64_t, std::unique_ptr<Transfer>> transfers;
-    // Ids of the transfers that ended (or failures queued), in that order.
-    std::vector<std::uint64_t> ended;
-    std::uint64_t nextId = 1;
-    bool polling = false;
-
-    State(const State&) = delete;
-    State& operator=(const State&) = delete;
-    explicit State(Limits l) : limits(l) {}
-    ~State() {
+class FetchTransport final : public HttpTransport {
+public:
+    FetchTransport() = default;
+    FetchTransport(const FetchTransport&) = delete;
+    FetchTransport& operator=(const FetchTransport&) = delete;
+    ~FetchTransport() override {
         for (auto& [id, transfer] : transfers) {
             Release(*transfer);
         }
@@ -217,7 +190,8 @@ struct HttpClient::State {
         Fail(*t, 0, "no answer began within " + Duration(t->connectMillis));
     }
 
-    std::uint64_t QueueFailure(std::exception_ptr error, rx::Observer<HttpResponse> observer) {
+    std::uint64_t QueueFailure(std::exception_ptr error,
+                               rx::Observer<HttpResponse> observer) override {
         auto t = std::make_unique<Transfer>();
         t->id = nextId++;
         t->endedIds = &ended;
@@ -230,7 +204,8 @@ struct HttpClient::State {
         return id;
     }
 
-    std::uint64_t Start(const HttpRequest& request, rx::Observer<HttpResponse> observer) {
+    std::uint64_t Start(const HttpRequest& request, const HttpClient::Limits& limits,
+                        rx::Observer<HttpResponse> observer) override {
         if (!StartsWithNoCase(request.url, "http://") &&
             !StartsWithNoCase(request.url, "https://")) {
             return QueueFailure(
@@ -256,9 +231,9 @@ struct HttpClient::State {
         attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY | EMSCRIPTEN_FETCH_REPLACE;
         attr.timeoutMSecs = t.totalMillis;
         attr.userData = &t;
-        attr.onsuccess = &State::OnSuccess;
-        attr.onerror = &State::OnError;
-        attr.onprogress = &State::OnProgress;
+        attr.onsuccess = &FetchTransport::OnSuccess;
+        attr.onerror = &FetchTransport::OnError;
+        attr.onprogress = &FetchTransport::OnProgress;
         if (t.request.method == HttpMethod::Post) {
             attr.requestHeaders = kFormHeaders;
             attr.requestData = t.request.body.data();
@@ -279,12 +254,12 @@ struct HttpClient::State {
             Release(t);
             return id;
         }
-        t.connectTimer = emscripten_set_timeout(&State::OnConnectTimeout,
+        t.connectTimer = emscripten_set_timeout(&FetchTransport::OnConnectTimeout,
                                                 static_cast<double>(t.connectMillis), &t);
         return id;
     }
 
-    void Abort(std::uint64_t id) {
+    void Abort(std::uint64_t id) override {
         auto it = transfers.find(id);
         if (it == transfers.end()) {
             return;
@@ -294,99 +269,34 @@ struct HttpClient::State {
         std::erase(ended, id);
     }
 
-    // Takes out the transfers that ended, in the order they ended.
-    std::vector<std::unique_ptr<Transfer>> TakeEnded() {
-        std::vector<std::unique_ptr<Transfer>> done;
+    // The browser drives the fetches: this takes out those that ended (and
+    // the failures queued), in the order they ended.
+    std::vector<Delivery> Collect() override {
+        std::vector<Delivery> done;
         for (const std::uint64_t id : ended) {
             if (auto it = transfers.find(id); it != transfers.end()) {
-                done.push_back(std::move(it->second));
+                Transfer& t = *it->second;
+                done.push_back({std::move(t.observer), std::move(t.response), std::move(t.error)});
                 transfers.erase(it);
             }
         }
         ended.clear();
         return done;
     }
+
+    std::size_t InFlight() const override { return transfers.size(); }
+
+private:
+    std::unordered_map<std::uint64_t, std::unique_ptr<Transfer>> transfers;
+    // Ids of the transfers that ended (or failures queued), in that order.
+    std::vector<std::uint64_t> ended;
+    std::uint64_t nextId = 1;
 };
 
-HttpClient::HttpClient() : HttpClient(Limits{}) {}
+} // namespace
 
-HttpClient::HttpClient(Limits limits) : state_(std::make_shared<State>(limits)) {}
-
-HttpClient::~HttpClient() {
-    assert(!state_->polling && "an HttpClient must not be destroyed from inside its Poll()");
-}
-
-rx::Observable<HttpResponse> HttpClient::Send(HttpRequest request) {
-    std::weak_ptr<State> weak = state_;
-    auto shared = std::make_shared<const HttpRequest>(std::move(request));
-    return rx::Observable<HttpResponse>::Create(
-        [weak, shared](rx::Observer<HttpResponse> observer) -> Disposable {
-            std::shared_ptr<State> state = weak.lock();
-            if (!state) {
-                observer.OnError(
-                    ErrorOf(0, Describe(*shared) + ": the HTTP client has shut down", shared->url));
-                return Disposable();
-            }
-            const std::uint64_t id = state->Start(*shared, std::move(observer));
-            return Disposable([weak, id] {
-                if (std::shared_ptr<State> s = weak.lock()) {
-                    s->Abort(id);
-                }
-            });
-        });
-}
-
-rx::Observable<HttpResponse> HttpClient::Fail(std::exception_ptr error) {
-    std::weak_ptr<State> weak = state_;
-    return rx::Observable<HttpResponse>::Create(
-        [weak, error](rx::Observer<HttpResponse> observer) -> Disposable {
-            std::shared_ptr<State> state = weak.lock();
-            if (!state) {
-                observer.OnError(error);
-                return Disposable();
-            }
-            const std::uint64_t id = state->QueueFailure(error, std::move(observer));
-            return Disposable([weak, id] {
-                if (std::shared_ptr<State> s = weak.lock()) {
-                    s->Abort(id);
-                }
-            });
-        });
-}
-
-void HttpClient::Poll() {
-    const std::shared_ptr<State> keep = state_;
-    assert(!keep->polling && "HttpClient::Poll() must not be called from a delivery");
-    if (keep->polling) {
-        return;
-    }
-    struct Polling {
-        State& s;
-        explicit Polling(State& state) : s(state) { s.polling = true; }
-        ~Polling() { s.polling = false; }
-    } polling{*keep};
-    // A delivery may start or abort other requests: one aborted here whose
-    // outcome is already taken has a stopped observer and hears nothing.
-    for (std::unique_ptr<Transfer>& t : keep->TakeEnded()) {
-        if (t->response) {
-            t->observer.OnNext(*t->response);
-            t->observer.OnCompleted();
-        } else {
-            t->observer.OnError(t->error);
-        }
-    }
-}
-
-std::size_t HttpClient::InFlight() const {
-    return state_->transfers.size();
-}
-
-const HttpClient::Limits& HttpClient::GetLimits() const {
-    return state_->limits;
-}
-
-void HttpClient::SetLimits(const Limits& limits) {
-    state_->limits = limits;
+std::unique_ptr<HttpTransport> HttpTransport::Make() {
+    return std::make_unique<FetchTransport>();
 }
 
 } // namespace platform::net
