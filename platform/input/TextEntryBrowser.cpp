@@ -14,14 +14,17 @@ namespace platform {
 namespace {
 
 // Tells the page whether the game takes text now (Module.onTextEntry).
+// (JavaScript, which clang-format would take for C++.)
+// clang-format off
+EM_JS(void, platform_text_entry_tell_page, (int on), {
+    if (Module['onTextEntry']) {
+        Module['onTextEntry'](!!on);
+    }
+});
+// clang-format on
+
 void TellPage(bool on) {
-    EM_ASM(
-        {
-            if (Module['onTextEntry']) {
-                Module['onTextEntry'](!!$0);
-            }
-        },
-        on);
+    platform_text_entry_tell_page(on ? 1 : 0);
 }
 
 } // namespace
