@@ -10,25 +10,9 @@ namespace platform {
 
 namespace {
 
+using raster::Blend;
+using raster::Div255;
 using raster::Fixed;
-
-// x / 255 rounded, for x in 0..255².
-inline std::uint32_t Div255(std::uint32_t x) {
-    x += 128;
-    return (x + (x >> 8)) >> 8;
-}
-
-// `src` (its alpha ignored) over `dst` at alpha `a`, both channel pairs at
-// once; the result's alpha is a + dst.a·(1 − a), as blending over a frame does.
-inline std::uint32_t Blend(std::uint32_t dst, std::uint32_t src, std::uint32_t a) {
-    const std::uint32_t ia = 255 - a;
-    std::uint32_t rb = (src & 0x00FF00FFu) * a + (dst & 0x00FF00FFu) * ia + 0x00800080u;
-    rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
-    std::uint32_t ga =
-        ((src >> 8) & 0x00FF00FFu) * a + ((dst >> 8) & 0x00FF00FFu) * ia + 0x00800080u;
-    ga = (ga + ((ga >> 8) & 0x00FF00FFu)) & 0xFF00FF00u;
-    return rb | ga;
-}
 
 inline void Put(std::uint32_t& dst, std::uint32_t opaque, std::uint32_t a) {
     if (a == 255) {
