@@ -8,6 +8,7 @@
 #include "app/App.h"
 #include "platform/render/Renderer.h"
 #include "platform/scene/Engine.h"
+#include "support/XvfbServer.h"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
@@ -211,7 +212,7 @@ BENCHMARK(BM_FrameOfNoChange)->Unit(benchmark::kMillisecond);
 
 // A child process with `DISPLAY` set, its output thrown away; ended with
 // the benchmark whatever way it ends.
-pid_t Spawn(const std::vector<std::string>& args, const std::string& display, int keepFd = -1) {
+pid_t Spawn(const std::vector<std::string>& args, const std::string& display) {
     const pid_t pid = fork();
     if (pid == 0) {
         prctl(PR_SET_PDEATHSIG, SIGTERM);
@@ -227,41 +228,11 @@ pid_t Spawn(const std::vector<std::string>& args, const std::string& display, in
             argv.push_back(const_cast<char*>(a.c_str()));
         }
         argv.push_back(nullptr);
-        (void)keepFd;
         execvp(argv[0], argv.data());
         _exit(127);
     }
     return pid;
 }
-
-// Xvfb on a display of its choosing; empty if it cannot start.
-struct XServer {
-    pid_t pid = -1;
-    std::string display;
-    XServer() {
-        int fds[2];
-        if (pipe(fds) != 0) {
-            return;
-        }
-        pid = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24",
-                     "-nolisten", "tcp"},
-                    "", fds[1]);
-        close(fds[1]);
-        char c = 0;
-        std::string number;
-        while (read(fds[0], &c, 1) == 1 && c != '\n') {
-            number += c;
-        }
-        close(fds[0]);
-        display = number.empty() ? "" : ":" + number;
-    }
-    ~XServer() {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
-    }
-};
 
 // Nanoseconds a process's threads have run.
 double CpuNs(pid_t pid) {
@@ -309,7 +280,7 @@ void BM_WindowCpuShare(benchmark::State& state) {
     double game_share = 0.0;
     double server_share = 0.0;
     for (auto _ : state) {
-        XServer server;
+        platform::testing::XvfbServer server("1280x1024x24");
         if (server.display.empty()) {
             state.SkipWithError("Xvfb cannot start (Debian package xvfb)");
             return;

@@ -1,6 +1,7 @@
 #include "platform/render/Raster.h"
 #include "platform/render/RenderWorkers.h"
 #include "platform/render/Window.h"
+#include "support/XvfbServer.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -26,48 +27,7 @@ namespace {
 
 #if defined(TILEBACK_HAVE_X11)
 
-// An X server of the test's own with no window manager, as a bare X server
-// is: Xvfb (Debian package xvfb), which says its display number when ready.
-struct BareXServer {
-    pid_t pid = -1;
-    std::string display;
-
-    BareXServer() {
-        int fds[2];
-        if (pipe(fds) != 0) {
-            return;
-        }
-        pid = fork();
-        if (pid == 0) {
-            // Ends with the test, whatever way the test ends.
-            prctl(PR_SET_PDEATHSIG, SIGTERM);
-            close(fds[0]);
-            const int null = open("/dev/null", O_WRONLY);
-            dup2(null, 1);
-            dup2(null, 2);
-            const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24",
-                   "-nolisten", "tcp", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        char c = 0;
-        std::string number;
-        while (read(fds[0], &c, 1) == 1 && c != '\n') {
-            number += c;
-        }
-        close(fds[0]);
-        if (!number.empty()) {
-            display = ":" + number;
-        }
-    }
-    ~BareXServer() {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
-    }
-};
+using testing::XvfbServer;
 
 // What the X server itself says of the window titled `title`: its size and
 // the colour it shows at a point.
@@ -150,7 +110,7 @@ void ShowFrame(Window& window, RenderWorkers& workers) {
 }
 
 TEST(FullscreenTest, WithoutAWindowManagerFullScreenFitsTheFrameToTheWindow) {
-    BareXServer server;
+    XvfbServer server("800x600x24");
     if (server.display.empty()) {
         GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb)";
     }
