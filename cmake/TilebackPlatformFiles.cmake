@@ -19,3 +19,19 @@ set(tileback_web_net_files HttpTransportFetch.cpp)
 # app: who drives the frames.
 set(tileback_desktop_app_files MainLoop.cpp)
 set(tileback_web_app_files MainLoopBrowser.cpp)
+
+# What this build leaves out of each module (the other platform's files), and
+# the libraries only the desktop's files link: no fontconfig or libcurl in a
+# browser.
+if(TILEBACK_WEB)
+    set(tileback_other_platform desktop)
+    set(tileback_render_platform_deps)
+    set(tileback_net_platform_deps)
+else()
+    set(tileback_other_platform web)
+    set(tileback_render_platform_deps Fontconfig::Fontconfig)
+    set(tileback_net_platform_deps CURL::libcurl)
+endif()
+foreach(part storage input render net app)
+    set(tileback_left_out_${part}_files ${tileback_${tileback_other_platform}_${part}_files})
+endforeach()

@@ -33,35 +33,7 @@ foreach(font TILEBACK_WEB_FONT TILEBACK_WEB_FONT_BOLD)
 endforeach()
 
 include(cmake/TilebackWarnings.cmake)
-include(cmake/TilebackModule.cmake)
-include(cmake/TilebackPlatformFiles.cmake)
-
-# The modules of the desktop build (CMakeLists.txt), in the same order, each
-# with the browser's files in place of the desktop's: no fontconfig, libcurl
-# or SQLite here.
-tileback_module(platform_core    platform/core    PUBLIC_DEPS nlohmann_json::nlohmann_json)
-tileback_module(platform_rx      platform/rx      PUBLIC_DEPS platform_core)
-tileback_module(platform_tween   platform/tween   PUBLIC_DEPS platform_core)
-tileback_module(platform_storage platform/storage PUBLIC_DEPS platform_core SDL2::SDL2
-                EXCLUDE ${tileback_desktop_storage_files})
-tileback_module(platform_scene   platform/scene   PUBLIC_DEPS platform_rx platform_tween platform_storage)
-tileback_module(platform_input   platform/input   PUBLIC_DEPS platform_scene SDL2::SDL2
-                EXCLUDE ${tileback_desktop_input_files})
-tileback_module(platform_render  platform/render  PUBLIC_DEPS platform_scene SDL2::SDL2 SDL2_ttf::SDL2_ttf SDL2_image::SDL2_image
-                EXCLUDE ${tileback_desktop_render_files})
-tileback_module(platform_ui      platform/ui      PUBLIC_DEPS platform_input platform_render)
-tileback_module(platform_net     platform/net     PUBLIC_DEPS platform_rx
-                EXCLUDE ${tileback_desktop_net_files})
-
-set(game_rules_files GameSettings.cpp ScoreRules.cpp)
-tileback_module(game_rules   records FILES ${game_rules_files})
-tileback_module(game_board   board   PUBLIC_DEPS platform_ui platform_render)
-tileback_module(game_records records PUBLIC_DEPS game_rules platform_ui platform_net platform_storage
-                EXCLUDE ${game_rules_files})
-tileback_module(game_scenes  scenes  PUBLIC_DEPS game_records game_board)
-tileback_module(game_play    play    PUBLIC_DEPS game_scenes)
-tileback_module(tileback_app_lib app PUBLIC_DEPS game_play platform_render platform_storage
-                EXCLUDE main.cpp ${tileback_desktop_app_files})
+include(cmake/TilebackModules.cmake)
 
 # The page.
 set(TILEBACK_WEB_PAGE_DIR ${CMAKE_BINARY_DIR}/page)

@@ -1,0 +1,35 @@
+# The libraries of the engine and of the game, the same in every build: each
+# folder is one library, and later ones build on earlier ones. Where a
+# platform needs its own implementation, it is another source file behind the
+# same header (cmake/TilebackPlatformFiles.cmake), and this build's list
+# leaves out the other platform's.
+include(cmake/TilebackModule.cmake)
+include(cmake/TilebackPlatformFiles.cmake)
+
+# The engine layer.
+tileback_module(platform_core    platform/core    PUBLIC_DEPS nlohmann_json::nlohmann_json)
+tileback_module(platform_rx      platform/rx      PUBLIC_DEPS platform_core)
+tileback_module(platform_tween   platform/tween   PUBLIC_DEPS platform_core)
+tileback_module(platform_storage platform/storage PUBLIC_DEPS platform_core SDL2::SDL2
+                EXCLUDE ${tileback_left_out_storage_files})
+tileback_module(platform_scene   platform/scene   PUBLIC_DEPS platform_rx platform_tween platform_storage)
+tileback_module(platform_input   platform/input   PUBLIC_DEPS platform_scene SDL2::SDL2
+                EXCLUDE ${tileback_left_out_input_files})
+tileback_module(platform_render  platform/render  PUBLIC_DEPS platform_scene SDL2::SDL2 SDL2_ttf::SDL2_ttf SDL2_image::SDL2_image
+                                                  ${tileback_render_platform_deps}
+                EXCLUDE ${tileback_left_out_render_files})
+tileback_module(platform_ui      platform/ui      PUBLIC_DEPS platform_input platform_render)
+tileback_module(platform_net     platform/net     PUBLIC_DEPS platform_rx ${tileback_net_platform_deps}
+                EXCLUDE ${tileback_left_out_net_files})
+
+# The game.
+# The rules the game shares with the ranking server: settings and scoring, no engine.
+set(game_rules_files GameSettings.cpp ScoreRules.cpp)
+tileback_module(game_rules   records FILES ${game_rules_files})
+tileback_module(game_board   board   PUBLIC_DEPS platform_ui platform_render)
+tileback_module(game_records records PUBLIC_DEPS game_rules platform_ui platform_net platform_storage
+                EXCLUDE ${game_rules_files})
+tileback_module(game_scenes  scenes  PUBLIC_DEPS game_records game_board)
+tileback_module(game_play    play    PUBLIC_DEPS game_scenes)
+tileback_module(tileback_app_lib app PUBLIC_DEPS game_play platform_render platform_storage
+                EXCLUDE main.cpp ${tileback_left_out_app_files})
