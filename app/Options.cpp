@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <iomanip>
+#include <iostream>
 #include <limits>
 #include <sstream>
 #include <system_error>
@@ -108,7 +109,8 @@ Options ParseOptions(const std::vector<std::string>& args) {
     Options o;
     std::size_t i = 0;
     // The value of an option: "--name=value" or the next argument.
-    auto value = [&](const std::string& name, const std::optional<std::string>& inline_) -> std::string {
+    auto value = [&](const std::string& name,
+                     const std::optional<std::string>& inline_) -> std::string {
         if (inline_) {
             return *inline_;
         }
@@ -176,7 +178,8 @@ Options ParseOptions(const std::vector<std::string>& args) {
             o.trace = value(arg, inline_);
         } else if (arg == "--screenshot") {
             if (awaitingAt) {
-                throw OptionError("--screenshot " + o.screenshots.back().file + ": needs --at S after it");
+                throw OptionError("--screenshot " + o.screenshots.back().file +
+                                  ": needs --at S after it");
             }
             o.screenshots.push_back({value(arg, inline_), 0.0});
             awaitingAt = true;
@@ -256,6 +259,21 @@ std::string FindScenesDir(const Options& options) {
         }
     }
     return {};
+}
+
+std::optional<int> ReadCommandLine(const std::string& program, const std::vector<std::string>& args,
+                                   Options& options) {
+    try {
+        options = ParseOptions(args);
+    } catch (const OptionError& e) {
+        std::cerr << program << ": " << e.what() << "\n";
+        return 2;
+    }
+    if (options.help) {
+        std::cout << Usage();
+        return 0;
+    }
+    return std::nullopt;
 }
 
 } // namespace tileback

@@ -71,6 +71,12 @@ struct OptionError : std::runtime_error {
 Options ParseOptions(const std::vector<std::string>& args);
 // The --help text.
 std::string Usage();
+// A program's reading of its command line (`args`, after the program's
+// name) into `options`: the exit code to leave with at once, or nothing to
+// go on with. A bad option is 2, after its line on stderr ("PROGRAM: what is
+// wrong"); --help is 0, after the usage on stdout.
+std::optional<int> ReadCommandLine(const std::string& program, const std::vector<std::string>& args,
+                                   Options& options);
 // The scenes-data directory: --scenes-dir if given, else the source tree's
 // scenes-data next to or above the executable or the current directory, else
 // an installed share/tileback/scenes-data. Empty if none is found.

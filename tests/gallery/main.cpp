@@ -9,17 +9,10 @@
 #include <vector>
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
+    const std::vector<std::string> args(argv + 1, argv + argc);
     tileback::Options options;
-    try {
-        options = tileback::ParseOptions(args);
-    } catch (const tileback::OptionError& e) {
-        std::cerr << "tileback-gallery: " << e.what() << "\n";
-        return 2;
-    }
-    if (options.help) {
-        std::cout << tileback::Usage();
-        return 0;
+    if (const auto code = tileback::ReadCommandLine("tileback-gallery", args, options)) {
+        return *code;
     }
     bool sceneGiven = false;
     for (const std::string& a : args) {
