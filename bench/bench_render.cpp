@@ -6,6 +6,7 @@
 // the game takes in a window at rest, in play and on the title, on an X
 // server of its own (Xvfb).
 #include "app/App.h"
+#include "app/GameHooks.h"
 #include "platform/render/Renderer.h"
 #include "platform/scene/Engine.h"
 #include "support/XvfbServer.h"
@@ -209,6 +210,43 @@ void BM_FrameOfNoChange(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FrameOfNoChange)->Unit(benchmark::kMillisecond);
+
+// A frame of the game's play drawn headless at a window's size, only where
+// it changed, as a window draws it: the tiles of the patterns shown and
+// traced fading, the touch bursts, the time bar. What the window's share of
+// a core in play follows, without the X server's noise. Each repetition is
+// the same 10 s of one game (from 6 s in, as the window's measure is); the
+// time is a frame's. Argument: threads.
+void BM_PlayFrameDrawn(benchmark::State& state) {
+    constexpr int kFrames = 600;
+    long long pixels = 0;
+    for (auto _ : state) {
+        tileback::Options o;
+        o.headless = true;
+        o.renderHeadless = true;
+        o.renderThreads = static_cast<int>(state.range(0));
+        o.dt = 1.0 / 60.0;
+        o.scene = "Main";
+        o.autoplay = 0.8f;
+        o.sets = {{"BackNum", "2"}};
+        o.scenesDir = std::string(TILEBACK_SOURCE_DIR) + "/scenes-data";
+        tileback::App app(o, tileback::MakeGameHooks(o));
+        app.Start();
+        for (int i = 0; i < 360; ++i) {
+            app.RunFrame();
+        }
+        pixels = 0;
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < kFrames; ++i) {
+            app.RunFrame();
+            pixels += app.GetRenderer()->PixelsDrawn();
+        }
+        const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(spent.count() / kFrames);
+    }
+    state.counters["pixels_drawn"] = static_cast<double>(pixels) / kFrames;
+}
+BENCHMARK(BM_PlayFrameDrawn)->Arg(1)->Iterations(3)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // A child process with `DISPLAY` set, its output thrown away; ended with
 // the benchmark whatever way it ends.

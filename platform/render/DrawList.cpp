@@ -41,6 +41,7 @@ void DrawList::Reset(int width, int height) {
     background_ = {0, 0, 0, 255};
     commands_.clear();
     triangles_.clear();
+    rects_.clear();
 }
 
 void DrawList::Add(RasterTexture* texture, Rgba8 colour, PixelRect clip,
@@ -68,6 +69,12 @@ void DrawList::Add(RasterTexture* texture, Rgba8 colour, PixelRect clip,
         triangles_.push_back(triangle);
     }
     command.count = static_cast<std::uint32_t>(triangles_.size()) - command.first;
+    RasterRect rect;
+    if (indexCount == 6 && command.count == 2 &&
+        RasterRect::Make(vertices, indices, triangles_.data() + command.first, rect)) {
+        command.rect = static_cast<std::int32_t>(rects_.size());
+        rects_.push_back(rect);
+    }
     if (command.count > 0) {
         command.key = Key(texture, colour, clip, vertices, indices, indexCount);
         commands_.push_back(command);
@@ -82,6 +89,10 @@ void DrawList::Rasterise(Raster& raster, PixelRect part) const {
     raster.Clear(background_, part);
     for (const Command& c : commands_) {
         if (!c.bounds.Intersects(part)) {
+            continue;
+        }
+        if (c.rect >= 0) {
+            raster.Fill(rects_[static_cast<std::size_t>(c.rect)], c.colour, c.clip, part);
             continue;
         }
         const RasterTriangle* t = triangles_.data() + c.first;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/render/PixelRect.h"
+#include "platform/render/RasterRect.h"
 #include "platform/render/RasterTriangle.h"
 #include "platform/render/Rgba8.h"
 
@@ -28,6 +29,9 @@ public:
         // Its triangles: Triangles()[first .. first + count).
         std::uint32_t first = 0;
         std::uint32_t count = 0;
+        // Where its two triangles make an upright rectangle, that rectangle
+        // (Rects()[rect]), filled in their place; else -1.
+        std::int32_t rect = -1;
         // The pixels it may touch, within its clip.
         PixelRect bounds;
         // Tells it from any command that would draw other pixels: made of
@@ -53,6 +57,7 @@ public:
 
     const std::vector<Command>& Commands() const { return commands_; }
     const std::vector<RasterTriangle>& Triangles() const { return triangles_; }
+    const std::vector<RasterRect>& Rects() const { return rects_; }
 
     // Draws the part `part` of the frame into `raster` (of the list's size):
     // clears it, then fills what every command puts there. Parts that do not
@@ -65,6 +70,7 @@ private:
     Rgba8 background_{0, 0, 0, 255};
     std::vector<Command> commands_;
     std::vector<RasterTriangle> triangles_;
+    std::vector<RasterRect> rects_;
 };
 
 } // namespace platform

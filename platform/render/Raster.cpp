@@ -300,4 +300,159 @@ void Raster::Fill(const RasterTriangle& t, Rgba8 colour, PixelRect clip, PixelRe
     }
 }
 
+void Raster::Fill(const RasterRect& q, Rgba8 colour, PixelRect clip, PixelRect part) {
+    const PixelRect written = clip.Intersect(Whole()).Intersect(part).Intersect(q.pixels);
+    if (written.Empty()) {
+        return;
+    }
+    const std::uint32_t opaque = Pack({colour.r, colour.g, colour.b, 255});
+    const std::uint32_t alpha = colour.a;
+    const int width = written.Width();
+    const RasterTexture::Level* level = q.level;
+    if (!level) {
+        for (int y = written.y0; y < written.y1; ++y) {
+            std::uint32_t* out = Row(y) + written.x0;
+            if (alpha == 255) {
+                std::fill(out, out + width, opaque);
+            } else {
+                raster::BlendSpan(out, width, opaque, alpha);
+            }
+        }
+        return;
+    }
+    const int lw = level->width;
+    const int lh = level->height;
+    const std::uint8_t* cov = level->coverage.data();
+    // Each column's texel point, less half a texel as sampling between
+    // texels takes it: its texel, the two clamped texels either side and
+    // the weight between them.
+    struct Column {
+        int texel;
+        int x0;
+        int x1;
+        std::uint32_t wx;
+    };
+    thread_local std::vector<Column> columns;
+    columns.resize(static_cast<std::size_t>(width));
+    for (int i = 0; i < width; ++i) {
+        const float x = static_cast<float>(written.x0 + i) + 0.5f - q.left;
+        const std::int32_t fu = Fixed(q.u0 + x * q.du - 0.5f);
+        Column& c = columns[static_cast<std::size_t>(i)];
+        c.texel = q.exact ? (fu + 0x8000) >> 16 : fu >> 16;
+        c.x0 = std::clamp(c.texel, 0, lw - 1);
+        c.x1 = std::clamp(c.texel + 1, 0, lw - 1);
+        c.wx = static_cast<std::uint32_t>((fu >> 8) & 255);
+    }
+    const Column* cols = columns.data();
+    // For the runs of a made copy: the first column whose texel is at
+    // least t, for every t the columns reach (their texels grow from left
+    // to right), so that a row finds where its runs begin and end by looking.
+    const int texelLo = cols[0].texel;
+    const int texelHi = cols[width - 1].texel;
+    thread_local std::vector<int> firstColumn;
+    if (!level->opaqueRuns.empty()) {
+        firstColumn.resize(static_cast<std::size_t>(texelHi - texelLo) + 1);
+        int i = 0;
+        for (int t = texelLo; t <= texelHi; ++t) {
+            while (cols[i].texel < t) {
+                ++i;
+            }
+            firstColumn[static_cast<std::size_t>(t - texelLo)] = i;
+        }
+    }
+    auto columnOf = [&](int texel) {
+        return texel <= texelLo  ? 0
+               : texel > texelHi ? width
+                                 : firstColumn[static_cast<std::size_t>(texel - texelLo)];
+    };
+    for (int y = written.y0; y < written.y1; ++y) {
+        std::uint32_t* out = Row(y) + written.x0;
+        const float yc = static_cast<float>(y) + 0.5f - q.top;
+        const std::int32_t fv = Fixed(q.v0 + yc * q.dv - 0.5f);
+        if (q.exact) {
+            // Texts: the nearest texel, blended a chunk of pixels at a time.
+            const std::uint8_t* row =
+                cov + static_cast<std::ptrdiff_t>(std::clamp((fv + 0x8000) >> 16, 0, lh - 1)) * lw;
+            std::uint8_t cover[64];
+            for (int k0 = 0; k0 < width; k0 += 64) {
+                const int n = std::min(64, width - k0);
+                for (int k = 0; k < n; ++k) {
+                    cover[k] = row[cols[k0 + k].x0];
+                }
+                raster::CoverSpan(out + k0, n, cover, opaque, alpha);
+            }
+            continue;
+        }
+        const int ty = fv >> 16;
+        const std::uint32_t wy = static_cast<std::uint32_t>((fv >> 8) & 255);
+        const std::size_t row0 = static_cast<std::size_t>(std::clamp(ty, 0, lh - 1));
+        const std::size_t row1 = static_cast<std::size_t>(std::clamp(ty + 1, 0, lh - 1));
+        const std::uint8_t* r0 = cov + row0 * static_cast<std::size_t>(lw);
+        const std::uint8_t* r1 = cov + row1 * static_cast<std::size_t>(lw);
+        // Bilinear between the four texels around each column's point.
+        auto sample = [&](int from, int to) {
+            for (int k = from; k < to; ++k) {
+                const Column& c = cols[k];
+                const std::uint32_t top = r0[c.x0] * (256 - c.wx) + r0[c.x1] * c.wx;
+                const std::uint32_t bottom = r1[c.x0] * (256 - c.wx) + r1[c.x1] * c.wx;
+                const std::uint32_t cover = (top * (256 - wy) + bottom * wy + 32768) >> 16;
+                if (cover != 0) {
+                    Put(out[k], opaque, alpha == 255 ? cover : Div255(cover * alpha));
+                }
+            }
+        };
+        // The columns whose four texels all lie in both rows' run of a
+        // made copy: there the pixel is the plain colour (opaque runs) or
+        // nothing (empty ones).
+        auto within = [&](const std::vector<std::pair<int, int>>& runs) {
+            if (runs.empty()) {
+                return std::pair<int, int>{0, 0};
+            }
+            const int first = std::max(runs[row0].first, runs[row1].first);
+            const int last = std::min(runs[row0].second, runs[row1].second) - 2;
+            if (last < first) {
+                return std::pair<int, int>{0, 0};
+            }
+            return std::pair<int, int>{columnOf(first), columnOf(last + 1)};
+        };
+        // Columns left of both rows' first covered texel, or right of their
+        // last, by two texels and more, have nothing to sample (nor those
+        // clamped onto a border texel that is empty).
+        int lead = 0;
+        int trail = width;
+        if (!level->coveredRuns.empty()) {
+            const std::pair<int, int> c0 = level->coveredRuns[row0];
+            const std::pair<int, int> c1 = level->coveredRuns[row1];
+            if (c0.first == c0.second && c1.first == c1.second) {
+                continue;
+            }
+            const int first = c0.first == c0.second   ? c1.first
+                              : c1.first == c1.second ? c0.first
+                                                      : std::min(c0.first, c1.first);
+            const int end = std::max(c0.second, c1.second);
+            lead = first >= 1 ? columnOf(first - 1) : 0;
+            trail = end <= lw - 1 ? columnOf(end) : width;
+        }
+        const std::pair<int, int> empty = within(level->emptyRuns);
+        auto sampled = [&](int a, int b) {
+            const int lo = std::clamp(empty.first, a, b);
+            const int hi = std::clamp(empty.second, lo, b);
+            sample(a, lo);
+            sample(hi, b);
+        };
+        const auto [in, out1] = within(level->opaqueRuns);
+        if (in == out1) {
+            sampled(lead, trail);
+            continue;
+        }
+        sampled(lead, std::max(lead, in));
+        if (alpha == 255) {
+            std::fill(out + in, out + out1, opaque);
+        } else {
+            raster::BlendSpan(out + in, out1 - in, opaque, alpha);
+        }
+        sampled(std::min(out1, trail), trail);
+    }
+}
+
 } // namespace platform

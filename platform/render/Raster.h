@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/render/PixelRect.h"
+#include "platform/render/RasterRect.h"
 #include "platform/render/RasterTexture.h"
 #include "platform/render/RasterTriangle.h"
 #include "platform/render/Rgba8.h"
@@ -64,6 +65,9 @@ public:
     // Draws a triangle clipped to `clip` (which decides its pixels, as the
     // clip of Triangles does), writing only those inside `part`.
     void Fill(const RasterTriangle& triangle, Rgba8 colour, PixelRect clip, PixelRect part);
+    // Draws an upright rectangle likewise: the pixels its two triangles
+    // would give, with less work a pixel.
+    void Fill(const RasterRect& rect, Rgba8 colour, PixelRect clip, PixelRect part);
 
 private:
     std::uint32_t* Row(int y) {

@@ -69,6 +69,7 @@ RasterTexture::Level& RasterTexture::LevelAt(std::size_t index) {
             level.coverage.size() >= static_cast<std::size_t>(level.width * level.height);
         level.opaqueRuns.resize(static_cast<std::size_t>(whole ? level.height : 0));
         level.emptyRuns.resize(static_cast<std::size_t>(whole ? level.height : 0));
+        level.coveredRuns.resize(static_cast<std::size_t>(whole ? level.height : 0));
         // The longest run of texels holding `value` in a row.
         auto longest = [&level](const std::uint8_t* row, std::uint8_t value) {
             std::pair<int, int> best{0, 0};
@@ -93,6 +94,16 @@ RasterTexture::Level& RasterTexture::LevelAt(std::size_t index) {
                 level.coverage.data() + static_cast<std::ptrdiff_t>(y) * level.width;
             level.opaqueRuns[static_cast<std::size_t>(y)] = longest(row, 255);
             level.emptyRuns[static_cast<std::size_t>(y)] = longest(row, 0);
+            int first = 0;
+            int end = level.width;
+            while (first < end && row[first] == 0) {
+                ++first;
+            }
+            while (end > first && row[end - 1] == 0) {
+                --end;
+            }
+            level.coveredRuns[static_cast<std::size_t>(y)] =
+                first < end ? std::pair<int, int>{first, end} : std::pair<int, int>{0, 0};
         }
     }
     return level;

@@ -27,6 +27,9 @@ public:
         std::vector<std::pair<int, int>> opaqueRuns;
         // Likewise each row's longest run of empty texels (a ring's hole).
         std::vector<std::pair<int, int>> emptyRuns;
+        // And each row's first texel with any coverage and one past its
+        // last ({0, 0} for none): what lies outside is empty too.
+        std::vector<std::pair<int, int>> coveredRuns;
     };
     // Makes the coverage of a square copy `size` pixels a side.
     using CoverageMaker = std::function<std::vector<std::uint8_t>(int size)>;

@@ -192,5 +192,116 @@ TEST(DrawListTest, InvisibleShapesAndShapesOutsideTheirClipAreLeftOut) {
     EXPECT_EQ(list.Commands()[0].bounds.x0, 10) << "bounds lie within the clip";
 }
 
+TEST(DrawListTest, AnUprightRectangleIsFilledAsItsTwoTrianglesWouldBe) {
+    // Drawn through the list, an upright rectangle is filled as one; drawn
+    // triangle by triangle, as two. Both must touch the same pixels, with
+    // colours no further apart than the last bit a texel point rounds to.
+    struct Case {
+        const char* what;
+        Shape shape;
+        float x, y, w, h;
+        Rgba8 colour;
+        PixelRect clip;
+        int indices[6];
+    };
+    const PixelRect all{0, 0, 120, 100};
+    const Case cases[] = {
+        {"a tile",
+         Shape::Rounded,
+         10.3f,
+         12.6f,
+         95.0f,
+         77.2f,
+         {200, 80, 60, 255},
+         all,
+         {0, 1, 2, 0, 2, 3}},
+        {"a small circle, blended",
+         Shape::Circle,
+         40.5f,
+         30.25f,
+         13.1f,
+         13.1f,
+         {60, 200, 80, 120},
+         all,
+         {0, 1, 2, 0, 2, 3}},
+        {"a ring larger than its texture",
+         Shape::Ring,
+         -20.7f,
+         -8.2f,
+         150.0f,
+         120.0f,
+         {255, 255, 255, 255},
+         all,
+         {0, 1, 3, 1, 2, 3}},
+        {"a tile cut by its clip",
+         Shape::Rounded,
+         5.0f,
+         5.0f,
+         90.0f,
+         90.0f,
+         {90, 90, 250, 200},
+         {20, 33, 70, 61},
+         {0, 1, 2, 0, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        RasterTexture texture = RasterTexture::CoverageLevels(
+            512, [&c](int side) { return MakeShapeCoverage(c.shape, side); });
+        const RasterVertex v[4] = {{c.x, c.y, 0, 0},
+                                   {c.x + c.w, c.y, 1, 0},
+                                   {c.x + c.w, c.y + c.h, 1, 1},
+                                   {c.x, c.y + c.h, 0, 1}};
+        DrawList list;
+        list.Reset(120, 100);
+        list.SetBackground({20, 30, 40, 255});
+        list.Add(&texture, c.colour, c.clip, v, c.indices, 6);
+        ASSERT_EQ(list.Commands().size(), 1u) << c.what;
+        EXPECT_GE(list.Commands()[0].rect, 0) << c.what << ": filled as a rectangle";
+        Raster asOne;
+        asOne.Resize(120, 100);
+        list.Rasterise(asOne, asOne.Whole());
+        Raster asTwo;
+        asTwo.Resize(120, 100);
+        asTwo.Clear({20, 30, 40, 255});
+        asTwo.SetClip(c.clip.x0, c.clip.y0, c.clip.Width(), c.clip.Height());
+        asTwo.Triangles(&texture, c.colour, v, c.indices, 6);
+        int touched = 0;
+        int apart = 0;
+        for (int i = 0; i < 120 * 100; ++i) {
+            const std::uint32_t a = asOne.Pixels()[i];
+            const std::uint32_t b = asTwo.Pixels()[i];
+            const std::uint32_t background = asTwo.Pack({20, 30, 40, 255});
+            touched += b != background;
+            EXPECT_EQ(a == background, b == background) << c.what << " at pixel " << i;
+            for (int shift = 0; shift < 32; shift += 8) {
+                const int d =
+                    static_cast<int>((a >> shift) & 255u) - static_cast<int>((b >> shift) & 255u);
+                apart += std::abs(d) > 1;
+            }
+        }
+        EXPECT_GT(touched, 50) << c.what;
+        EXPECT_EQ(apart, 0) << c.what;
+    }
+}
+
+TEST(DrawListTest, TurnedOrMirroredRectanglesAreFilledAsTriangles) {
+    RasterTexture texture = RasterTexture::CoverageLevels(
+        64, [](int side) { return MakeShapeCoverage(Shape::Rounded, side); });
+    const int i[6] = {0, 1, 2, 0, 2, 3};
+    const RasterVertex turned[4] = {{10, 0, 0, 0}, {20, 10, 1, 0}, {10, 20, 1, 1}, {0, 10, 0, 1}};
+    const RasterVertex mirrored[4] = {{0, 0, 1, 0}, {20, 0, 0, 0}, {20, 20, 0, 1}, {0, 20, 1, 1}};
+    // Two triangles that share a side, not a diagonal: they overlap.
+    const RasterVertex square[4] = {{0, 0, 0, 0}, {20, 0, 1, 0}, {20, 20, 1, 1}, {0, 20, 0, 1}};
+    const int overlapping[6] = {0, 1, 2, 0, 1, 3};
+    DrawList list;
+    list.Reset(30, 30);
+    list.Add(&texture, {255, 255, 255, 255}, list.Whole(), turned, i, 6);
+    list.Add(&texture, {255, 255, 255, 255}, list.Whole(), mirrored, i, 6);
+    list.Add(&texture, {255, 255, 255, 255}, list.Whole(), square, overlapping, 6);
+    ASSERT_EQ(list.Commands().size(), 3u);
+    for (const DrawList::Command& c : list.Commands()) {
+        EXPECT_EQ(c.rect, -1);
+    }
+}
+
 } // namespace
 } // namespace platform

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/render/PixelRect.h"
+#include "platform/render/RasterTexture.h"
+#include "platform/render/RasterTriangle.h"
+
+namespace platform {
+
+// Two triangles that make a rectangle upright on the frame, with its
+// texture upright too (u growing to the right, v along the rows): most of
+// what a frame holds (tiles, buttons, panels, texts). Filled as one, each
+// pixel column's texel point and each row's worked out once instead of
+// along the edges of two triangles, row by row, with the same pixels as
+// the pair: a pixel belongs to it when its centre lies inside.
+struct RasterRect {
+    // The pixels whose centres it holds, before any clip.
+    PixelRect pixels;
+    // The texel point (of `level`, in texels) at pixel column x and row y is
+    // (u0 + (x + ½ − left)·du, v0 + (y + ½ − top)·dv).
+    float left = 0.0f, top = 0.0f;
+    float u0 = 0.0f, v0 = 0.0f, du = 0.0f, dv = 0.0f;
+    // Null for a plain colour.
+    const RasterTexture::Level* level = nullptr;
+    bool exact = false;
+
+    // Sets up the rectangle the triangles `pair` (the two just made from
+    // `vertices` by `indices`, six of them) cover, when they are one. False
+    // when they are not, or cover it in a way the rectangle would not
+    // (a colour picture, a mirrored texture): then they are filled as they are.
+    static bool Make(const RasterVertex* vertices, const int* indices, const RasterTriangle* pair,
+                     RasterRect& out);
+};
+
+} // namespace platform
