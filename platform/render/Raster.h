@@ -66,7 +66,7 @@ public:
     // clip of Triangles does), writing only those inside `part`.
     void Fill(const RasterTriangle& triangle, Rgba8 colour, PixelRect clip, PixelRect part);
     // Draws an upright rectangle likewise: the pixels its two triangles
-    // would give, with less work a pixel.
+    // would hold, with less work a pixel.
     void Fill(const RasterRect& rect, Rgba8 colour, PixelRect clip, PixelRect part);
 
 private:

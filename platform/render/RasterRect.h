@@ -10,8 +10,10 @@ namespace platform {
 // texture upright too (u growing to the right, v along the rows): most of
 // what a frame holds (tiles, buttons, panels, texts). Filled as one, each
 // pixel column's texel point and each row's worked out once instead of
-// along the edges of two triangles, row by row, with the same pixels as
-// the pair: a pixel belongs to it when its centre lies inside.
+// along the edges of two triangles, row by row. It holds the pixels the
+// pair holds (those whose centres lie inside), and gives them the pair's
+// colours within one step of a channel, where a texel point worked out
+// afresh rounds otherwise than one stepped along a row.
 struct RasterRect {
     // The pixels whose centres it holds, before any clip.
     PixelRect pixels;
