@@ -33,7 +33,32 @@ std::uint64_t Key(const RasterTexture* texture, Rgba8 colour, PixelRect clip,
     return h;
 }
 
+// A rectangle's coverage is kept only up to this many pixels, and the
+// coverage kept for all only up to this many bytes: enough for every tile
+// and button of a 4K screen, and never more than a few frames' worth.
+constexpr long long kMostKeptPixels = 512 * 512;
+constexpr std::size_t kMostKeptBytes = 16u << 20;
+
+std::size_t BytesOf(const RectCoverage& c) {
+    return c.cover.size() + c.spans.size() * sizeof(c.spans[0]);
+}
+
 } // namespace
+
+bool DrawList::CoverageKey::operator==(const CoverageKey& o) const {
+    return std::memcmp(this, &o, sizeof(CoverageKey)) == 0;
+}
+
+std::size_t DrawList::CoverageKeyHash::operator()(const CoverageKey& k) const {
+    static_assert(sizeof(CoverageKey) % sizeof(std::uint64_t) == 0);
+    std::uint64_t words[sizeof(CoverageKey) / sizeof(std::uint64_t)];
+    std::memcpy(words, &k, sizeof(words));
+    std::uint64_t h = 0x13198A2E03707344ull;
+    for (const std::uint64_t w : words) {
+        h = Mix(h, w);
+    }
+    return static_cast<std::size_t>(h);
+}
 
 void DrawList::Reset(int width, int height) {
     width_ = width;
@@ -42,6 +67,44 @@ void DrawList::Reset(int width, int height) {
     commands_.clear();
     triangles_.clear();
     rects_.clear();
+    // What the last frame used may be used again; what the one before left
+    // unused goes.
+    kept_.swap(keptBefore_);
+    for (const auto& [key, coverage] : kept_) {
+        keptBytes_ -= BytesOf(*coverage);
+    }
+    kept_.clear();
+    seen_.swap(seenBefore_);
+    seen_.clear();
+}
+
+const RectCoverage* DrawList::Keep(const RasterRect& rect) {
+    const PixelRect area = rect.pixels.Intersect(Whole());
+    if (area.Empty() || area.Area() > kMostKeptPixels) {
+        return nullptr;
+    }
+    const CoverageKey key{rect.level, area,    rect.left, rect.top,
+                          rect.u0,    rect.v0, rect.du,   rect.dv};
+    if (const auto at = kept_.find(key); at != kept_.end()) {
+        return at->second.get();
+    }
+    if (auto node = keptBefore_.extract(key)) {
+        const RectCoverage* coverage = node.mapped().get();
+        kept_.insert(std::move(node));
+        return coverage;
+    }
+    if (seenBefore_.count(key) == 0) {
+        seen_.insert(key);
+        return nullptr;
+    }
+    auto coverage = std::make_unique<RectCoverage>();
+    coverage->Make(rect, area);
+    if (keptBytes_ + BytesOf(*coverage) > kMostKeptBytes) {
+        seen_.insert(key);
+        return nullptr;
+    }
+    keptBytes_ += BytesOf(*coverage);
+    return kept_.emplace(key, std::move(coverage)).first->second.get();
 }
 
 void DrawList::Add(RasterTexture* texture, Rgba8 colour, PixelRect clip,
@@ -72,6 +135,11 @@ void DrawList::Add(RasterTexture* texture, Rgba8 colour, PixelRect clip,
     RasterRect rect;
     if (indexCount == 6 && command.count == 2 &&
         RasterRect::Make(vertices, indices, triangles_.data() + command.first, rect)) {
+        // The coverage of a made shape's copy is worth keeping; a text's
+        // is picked texel by texel already, and a text page may change.
+        if (rect.level && !rect.exact && !rect.level->opaqueRuns.empty()) {
+            rect.coverage = Keep(rect);
+        }
         command.rect = static_cast<std::int32_t>(rects_.size());
         rects_.push_back(rect);
     }

@@ -7,6 +7,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace platform {
@@ -64,13 +67,40 @@ public:
     // overlap may be drawn at once from different threads.
     void Rasterise(Raster& raster, PixelRect part) const;
 
+    // Bytes of coverage kept for rectangles from frame to frame.
+    std::size_t KeptBytes() const { return keptBytes_; }
+
 private:
+    // Where an upright rectangle stands and what it samples: the same key
+    // in two frames means the same coverage.
+    struct CoverageKey {
+        const RasterTexture::Level* level;
+        PixelRect area;
+        float left, top, u0, v0, du, dv;
+        // Bit for bit: a key is only ever compared with keys made alike.
+        bool operator==(const CoverageKey& o) const;
+    };
+    struct CoverageKeyHash {
+        std::size_t operator()(const CoverageKey& k) const;
+    };
+    // The coverage kept for `rect`, made now if the frame before had the
+    // same rectangle; null if it is new (it may move on at once: a burst
+    // that grows each frame would only cost its making).
+    const RectCoverage* Keep(const RasterRect& rect);
+
     int width_ = 0;
     int height_ = 0;
     Rgba8 background_{0, 0, 0, 255};
     std::vector<Command> commands_;
     std::vector<RasterTriangle> triangles_;
     std::vector<RasterRect> rects_;
+    // Coverage used by this frame, and by the frame before and not (yet)
+    // by this one; rectangles seen without coverage, likewise.
+    std::unordered_map<CoverageKey, std::unique_ptr<RectCoverage>, CoverageKeyHash> kept_;
+    std::unordered_map<CoverageKey, std::unique_ptr<RectCoverage>, CoverageKeyHash> keptBefore_;
+    std::unordered_set<CoverageKey, CoverageKeyHash> seen_;
+    std::unordered_set<CoverageKey, CoverageKeyHash> seenBefore_;
+    std::size_t keptBytes_ = 0;
 };
 
 } // namespace platform

@@ -20,6 +20,10 @@ struct PixelRect {
     PixelRect Intersect(const PixelRect& o) const {
         return {std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
     }
+    // Whether every pixel of `o` is one of these.
+    bool Contains(const PixelRect& o) const {
+        return o.x0 >= x0 && o.y0 >= y0 && o.x1 <= x1 && o.y1 <= y1;
+    }
     // The smallest rectangle holding both; an empty one adds nothing.
     PixelRect Union(const PixelRect& o) const {
         if (Empty()) {

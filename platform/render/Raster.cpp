@@ -4,6 +4,7 @@
 #include "platform/render/RasterSpans.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace platform {
@@ -300,26 +301,18 @@ void Raster::Fill(const RasterTriangle& t, Rgba8 colour, PixelRect clip, PixelRe
     }
 }
 
-void Raster::Fill(const RasterRect& q, Rgba8 colour, PixelRect clip, PixelRect part) {
-    const PixelRect written = clip.Intersect(Whole()).Intersect(part).Intersect(q.pixels);
-    if (written.Empty()) {
-        return;
-    }
-    const std::uint32_t opaque = Pack({colour.r, colour.g, colour.b, 255});
-    const std::uint32_t alpha = colour.a;
-    const int width = written.Width();
+namespace {
+
+// The rows of an upright rectangle covered by a made copy or a text, as
+// far as `written`: for each row, `sink.Row(y)`, then where its pixels are
+// the plain colour `sink.Plain(from, to)`, where they are sampled
+// `sink.Cover(k, cover)` (cover not 0), and for a text's chunks
+// `sink.Texts(k0, n, cover)`; columns count from written.x0. Before a
+// row's pixels, `sink.Spans(lead, in, out, trail)` tells which columns
+// hold anything: [lead, in) and [out, trail) are sampled, [in, out) plain.
+template <class Sink> void EachRectRow(const RasterRect& q, PixelRect written, Sink& sink) {
     const RasterTexture::Level* level = q.level;
-    if (!level) {
-        for (int y = written.y0; y < written.y1; ++y) {
-            std::uint32_t* out = Row(y) + written.x0;
-            if (alpha == 255) {
-                std::fill(out, out + width, opaque);
-            } else {
-                raster::BlendSpan(out, width, opaque, alpha);
-            }
-        }
-        return;
-    }
+    const int width = written.Width();
     const int lw = level->width;
     const int lh = level->height;
     const std::uint8_t* cov = level->coverage.data();
@@ -366,11 +359,11 @@ void Raster::Fill(const RasterRect& q, Rgba8 colour, PixelRect clip, PixelRect p
                                  : firstColumn[static_cast<std::size_t>(texel - texelLo)];
     };
     for (int y = written.y0; y < written.y1; ++y) {
-        std::uint32_t* out = Row(y) + written.x0;
+        sink.Row(y);
         const float yc = static_cast<float>(y) + 0.5f - q.top;
         const std::int32_t fv = Fixed(q.v0 + yc * q.dv - 0.5f);
         if (q.exact) {
-            // Texts: the nearest texel, blended a chunk of pixels at a time.
+            // Texts: the nearest texel, a chunk of pixels at a time.
             const std::uint8_t* row =
                 cov + static_cast<std::ptrdiff_t>(std::clamp((fv + 0x8000) >> 16, 0, lh - 1)) * lw;
             std::uint8_t cover[64];
@@ -379,7 +372,7 @@ void Raster::Fill(const RasterRect& q, Rgba8 colour, PixelRect clip, PixelRect p
                 for (int k = 0; k < n; ++k) {
                     cover[k] = row[cols[k0 + k].x0];
                 }
-                raster::CoverSpan(out + k0, n, cover, opaque, alpha);
+                sink.Texts(k0, n, cover);
             }
             continue;
         }
@@ -397,7 +390,7 @@ void Raster::Fill(const RasterRect& q, Rgba8 colour, PixelRect clip, PixelRect p
                 const std::uint32_t bottom = r1[c.x0] * (256 - c.wx) + r1[c.x1] * c.wx;
                 const std::uint32_t cover = (top * (256 - wy) + bottom * wy + 32768) >> 16;
                 if (cover != 0) {
-                    Put(out[k], opaque, alpha == 255 ? cover : Div255(cover * alpha));
+                    sink.Cover(k, cover);
                 }
             }
         };
@@ -424,6 +417,7 @@ void Raster::Fill(const RasterRect& q, Rgba8 colour, PixelRect clip, PixelRect p
             const std::pair<int, int> c0 = level->coveredRuns[row0];
             const std::pair<int, int> c1 = level->coveredRuns[row1];
             if (c0.first == c0.second && c1.first == c1.second) {
+                sink.Spans(0, 0, 0, 0);
                 continue;
             }
             const int first = c0.first == c0.second   ? c1.first
@@ -440,19 +434,121 @@ void Raster::Fill(const RasterRect& q, Rgba8 colour, PixelRect clip, PixelRect p
             sample(a, lo);
             sample(hi, b);
         };
-        const auto [in, out1] = within(level->opaqueRuns);
-        if (in == out1) {
+        const auto [in, out] = within(level->opaqueRuns);
+        if (in == out) {
+            sink.Spans(lead, trail, trail, trail);
             sampled(lead, trail);
             continue;
         }
+        sink.Spans(lead, std::max(lead, in), out, std::max(out, trail));
         sampled(lead, std::max(lead, in));
-        if (alpha == 255) {
-            std::fill(out + in, out + out1, opaque);
-        } else {
-            raster::BlendSpan(out + in, out1 - in, opaque, alpha);
-        }
-        sampled(std::min(out1, trail), trail);
+        sink.Plain(in, out);
+        sampled(std::min(out, trail), trail);
     }
+}
+
+} // namespace
+
+void RectCoverage::Make(const RasterRect& q, PixelRect area) {
+    this->area = area;
+    const std::size_t width = static_cast<std::size_t>(area.Width());
+    cover.assign(width * static_cast<std::size_t>(area.Height()), 0);
+    spans.assign(static_cast<std::size_t>(area.Height()), {0, 0, 0, 0});
+    struct Sink {
+        RectCoverage& to;
+        std::size_t width;
+        std::uint8_t* row = nullptr;
+        std::array<int, 4>* spans = nullptr;
+        void Row(int y) {
+            const std::size_t r = static_cast<std::size_t>(y - to.area.y0);
+            row = to.cover.data() + r * width;
+            spans = &to.spans[r];
+        }
+        void Spans(int lead, int in, int out, int trail) {
+            *spans = {lead + to.area.x0, in + to.area.x0, out + to.area.x0, trail + to.area.x0};
+        }
+        void Plain(int from, int to) { std::fill(row + from, row + to, std::uint8_t{255}); }
+        void Cover(int k, std::uint32_t c) { row[k] = static_cast<std::uint8_t>(c); }
+        void Texts(int, int, const std::uint8_t*) {}
+    } sink{*this, width};
+    EachRectRow(q, area, sink);
+}
+
+void Raster::Fill(const RasterRect& q, Rgba8 colour, PixelRect clip, PixelRect part) {
+    const PixelRect written = clip.Intersect(Whole()).Intersect(part).Intersect(q.pixels);
+    if (written.Empty()) {
+        return;
+    }
+    const std::uint32_t opaque = Pack({colour.r, colour.g, colour.b, 255});
+    const std::uint32_t alpha = colour.a;
+    const int width = written.Width();
+    if (!q.level) {
+        for (int y = written.y0; y < written.y1; ++y) {
+            std::uint32_t* out = Row(y) + written.x0;
+            if (alpha == 255) {
+                std::fill(out, out + width, opaque);
+            } else {
+                raster::BlendSpan(out, width, opaque, alpha);
+            }
+        }
+        return;
+    }
+    auto plain = [&](std::uint32_t* out, int count) {
+        if (alpha == 255) {
+            std::fill(out, out + count, opaque);
+        } else {
+            raster::BlendSpan(out, count, opaque, alpha);
+        }
+    };
+    if (const RectCoverage* known = q.coverage; known && known->area.Contains(written)) {
+        // Its coverage worked out in an earlier frame: only blended.
+        for (int y = written.y0; y < written.y1; ++y) {
+            const std::size_t r = static_cast<std::size_t>(y - known->area.y0);
+            const std::uint8_t* cover = known->cover.data() +
+                                        r * static_cast<std::size_t>(known->area.Width()) -
+                                        known->area.x0;
+            std::uint32_t* out = Row(y);
+            const auto [lead, in, end, trail] = known->spans[r];
+            auto covered = [&](int a, int b) {
+                a = std::max(a, written.x0);
+                b = std::min(b, written.x1);
+                if (a < b) {
+                    raster::CoverSpan(out + a, b - a, cover + a, opaque, alpha);
+                }
+            };
+            covered(lead, in);
+            const int a = std::max(in, written.x0);
+            const int b = std::min(end, written.x1);
+            if (a < b) {
+                plain(out + a, b - a);
+            }
+            covered(end, trail);
+        }
+        return;
+    }
+    struct Sink {
+        Raster& raster;
+        PixelRect written;
+        std::uint32_t opaque;
+        std::uint32_t alpha;
+        std::uint32_t* out = nullptr;
+        void Row(int y) { out = raster.Row(y) + written.x0; }
+        void Spans(int, int, int, int) {}
+        void Plain(int from, int to) {
+            if (alpha == 255) {
+                std::fill(out + from, out + to, opaque);
+            } else {
+                raster::BlendSpan(out + from, to - from, opaque, alpha);
+            }
+        }
+        void Cover(int k, std::uint32_t cover) {
+            Put(out[k], opaque, alpha == 255 ? cover : Div255(cover * alpha));
+        }
+        void Texts(int k0, int n, const std::uint8_t* cover) {
+            raster::CoverSpan(out + k0, n, cover, opaque, alpha);
+        }
+    } sink{*this, written, opaque, alpha};
+    EachRectRow(q, written, sink);
 }
 
 } // namespace platform

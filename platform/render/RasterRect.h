@@ -4,7 +4,28 @@
 #include "platform/render/RasterTexture.h"
 #include "platform/render/RasterTriangle.h"
 
+#include <array>
+#include <cstdint>
+#include <vector>
+
 namespace platform {
+
+struct RasterRect;
+
+// The coverage a rectangle's shape gives each pixel of `area`, worked out
+// once and kept while the rectangle stays where it is (a tile that only
+// changes colour), so that later frames only blend: bytes row by row, and
+// for each row the columns [lead, in) and [out, trail) that hold anything,
+// with [in, out) fully covered.
+struct RectCoverage {
+    PixelRect area;
+    std::vector<std::uint8_t> cover;
+    std::vector<std::array<int, 4>> spans;
+
+    // Works it out for `rect` over `area` (within its pixels): the very
+    // values filling it would sample.
+    void Make(const RasterRect& rect, PixelRect area);
+};
 
 // Two triangles that make a rectangle upright on the frame, with its
 // texture upright too (u growing to the right, v along the rows): most of
@@ -24,6 +45,8 @@ struct RasterRect {
     // Null for a plain colour.
     const RasterTexture::Level* level = nullptr;
     bool exact = false;
+    // Its coverage from an earlier frame, where kept (see DrawList).
+    const RectCoverage* coverage = nullptr;
 
     // Sets up the rectangle the triangles `pair` (the two just made from
     // `vertices` by `indices`, six of them) cover, when they are one. False

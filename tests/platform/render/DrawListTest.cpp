@@ -283,6 +283,59 @@ TEST(DrawListTest, AnUprightRectangleIsFilledAsItsTwoTrianglesWouldBe) {
     }
 }
 
+TEST(DrawListTest, ARectangleThatStaysIsBlendedFromItsKeptCoverageWithTheSamePixels) {
+    // Frame after frame the same tiles change colour: from the second frame
+    // on the list keeps their coverage and only blends. Each frame, drawn
+    // whole or in bands, must hold the bits of a list that keeps nothing;
+    // what is kept goes once the tiles have gone for two frames.
+    RasterTexture rounded = RasterTexture::CoverageLevels(
+        512, [](int side) { return MakeShapeCoverage(Shape::Rounded, side); });
+    RasterTexture ring = RasterTexture::CoverageLevels(
+        512, [](int side) { return MakeShapeCoverage(Shape::Ring, side); });
+    const int i[6] = {0, 1, 2, 0, 2, 3};
+    auto record = [&](DrawList& list, int frame, bool tiles) {
+        list.Reset(121, 97);
+        list.SetBackground({20, 30, 40, 255});
+        if (!tiles) {
+            return;
+        }
+        const auto shade = static_cast<std::uint8_t>(40 * frame);
+        const RasterVertex a[4] = {
+            {10.3f, 8.6f, 0, 0}, {70.9f, 8.6f, 1, 0}, {70.9f, 69.2f, 1, 1}, {10.3f, 69.2f, 0, 1}};
+        const RasterVertex b[4] = {{50.5f, 40.25f, 0, 0},
+                                   {119.0f, 40.25f, 1, 0},
+                                   {119.0f, 96.5f, 1, 1},
+                                   {50.5f, 96.5f, 0, 1}};
+        list.Add(&rounded, {shade, 200, 80, 255}, list.Whole(), a, i, 6);
+        list.Add(&ring, {255, shade, 255, 150}, {0, 0, 100, 90}, b, i, 6);
+    };
+    auto draw = [](const DrawList& list, int bandRows) {
+        Raster raster;
+        raster.Resize(121, 97);
+        for (const PixelRect& part : Tiles(121, 97, 121, bandRows)) {
+            list.Rasterise(raster, part);
+        }
+        return std::vector<std::uint32_t>(raster.Pixels(), raster.Pixels() + 121 * 97);
+    };
+    DrawList kept;
+    for (int frame = 1; frame <= 4; ++frame) {
+        DrawList fresh;
+        record(fresh, frame, true);
+        record(kept, frame, true);
+        if (frame == 1) {
+            EXPECT_EQ(kept.KeptBytes(), 0u) << "nothing is kept for a rectangle seen once";
+        } else {
+            EXPECT_GT(kept.KeptBytes(), 0u) << "frame " << frame;
+        }
+        const std::vector<std::uint32_t> want = draw(fresh, 97);
+        EXPECT_EQ(Difference(draw(kept, 97), want, 121), "") << "frame " << frame;
+        EXPECT_EQ(Difference(draw(kept, 7), want, 121), "") << "frame " << frame << " in bands";
+    }
+    record(kept, 5, false);
+    record(kept, 6, false);
+    EXPECT_EQ(kept.KeptBytes(), 0u);
+}
+
 TEST(DrawListTest, TurnedOrMirroredRectanglesAreFilledAsTriangles) {
     RasterTexture texture = RasterTexture::CoverageLevels(
         64, [](int side) { return MakeShapeCoverage(Shape::Rounded, side); });
