@@ -50,11 +50,12 @@ bool DrawList::CoverageKey::operator==(const CoverageKey& o) const {
 }
 
 std::size_t DrawList::CoverageKeyHash::operator()(const CoverageKey& k) const {
-    static_assert(sizeof(CoverageKey) % sizeof(std::uint64_t) == 0);
-    std::uint64_t words[sizeof(CoverageKey) / sizeof(std::uint64_t)];
+    // In 32-bit words: a pointer is half a 64-bit one in WebAssembly.
+    static_assert(sizeof(CoverageKey) % sizeof(std::uint32_t) == 0);
+    std::uint32_t words[sizeof(CoverageKey) / sizeof(std::uint32_t)];
     std::memcpy(words, &k, sizeof(words));
     std::uint64_t h = 0x13198A2E03707344ull;
-    for (const std::uint64_t w : words) {
+    for (const std::uint32_t w : words) {
         h = Mix(h, w);
     }
     return static_cast<std::size_t>(h);

@@ -449,29 +449,30 @@ template <class Sink> void EachRectRow(const RasterRect& q, PixelRect written, S
 
 } // namespace
 
-void RectCoverage::Make(const RasterRect& q, PixelRect area) {
-    this->area = area;
+void RectCoverage::Make(const RasterRect& q, PixelRect where) {
+    area = where;
     const std::size_t width = static_cast<std::size_t>(area.Width());
     cover.assign(width * static_cast<std::size_t>(area.Height()), 0);
     spans.assign(static_cast<std::size_t>(area.Height()), {0, 0, 0, 0});
     struct Sink {
-        RectCoverage& to;
+        RectCoverage& into;
         std::size_t width;
         std::uint8_t* row = nullptr;
         std::array<int, 4>* spans = nullptr;
         void Row(int y) {
-            const std::size_t r = static_cast<std::size_t>(y - to.area.y0);
-            row = to.cover.data() + r * width;
-            spans = &to.spans[r];
+            const std::size_t r = static_cast<std::size_t>(y - into.area.y0);
+            row = into.cover.data() + r * width;
+            spans = &into.spans[r];
         }
         void Spans(int lead, int in, int out, int trail) {
-            *spans = {lead + to.area.x0, in + to.area.x0, out + to.area.x0, trail + to.area.x0};
+            *spans = {lead + into.area.x0, in + into.area.x0, out + into.area.x0,
+                      trail + into.area.x0};
         }
         void Plain(int from, int to) { std::fill(row + from, row + to, std::uint8_t{255}); }
         void Cover(int k, std::uint32_t c) { row[k] = static_cast<std::uint8_t>(c); }
         void Texts(int, int, const std::uint8_t*) {}
     } sink{*this, width};
-    EachRectRow(q, area, sink);
+    EachRectRow(q, where, sink);
 }
 
 void Raster::Fill(const RasterRect& q, Rgba8 colour, PixelRect clip, PixelRect part) {

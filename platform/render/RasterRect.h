@@ -22,9 +22,9 @@ struct RectCoverage {
     std::vector<std::uint8_t> cover;
     std::vector<std::array<int, 4>> spans;
 
-    // Works it out for `rect` over `area` (within its pixels): the very
+    // Works it out for `rect` over `where` (within its pixels): the very
     // values filling it would sample.
-    void Make(const RasterRect& rect, PixelRect area);
+    void Make(const RasterRect& rect, PixelRect where);
 };
 
 // Two triangles that make a rectangle upright on the frame, with its
