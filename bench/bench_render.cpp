@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -211,28 +212,28 @@ void BM_FrameOfNoChange(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameOfNoChange)->Unit(benchmark::kMillisecond);
 
-// A frame of the game's play drawn headless at a window's size, only where
-// it changed, as a window draws it: the tiles of the patterns shown and
-// traced fading, the touch bursts, the time bar. What the window's share of
-// a core in play follows, without the X server's noise. Each repetition is
-// the same 10 s of one game (from 6 s in, as the window's measure is); the
-// time is a frame's. Argument: threads.
-void BM_PlayFrameDrawn(benchmark::State& state) {
+// Frames of a scene drawn headless at a window's size, only where they
+// changed, as a window draws them. What a window's share of a core follows,
+// without the X server's noise. Each repetition is the same 10 s from the
+// same start; the time is a frame's.
+void FramesDrawn(benchmark::State& state, const std::string& scene,
+                 std::vector<std::pair<std::string, std::string>> sets,
+                 std::optional<float> autoplay, int skipped) {
     constexpr int kFrames = 600;
     long long pixels = 0;
     for (auto _ : state) {
         tileback::Options o;
         o.headless = true;
         o.renderHeadless = true;
-        o.renderThreads = static_cast<int>(state.range(0));
+        o.renderThreads = 1;
         o.dt = 1.0 / 60.0;
-        o.scene = "Main";
-        o.autoplay = 0.8f;
-        o.sets = {{"BackNum", "2"}};
+        o.scene = scene;
+        o.autoplay = autoplay;
+        o.sets = sets;
         o.scenesDir = std::string(TILEBACK_SOURCE_DIR) + "/scenes-data";
         tileback::App app(o, tileback::MakeGameHooks(o));
         app.Start();
-        for (int i = 0; i < 360; ++i) {
+        for (int i = 0; i < skipped; ++i) {
             app.RunFrame();
         }
         pixels = 0;
@@ -246,7 +247,20 @@ void BM_PlayFrameDrawn(benchmark::State& state) {
     }
     state.counters["pixels_drawn"] = static_cast<double>(pixels) / kFrames;
 }
-BENCHMARK(BM_PlayFrameDrawn)->Arg(1)->Iterations(3)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// Play, from 6 s in (past the fade-in and the opening run, as the window's
+// measure is): the tiles of the patterns shown and traced fading and
+// bouncing, the touch bursts, the time bar.
+void BM_PlayFrameDrawn(benchmark::State& state) {
+    FramesDrawn(state, "Main", {{"BackNum", "2"}}, 0.8f, 360);
+}
+BENCHMARK(BM_PlayFrameDrawn)->Iterations(3)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The title with its background board running, from 3 s in.
+void BM_TitleFrameDrawn(benchmark::State& state) {
+    FramesDrawn(state, "Title", {}, std::nullopt, 180);
+}
+BENCHMARK(BM_TitleFrameDrawn)->Iterations(3)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // A child process with `DISPLAY` set, its output thrown away; ended with
 // the benchmark whatever way it ends.

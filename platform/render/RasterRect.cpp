@@ -13,64 +13,65 @@ bool RasterRect::Make(const RasterVertex* vertices, const int* indices, const Ra
     if (a.level != b.level || a.exact != b.exact || (a.level && a.level->coverage.empty())) {
         return false;
     }
-    // Four corners, each used by both triangles or by one; the two used by
-    // both must be opposite corners, so that the pair splits the rectangle
-    // along a diagonal and covers each pixel once.
-    int corners[4];
-    int found = 0;
-    for (int i = 0; i < 6; ++i) {
-        const int c = indices[i];
-        if (std::find(corners, corners + found, c) == corners + found) {
-            if (found == 4) {
+    // Four corners: the two the triangles share must be opposite corners
+    // (apart in both x and y), so that the pair splits the rectangle along
+    // a diagonal and covers each pixel once.
+    const int* first = indices;
+    const int* second = indices + 3;
+    int shared[2];
+    int only[2];
+    int sharedCount = 0;
+    int onlyCount = 0;
+    for (int i = 0; i < 3; ++i) {
+        const bool inSecond =
+            first[i] == second[0] || first[i] == second[1] || first[i] == second[2];
+        if (inSecond) {
+            if (sharedCount == 2) {
                 return false;
             }
-            corners[found++] = c;
+            shared[sharedCount++] = first[i];
+        } else {
+            only[onlyCount++] = first[i];
         }
     }
-    if (found != 4) {
+    if (sharedCount != 2) {
         return false;
     }
-    float x0 = vertices[corners[0]].x, x1 = x0, y0 = vertices[corners[0]].y, y1 = y0;
-    for (const int c : corners) {
-        x0 = std::min(x0, vertices[c].x);
-        x1 = std::max(x1, vertices[c].x);
-        y0 = std::min(y0, vertices[c].y);
-        y1 = std::max(y1, vertices[c].y);
+    for (int i = 0; i < 3; ++i) {
+        if (second[i] != shared[0] && second[i] != shared[1]) {
+            only[onlyCount++] = second[i];
+        }
     }
-    if (!(x0 < x1 && y0 < y1)) {
+    if (onlyCount != 2 || only[0] == only[1]) {
         return false;
     }
-    // Each corner on one of the four, with the texture's u set by its
-    // column and v by its row.
+    const RasterVertex& s0 = vertices[shared[0]];
+    const RasterVertex& s1 = vertices[shared[1]];
+    const RasterVertex& o0 = vertices[only[0]];
+    const RasterVertex& o1 = vertices[only[1]];
+    // Upright: each corner off the diagonal shares its x with one end of it
+    // and its y with the other, the texture's u going with x and v with y.
+    auto corner = [](const RasterVertex& o, const RasterVertex& withX, const RasterVertex& withY) {
+        return o.x == withX.x && o.u == withX.u && o.y == withY.y && o.v == withY.v;
+    };
+    const bool upright =
+        s0.x != s1.x && s0.y != s1.y &&
+        ((corner(o0, s0, s1) && corner(o1, s1, s0)) || (corner(o0, s1, s0) && corner(o1, s0, s1)));
+    if (!upright) {
+        return false;
+    }
+    const float x0 = std::min(s0.x, s1.x);
+    const float x1 = std::max(s0.x, s1.x);
+    const float y0 = std::min(s0.y, s1.y);
+    const float y1 = std::max(s0.y, s1.y);
+    // The corners, top left first, then along the top and down the left.
     const RasterVertex* at[2][2] = {{nullptr, nullptr}, {nullptr, nullptr}};
-    for (const int c : corners) {
-        const RasterVertex& v = vertices[c];
-        const bool right = v.x == x1;
-        const bool bottom = v.y == y1;
-        if ((!right && v.x != x0) || (!bottom && v.y != y0) || at[bottom][right]) {
-            return false;
-        }
-        at[bottom][right] = &v;
+    for (const RasterVertex* v : {&s0, &s1, &o0, &o1}) {
+        at[v->y == y1][v->x == x1] = v;
     }
     const RasterVertex& tl = *at[0][0];
     const RasterVertex& tr = *at[0][1];
     const RasterVertex& bl = *at[1][0];
-    const RasterVertex& br = *at[1][1];
-    if (tl.u != bl.u || tr.u != br.u || tl.v != tr.v || bl.v != br.v) {
-        return false;
-    }
-    auto shared = [&](const RasterVertex& p) {
-        int uses = 0;
-        for (int i = 0; i < 6; ++i) {
-            uses += &vertices[indices[i]] == &p;
-        }
-        return uses == 2;
-    };
-    const bool mainDiagonal = shared(tl) && shared(br) && !shared(tr) && !shared(bl);
-    const bool otherDiagonal = shared(tr) && shared(bl) && !shared(tl) && !shared(br);
-    if (!mainDiagonal && !otherDiagonal) {
-        return false;
-    }
     out.pixels = {raster::CeilPixel(x0 - 0.5f), raster::CeilPixel(y0 - 0.5f),
                   raster::CeilPixel(x1 - 0.5f), raster::CeilPixel(y1 - 0.5f)};
     out.left = x0;
