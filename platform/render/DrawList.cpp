@@ -49,18 +49,6 @@ bool DrawList::CoverageKey::operator==(const CoverageKey& o) const {
     return std::memcmp(this, &o, sizeof(CoverageKey)) == 0;
 }
 
-std::size_t DrawList::CoverageKeyHash::operator()(const CoverageKey& k) const {
-    // In 32-bit words: a pointer is half a 64-bit one in WebAssembly.
-    static_assert(sizeof(CoverageKey) % sizeof(std::uint32_t) == 0);
-    std::uint32_t words[sizeof(CoverageKey) / sizeof(std::uint32_t)];
-    std::memcpy(words, &k, sizeof(words));
-    std::uint64_t h = 0x13198A2E03707344ull;
-    for (const std::uint32_t w : words) {
-        h = Mix(h, w);
-    }
-    return static_cast<std::size_t>(h);
-}
-
 void DrawList::Reset(int width, int height) {
     width_ = width;
     height_ = height;
@@ -68,15 +56,15 @@ void DrawList::Reset(int width, int height) {
     commands_.clear();
     triangles_.clear();
     rects_.clear();
-    // What the last frame used may be used again; what the one before left
+    // What the last frame had may be used again; what the one before left
     // unused goes.
-    kept_.swap(keptBefore_);
-    for (const auto& [key, coverage] : kept_) {
-        keptBytes_ -= BytesOf(*coverage);
+    for (const Kept& k : keptBefore_) {
+        if (k.coverage) {
+            keptBytes_ -= BytesOf(*k.coverage);
+        }
     }
+    keptBefore_.swap(kept_);
     kept_.clear();
-    seen_.swap(seenBefore_);
-    seen_.clear();
 }
 
 const RectCoverage* DrawList::Keep(const RasterRect& rect) {
@@ -86,26 +74,44 @@ const RectCoverage* DrawList::Keep(const RasterRect& rect) {
     }
     const CoverageKey key{rect.level, area,    rect.left, rect.top,
                           rect.u0,    rect.v0, rect.du,   rect.dv};
-    if (const auto at = kept_.find(key); at != kept_.end()) {
-        return at->second.get();
+    // The last frame's rectangle at this place, or a few places on either
+    // side (where something came or went before it); one that moved further
+    // in the order is taken for new, and found at its place the frame after.
+    Kept* before = nullptr;
+    const std::size_t place = kept_.size();
+    constexpr std::size_t kReach = 16;
+    const std::size_t from = place > kReach ? place - kReach : 0;
+    const std::size_t to = std::min(keptBefore_.size(), place + kReach + 1);
+    for (std::size_t d = 0; d <= kReach && !before; ++d) {
+        for (const std::size_t i : {place + d, place - d}) {
+            if (i >= from && i < to && keptBefore_[i].key == key) {
+                before = &keptBefore_[i];
+                break;
+            }
+        }
     }
-    if (auto node = keptBefore_.extract(key)) {
-        const RectCoverage* coverage = node.mapped().get();
-        kept_.insert(std::move(node));
-        return coverage;
+    if (before && before->taken) {
+        // The same rectangle twice in a frame: the first has it.
+        before = nullptr;
     }
-    if (seenBefore_.count(key) == 0) {
-        seen_.insert(key);
+    Kept& now = kept_.emplace_back(Kept{key, nullptr, false});
+    if (!before) {
         return nullptr;
     }
+    before->taken = true;
+    if (before->coverage) {
+        now.coverage = std::move(before->coverage);
+        return now.coverage.get();
+    }
+    // Seen the frame before without coverage: it stays, so it is worth it.
     auto coverage = std::make_unique<RectCoverage>();
     coverage->Make(rect, area);
     if (keptBytes_ + BytesOf(*coverage) > kMostKeptBytes) {
-        seen_.insert(key);
         return nullptr;
     }
     keptBytes_ += BytesOf(*coverage);
-    return kept_.emplace(key, std::move(coverage)).first->second.get();
+    now.coverage = std::move(coverage);
+    return now.coverage.get();
 }
 
 void DrawList::Add(RasterTexture* texture, Rgba8 colour, PixelRect clip,

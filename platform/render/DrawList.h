@@ -8,8 +8,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace platform {
@@ -80,9 +78,6 @@ private:
         // Bit for bit: a key is only ever compared with keys made alike.
         bool operator==(const CoverageKey& o) const;
     };
-    struct CoverageKeyHash {
-        std::size_t operator()(const CoverageKey& k) const;
-    };
     // The coverage kept for `rect`, made now if the frame before had the
     // same rectangle; null if it is new (it may move on at once: a burst
     // that grows each frame would only cost its making).
@@ -94,12 +89,18 @@ private:
     std::vector<Command> commands_;
     std::vector<RasterTriangle> triangles_;
     std::vector<RasterRect> rects_;
-    // Coverage used by this frame, and by the frame before and not (yet)
-    // by this one; rectangles seen without coverage, likewise.
-    std::unordered_map<CoverageKey, std::unique_ptr<RectCoverage>, CoverageKeyHash> kept_;
-    std::unordered_map<CoverageKey, std::unique_ptr<RectCoverage>, CoverageKeyHash> keptBefore_;
-    std::unordered_set<CoverageKey, CoverageKeyHash> seen_;
-    std::unordered_set<CoverageKey, CoverageKeyHash> seenBefore_;
+    // The shape rectangles of this frame and of the one before, in the
+    // order they were added, each with its coverage if kept (moved on to
+    // this frame's when used again). A frame like the last finds each at
+    // its own place, without a search.
+    struct Kept {
+        CoverageKey key;
+        std::unique_ptr<RectCoverage> coverage;
+        // Taken up by this frame already.
+        bool taken = false;
+    };
+    std::vector<Kept> kept_;
+    std::vector<Kept> keptBefore_;
     std::size_t keptBytes_ = 0;
 };
 
