@@ -15,6 +15,15 @@ using raster::Blend;
 using raster::Div255;
 using raster::Fixed;
 
+// `count` pixels of the plain colour `opaque` at `alpha`.
+inline void PlainSpan(std::uint32_t* out, int count, std::uint32_t opaque, std::uint32_t alpha) {
+    if (alpha == 255) {
+        std::fill(out, out + count, opaque);
+    } else {
+        raster::BlendSpan(out, count, opaque, alpha);
+    }
+}
+
 inline void Put(std::uint32_t& dst, std::uint32_t opaque, std::uint32_t a) {
     if (a == 255) {
         dst = opaque;
@@ -132,11 +141,7 @@ void CoverageSpan(std::uint32_t* out, int count, const RasterTexture::Level& lev
         return;
     }
     sampled(0, in);
-    if (alpha == 255) {
-        std::fill(out + in, out + out1, opaque);
-    } else {
-        raster::BlendSpan(out + in, out1 - in, opaque, alpha);
-    }
+    PlainSpan(out + in, out1 - in, opaque, alpha);
     sampled(out1, count);
 }
 
@@ -256,11 +261,7 @@ void Raster::Fill(const RasterTriangle& t, Rgba8 colour, PixelRect clip, PixelRe
             }
             std::uint32_t* out = Row(y0 + r);
             if (!level) {
-                if (alpha == 255) {
-                    std::fill(out + xBegin, out + xEnd, opaque);
-                } else {
-                    raster::BlendSpan(out + xBegin, xEnd - xBegin, opaque, alpha);
-                }
+                PlainSpan(out + xBegin, xEnd - xBegin, opaque, alpha);
                 continue;
             }
             const float tu = tus[r];
@@ -486,21 +487,10 @@ void Raster::Fill(const RasterRect& q, Rgba8 colour, PixelRect clip, PixelRect p
     if (!q.level) {
         for (int y = written.y0; y < written.y1; ++y) {
             std::uint32_t* out = Row(y) + written.x0;
-            if (alpha == 255) {
-                std::fill(out, out + width, opaque);
-            } else {
-                raster::BlendSpan(out, width, opaque, alpha);
-            }
+            PlainSpan(out, width, opaque, alpha);
         }
         return;
     }
-    auto plain = [&](std::uint32_t* out, int count) {
-        if (alpha == 255) {
-            std::fill(out, out + count, opaque);
-        } else {
-            raster::BlendSpan(out, count, opaque, alpha);
-        }
-    };
     if (const RectCoverage* known = q.coverage; known && known->area.Contains(written)) {
         // Its coverage worked out in an earlier frame: only blended.
         for (int y = written.y0; y < written.y1; ++y) {
@@ -521,7 +511,7 @@ void Raster::Fill(const RasterRect& q, Rgba8 colour, PixelRect clip, PixelRect p
             const int a = std::max(in, written.x0);
             const int b = std::min(end, written.x1);
             if (a < b) {
-                plain(out + a, b - a);
+                PlainSpan(out + a, b - a, opaque, alpha);
             }
             covered(end, trail);
         }
@@ -535,13 +525,7 @@ void Raster::Fill(const RasterRect& q, Rgba8 colour, PixelRect clip, PixelRect p
         std::uint32_t* out = nullptr;
         void Row(int y) { out = raster.Row(y) + written.x0; }
         void Spans(int, int, int, int) {}
-        void Plain(int from, int to) {
-            if (alpha == 255) {
-                std::fill(out + from, out + to, opaque);
-            } else {
-                raster::BlendSpan(out + from, to - from, opaque, alpha);
-            }
-        }
+        void Plain(int from, int to) { PlainSpan(out + from, to - from, opaque, alpha); }
         void Cover(int k, std::uint32_t cover) {
             Put(out[k], opaque, alpha == 255 ? cover : Div255(cover * alpha));
         }
