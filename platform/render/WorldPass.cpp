@@ -6,14 +6,15 @@
 #include "platform/render/WorldDrawable.h"
 #include "platform/render/WorldView.h"
 #include "platform/scene/Engine.h"
+#include "platform/scene/GameObject.h"
 
 #include <algorithm>
 
 namespace platform {
 
-Vec2 WorldView::ToScreen(Vec3 world) const {
-    return camera->WorldToScreen(world, screen);
-}
+WorldView::WorldView(const Camera& c, Vec2 size)
+    : camera(&c), screen(size), eye_(c.Object().transform.Position()),
+      ppu_(c.PixelsPerUnit(size)) {}
 
 void WorldPass::Record(Engine& engine, DrawBatch& batch) {
     Camera* camera = MainCamera(engine);
@@ -26,11 +27,11 @@ void WorldPass::Record(Engine& engine, DrawBatch& batch) {
         if (!object.ActiveSelf() || object.IsDestroyed()) {
             return;
         }
-        for (const auto& c : object.Components()) {
-            if (const auto* d = dynamic_cast<const WorldDrawable*>(c.get())) {
-                items_.push_back({d->DrawDepth(), d->DrawOrder(), d});
+        object.ForEachComponent<const WorldDrawable>([&](const WorldDrawable& d) {
+            if (d.Shows()) {
+                items_.push_back({d.DrawDepth(), d.DrawOrder(), &d});
             }
-        }
+        });
         for (const auto& child : object.Children()) {
             self(self, *child);
         }
@@ -46,13 +47,17 @@ void WorldPass::Record(Engine& engine, DrawBatch& batch) {
         walkScene(*current);
     }
     walkScene(engine.scenes.Lasting());
-    std::stable_sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
+    auto before = [](const Item& a, const Item& b) {
         if (a.depth != b.depth) {
             return a.depth > b.depth;
         }
         return a.order < b.order;
-    });
-    const WorldView view{camera, engine.screenSize};
+    };
+    // Most frames find them in order already (a board is all of one depth).
+    if (!std::is_sorted(items_.begin(), items_.end(), before)) {
+        std::stable_sort(items_.begin(), items_.end(), before);
+    }
+    const WorldView view(*camera, engine.screenSize);
     for (const Item& item : items_) {
         item.drawable->DrawWorld(batch, view);
     }

@@ -62,6 +62,7 @@ Component* GameObject::Attach(std::unique_ptr<Component> component, std::string 
     raw->typeName_ = typeName.empty() ? engine_.registry.NameOf(*raw) : std::move(typeName);
     components_.push_back(std::move(component));
     lookups_.clear();
+    listLookups_.clear();
     if (ActiveInHierarchy() && engine_.scenes.InScene(*this)) {
         raw->awoken_ = true;
         engine_.scenes.Woke(*raw);

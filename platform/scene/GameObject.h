@@ -82,6 +82,32 @@ public:
         lookups_.emplace_back(key, static_cast<void*>(result));
         return result;
     }
+    // Calls `each` with every component that is a T, in the order they were
+    // added. The list is remembered as GetComponent's answers are (the
+    // drawing passes ask it of every object, every frame); `each` must not
+    // add a component to this object.
+    template <class T, class F> void ForEachComponent(F&& each) const {
+        const std::type_info* key = &typeid(T);
+        const std::vector<void*>* list = nullptr;
+        for (const auto& [type, found] : listLookups_) {
+            if (type == key) {
+                list = &found;
+                break;
+            }
+        }
+        if (!list) {
+            std::vector<void*> found;
+            for (const auto& c : components_) {
+                if (auto* t = dynamic_cast<T*>(c.get())) {
+                    found.push_back(const_cast<void*>(static_cast<const void*>(t)));
+                }
+            }
+            list = &listLookups_.emplace_back(key, std::move(found)).second;
+        }
+        for (void* found : *list) {
+            each(*static_cast<T*>(found));
+        }
+    }
     // The first T on this object or, depth first, on its children.
     template <class T> T* GetComponentInChildren() const {
         if (T* t = GetComponent<T>()) {
@@ -132,6 +158,8 @@ private:
     std::vector<std::unique_ptr<Component>> components_;
     // GetComponent's remembered answers: the type asked for and what was found.
     mutable std::vector<std::pair<const std::type_info*, void*>> lookups_;
+    // ForEachComponent's remembered lists, kept and dropped with those.
+    mutable std::vector<std::pair<const std::type_info*, std::vector<void*>>> listLookups_;
     CompositeDisposable lifetime_;
     std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
 };

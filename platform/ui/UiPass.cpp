@@ -6,6 +6,8 @@
 #include "platform/ui/UiDrawContext.h"
 #include "platform/ui/UiDrawable.h"
 
+#include <algorithm>
+
 namespace platform {
 
 float UiDrawContext::Scale() const {
@@ -15,6 +17,21 @@ float UiDrawContext::Scale() const {
 Vec2 UiDrawContext::ToScreen(float x, float y) const {
     const Vec3 p = object.transform.TransformPoint({x, y, 0.0f});
     return {p.x, p.y};
+}
+
+void UiDrawContext::ToScreen(Vec2* points, int count) const {
+    Vec3 at[16];
+    for (int done = 0; done < count;) {
+        const int n = std::min(count - done, 16);
+        for (int k = 0; k < n; ++k) {
+            at[k] = {points[done + k].x, points[done + k].y, 0.0f};
+        }
+        object.transform.TransformPoints(at, static_cast<std::size_t>(n));
+        for (int k = 0; k < n; ++k) {
+            points[done + k] = {at[k].x, at[k].y};
+        }
+        done += n;
+    }
 }
 
 void UiPass::Record(Engine& engine, DrawBatch& batch) {
@@ -32,11 +49,7 @@ void UiPass::DrawObject(GameObject& object, const Canvas& canvas, DrawBatch& bat
     }
     UiDrawContext context{batch, canvas, object, object.GetComponent<RectTransform>()};
     const std::size_t first = drawables_.size();
-    for (const auto& c : object.Components()) {
-        if (auto* d = dynamic_cast<UiDrawable*>(c.get())) {
-            drawables_.push_back(d);
-        }
-    }
+    object.ForEachComponent<UiDrawable>([&](UiDrawable& d) { drawables_.push_back(&d); });
     const std::size_t last = drawables_.size();
     for (std::size_t i = first; i < last; ++i) {
         drawables_[i]->DrawUi(context);
