@@ -1,6 +1,7 @@
 #include "platform/render/LineRenderer.h"
 
 #include "platform/render/DrawBatch.h"
+#include "platform/render/Rgba8.h"
 #include "platform/render/WorldView.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/GameObject.h"
@@ -14,6 +15,13 @@ void LineRenderer::SetPositions(const std::vector<Vec3>& points) {
         throw FieldError("a line has exactly two positions");
     }
     positions = {points[0], points[1]};
+}
+
+bool LineRenderer::Shows() const {
+    // Two equal points stay equal through any transform: a line of no length.
+    const bool apart = !(positions[0].x == positions[1].x && positions[0].y == positions[1].y &&
+                         positions[0].z == positions[1].z);
+    return apart && ToRgba(color.Tinted(tint)).a > 0;
 }
 
 float LineRenderer::DrawDepth() const {

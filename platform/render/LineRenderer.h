@@ -29,6 +29,7 @@ public:
         positions.at(static_cast<std::size_t>(index)) = point;
     }
 
+    bool Shows() const override;
     // The middle of the line's world z.
     float DrawDepth() const override;
     int DrawOrder() const override { return order; }

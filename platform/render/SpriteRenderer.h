@@ -25,6 +25,7 @@ public:
 
     void SetShapeName(const std::string& name);
 
+    bool Shows() const override;
     float DrawDepth() const override;
     int DrawOrder() const override { return order; }
     void DrawWorld(DrawBatch& batch, const WorldView& view) const override;

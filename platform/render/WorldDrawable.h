@@ -13,6 +13,10 @@ struct WorldView;
 class WorldDrawable {
 public:
     virtual ~WorldDrawable() = default;
+    // False when drawing it would put nothing on the screen (it is wholly
+    // transparent, or a line of no length): the pass then leaves it out
+    // before asking its depth, as a decorative board hides most of its own.
+    virtual bool Shows() const { return true; }
     // Its depth in the world (larger z is farther, drawn first).
     virtual float DrawDepth() const = 0;
     // Its place among drawables of equal depth (smaller first).
