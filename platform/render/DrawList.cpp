@@ -2,6 +2,7 @@
 
 #include "platform/render/Raster.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace platform {
@@ -43,10 +44,39 @@ std::size_t BytesOf(const RectCoverage& c) {
     return c.cover.size() + c.spans.size() * sizeof(c.spans[0]);
 }
 
+// Where the last frame had what this frame has at `place` in its order: at
+// that place, or a few places off (where something came or went before
+// it). Each frame like the last finds everything at its own place.
+template <class T, class Same>
+const T* FindNear(const std::vector<T>& before, std::size_t place, Same same) {
+    constexpr std::size_t kReach = 16;
+    const std::size_t from = place > kReach ? place - kReach : 0;
+    const std::size_t to = std::min(before.size(), place + kReach + 1);
+    for (std::size_t d = 0; d <= kReach; ++d) {
+        for (const std::size_t i : {place + d, place - d}) {
+            if (i >= from && i < to && same(before[i])) {
+                return &before[i];
+            }
+        }
+    }
+    return nullptr;
+}
+
 } // namespace
 
 bool DrawList::CoverageKey::operator==(const CoverageKey& o) const {
     return std::memcmp(this, &o, sizeof(CoverageKey)) == 0;
+}
+
+bool DrawList::Made::Input::operator==(const Input& o) const {
+    static_assert(sizeof(Input) == 2 * sizeof(std::uint64_t) + sizeof(PixelRect) +
+                                       6 * sizeof(RasterVertex) + 6 * sizeof(int),
+                  "no padding: inputs are compared bit for bit");
+    return std::memcmp(this, &o, sizeof(Input)) == 0;
+}
+
+const DrawList::Made* DrawList::MadeBefore(const Made::Input& input, std::size_t place) const {
+    return FindNear(madeBefore_, place, [&](const Made& m) { return m.input == input; });
 }
 
 void DrawList::Reset(int width, int height) {
@@ -54,8 +84,13 @@ void DrawList::Reset(int width, int height) {
     height_ = height;
     background_ = {0, 0, 0, 255};
     commands_.clear();
+    // The last frame's quads may be made again from what they made.
+    trianglesBefore_.swap(triangles_);
     triangles_.clear();
+    rectsBefore_.swap(rects_);
     rects_.clear();
+    madeBefore_.swap(made_);
+    made_.clear();
     // What the last frame had may be used again; what the one before left
     // unused goes.
     for (const Kept& k : keptBefore_) {
@@ -74,22 +109,10 @@ const RectCoverage* DrawList::Keep(const RasterRect& rect) {
     }
     const CoverageKey key{rect.level, area,    rect.left, rect.top,
                           rect.u0,    rect.v0, rect.du,   rect.dv};
-    // The last frame's rectangle at this place, or a few places on either
-    // side (where something came or went before it); one that moved further
-    // in the order is taken for new, and found at its place the frame after.
-    Kept* before = nullptr;
-    const std::size_t place = kept_.size();
-    constexpr std::size_t kReach = 16;
-    const std::size_t from = place > kReach ? place - kReach : 0;
-    const std::size_t to = std::min(keptBefore_.size(), place + kReach + 1);
-    for (std::size_t d = 0; d <= kReach && !before; ++d) {
-        for (const std::size_t i : {place + d, place - d}) {
-            if (i >= from && i < to && keptBefore_[i].key == key) {
-                before = &keptBefore_[i];
-                break;
-            }
-        }
-    }
+    // The last frame's rectangle at this place; one that moved further in
+    // the order is taken for new, and found at its place the frame after.
+    Kept* before = const_cast<Kept*>(
+        FindNear(keptBefore_, kept_.size(), [&](const Kept& k) { return k.key == key; }));
     if (before && before->taken) {
         // The same rectangle twice in a frame: the first has it.
         before = nullptr;
@@ -125,6 +148,58 @@ void DrawList::Add(RasterTexture* texture, Rgba8 colour, PixelRect clip,
     command.colour = colour;
     command.clip = clip;
     command.first = static_cast<std::uint32_t>(triangles_.size());
+    if (indexCount == 6) {
+        Made made{};
+        made.input.texture = reinterpret_cast<std::uintptr_t>(texture);
+        made.input.textureId = texture ? texture->Id() : 0;
+        made.input.clip = clip;
+        for (std::size_t i = 0; i < 6; ++i) {
+            made.input.corners[i] = vertices[indices[i]];
+            made.input.indices[i] = indices[i];
+        }
+        if (const Made* before = MadeBefore(made.input, made_.size())) {
+            AddAgain(*before, command);
+        } else {
+            AddNew(texture, clip, vertices, indices, indexCount, command);
+        }
+        made.first = command.first;
+        made.count = command.count;
+        made.rect = command.rect;
+        made.bounds = command.bounds;
+        made_.push_back(made);
+    } else {
+        AddNew(texture, clip, vertices, indices, indexCount, command);
+    }
+    if (command.count > 0) {
+        command.key = Key(texture, colour, clip, vertices, indices, indexCount);
+        commands_.push_back(command);
+    }
+}
+
+void DrawList::AddAgain(const Made& before, Command& command) {
+    triangles_.insert(triangles_.end(), trianglesBefore_.begin() + before.first,
+                      trianglesBefore_.begin() + before.first + before.count);
+    command.count = before.count;
+    command.bounds = before.bounds;
+    if (before.rect >= 0) {
+        RasterRect rect = rectsBefore_[static_cast<std::size_t>(before.rect)];
+        rect.coverage = nullptr;
+        KeepCoverage(rect);
+        command.rect = static_cast<std::int32_t>(rects_.size());
+        rects_.push_back(rect);
+    }
+}
+
+void DrawList::KeepCoverage(RasterRect& rect) {
+    // The coverage of a made shape's copy is worth keeping; a text's is
+    // picked texel by texel already, and a text page may change.
+    if (rect.level && !rect.exact && !rect.level->opaqueRuns.empty()) {
+        rect.coverage = Keep(rect);
+    }
+}
+
+void DrawList::AddNew(RasterTexture* texture, PixelRect clip, const RasterVertex* vertices,
+                      const int* indices, std::size_t indexCount, Command& command) {
     RasterTriangle triangle;
     for (std::size_t i = 0; i + 2 < indexCount; i += 3) {
         if (!RasterTriangle::Make(vertices[indices[i]], vertices[indices[i + 1]],
@@ -142,17 +217,9 @@ void DrawList::Add(RasterTexture* texture, Rgba8 colour, PixelRect clip,
     RasterRect rect;
     if (indexCount == 6 && command.count == 2 &&
         RasterRect::Make(vertices, indices, triangles_.data() + command.first, rect)) {
-        // The coverage of a made shape's copy is worth keeping; a text's
-        // is picked texel by texel already, and a text page may change.
-        if (rect.level && !rect.exact && !rect.level->opaqueRuns.empty()) {
-            rect.coverage = Keep(rect);
-        }
+        KeepCoverage(rect);
         command.rect = static_cast<std::int32_t>(rects_.size());
         rects_.push_back(rect);
-    }
-    if (command.count > 0) {
-        command.key = Key(texture, colour, clip, vertices, indices, indexCount);
-        commands_.push_back(command);
     }
 }
 

@@ -82,6 +82,35 @@ private:
     // same rectangle; null if it is new (it may move on at once: a burst
     // that grows each frame would only cost its making).
     const RectCoverage* Keep(const RasterRect& rect);
+    // What a quad's command was made from, bit for bit, and what it made
+    // (into that frame's triangles and rectangles): a quad that comes again
+    // as it was (a tile that stays, whatever its colour) takes its triangles
+    // from the frame before instead of setting them up anew.
+    struct Made {
+        struct Input {
+            // The texture's address and its id (which changes when it is
+            // rewritten), widened alike on every target: no padding.
+            std::uint64_t texture;
+            std::uint64_t textureId;
+            PixelRect clip;
+            RasterVertex corners[6];
+            int indices[6];
+            bool operator==(const Input& o) const;
+        } input;
+        std::uint32_t first, count;
+        std::int32_t rect;
+        PixelRect bounds;
+    };
+    // Sets up the command's triangles (and rectangle) from its corners, or
+    // takes them from the last frame's quad made of the same.
+    void AddNew(RasterTexture* texture, PixelRect clip, const RasterVertex* vertices,
+                const int* indices, std::size_t indexCount, Command& command);
+    void AddAgain(const Made& before, Command& command);
+    // Gives a shape rectangle its kept coverage, where worth keeping.
+    void KeepCoverage(RasterRect& rect);
+    // The quad made before from `input`, if the last frame had it near
+    // this frame's place `place` among its quads.
+    const Made* MadeBefore(const Made::Input& input, std::size_t place) const;
 
     int width_ = 0;
     int height_ = 0;
@@ -102,6 +131,12 @@ private:
     std::vector<Kept> kept_;
     std::vector<Kept> keptBefore_;
     std::size_t keptBytes_ = 0;
+    // This frame's quads and the last frame's, with the last frame's
+    // triangles and rectangles they point into.
+    std::vector<Made> made_;
+    std::vector<Made> madeBefore_;
+    std::vector<RasterTriangle> trianglesBefore_;
+    std::vector<RasterRect> rectsBefore_;
 };
 
 } // namespace platform

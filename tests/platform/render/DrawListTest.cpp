@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <string>
@@ -334,6 +335,86 @@ TEST(DrawListTest, ARectangleThatStaysIsBlendedFromItsKeptCoverageWithTheSamePix
     record(kept, 5, false);
     record(kept, 6, false);
     EXPECT_EQ(kept.KeptBytes(), 0u);
+}
+
+// Field by field, bit for bit (a triangle's padding holds nothing).
+bool SameTriangle(const RasterTriangle& a, const RasterTriangle& b) {
+    auto same = [](const auto& x, const auto& y) { return std::memcmp(&x, &y, sizeof(x)) == 0; };
+    return same(a.p0, b.p0) && same(a.p1, b.p1) && same(a.p2, b.p2) && same(a.dudx, b.dudx) &&
+           same(a.dudy, b.dudy) && same(a.dvdx, b.dvdx) && same(a.dvdy, b.dvdy) &&
+           same(a.slope02, b.slope02) && same(a.slope01, b.slope01) &&
+           same(a.slope12, b.slope12) && a.level == b.level && same(a.tw, b.tw) &&
+           same(a.th, b.th) && a.exact == b.exact && a.su == b.su && a.sv == b.sv &&
+           a.rowBegin == b.rowBegin && a.rowEnd == b.rowEnd;
+}
+
+TEST(DrawListTest, AQuadThatComesAgainIsDrawnAsIfMadeAnew) {
+    // A list kept from frame to frame takes the triangles of a quad that
+    // comes again as it was from the frame before. Over frames where quads
+    // recolour, come in ahead of others, change their clip, move by a hair
+    // and change their texture, it must hold what a new list holds.
+    RasterTexture rounded = RasterTexture::CoverageLevels(
+        256, [](int side) { return MakeShapeCoverage(Shape::Rounded, side); });
+    RasterTexture circle = RasterTexture::CoverageLevels(
+        256, [](int side) { return MakeShapeCoverage(Shape::Circle, side); });
+    struct Frame {
+        bool extraFirst;
+        PixelRect ringClip;
+        // The tile moved, and grown from its top left corner.
+        float shift, grow;
+        bool circleTile;
+    };
+    const PixelRect wide{0, 0, 100, 90};
+    const PixelRect narrow{0, 0, 60, 90};
+    const Frame frames[] = {
+        {false, wide, 0.0f, 0.0f, false},    {false, wide, 0.0f, 0.0f, false},
+        {true, wide, 0.0f, 0.0f, false},     {true, narrow, 0.0f, 0.0f, false},
+        {true, narrow, 0.25f, 0.0f, false},  {true, narrow, 0.25f, 3.0f, false},
+        {true, narrow, 0.25f, 3.0f, true},   {false, narrow, 0.25f, 3.0f, true},
+    };
+    const int i[6] = {0, 1, 2, 0, 2, 3};
+    auto record = [&](DrawList& list, int n, const Frame& f) {
+        list.Reset(121, 97);
+        const auto shade = static_cast<std::uint8_t>(30 * n);
+        auto quad = [&](RasterTexture* t, Rgba8 colour, PixelRect clip, float x0, float y0,
+                        float x1, float y1) {
+            const RasterVertex v[4] = {{x0, y0, 0, 0}, {x1, y0, 1, 0}, {x1, y1, 1, 1}, {x0, y1, 0, 1}};
+            list.Add(t, colour, clip, v, i, 6);
+        };
+        if (f.extraFirst) {
+            quad(nullptr, {9, 9, 200, 255}, list.Whole(), 3.5f, 70.0f, 30.0f, 95.0f);
+        }
+        quad(f.circleTile ? &circle : &rounded, {shade, 200, 80, 255}, list.Whole(),
+             10.3f + f.shift, 8.6f, 70.9f + f.shift + f.grow, 69.2f + f.grow);
+        quad(&rounded, {255, shade, 255, 150}, f.ringClip, 50.5f, 40.25f, 119.0f, 96.5f);
+        quad(nullptr, {shade, 0, 0, 120}, list.Whole(), 20.0f, 30.0f, 90.0f, 50.0f);
+    };
+    auto draw = [](const DrawList& list) {
+        Raster raster;
+        raster.Resize(121, 97);
+        list.Rasterise(raster, list.Whole());
+        return std::vector<std::uint32_t>(raster.Pixels(), raster.Pixels() + 121 * 97);
+    };
+    DrawList kept;
+    for (int n = 0; n < static_cast<int>(std::size(frames)); ++n) {
+        DrawList fresh;
+        record(fresh, n, frames[n]);
+        record(kept, n, frames[n]);
+        ASSERT_EQ(kept.Commands().size(), fresh.Commands().size()) << "frame " << n;
+        for (std::size_t c = 0; c < fresh.Commands().size(); ++c) {
+            const DrawList::Command& got = kept.Commands()[c];
+            const DrawList::Command& want = fresh.Commands()[c];
+            EXPECT_EQ(got.bounds, want.bounds) << "frame " << n << ", quad " << c;
+            EXPECT_EQ(got.key, want.key) << "frame " << n << ", quad " << c;
+            ASSERT_EQ(got.count, want.count) << "frame " << n << ", quad " << c;
+            for (std::uint32_t t = 0; t < want.count; ++t) {
+                EXPECT_TRUE(SameTriangle(kept.Triangles()[got.first + t],
+                                         fresh.Triangles()[want.first + t]))
+                    << "frame " << n << ", quad " << c << ", triangle " << t;
+            }
+        }
+        EXPECT_EQ(Difference(draw(kept), draw(fresh), 121), "") << "frame " << n;
+    }
 }
 
 TEST(DrawListTest, TurnedOrMirroredRectanglesAreFilledAsTriangles) {
