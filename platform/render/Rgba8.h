@@ -19,7 +19,12 @@ struct Rgba8 {
 // A scene colour clamped to 0..1 and rounded to 8 bits a channel.
 inline Rgba8 ToRgba(Color c) {
     auto channel = [](float v) {
-        return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+        // Rounded half up, as lround rounds a value of 0..255: the fraction
+        // of such a float is exact. A NaN counts as 0. (Every drawn colour
+        // goes through here: a library call a channel showed in profiles.)
+        const float x = (v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f) * 255.0f;
+        const int whole = static_cast<int>(x);
+        return static_cast<std::uint8_t>(whole + (x - static_cast<float>(whole) >= 0.5f ? 1 : 0));
     };
     return {channel(c.r), channel(c.g), channel(c.b), channel(c.a)};
 }
