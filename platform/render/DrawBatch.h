@@ -47,7 +47,9 @@ public:
     void Quad(const Vec2 (&p)[4], Rgba8 colour, float u0 = 0.0f, float v0 = 0.0f, float u1 = 1.0f,
               float v1 = 1.0f);
     // A rectangle given by a mapping from its unit square (0,0 top left) to
-    // pixels; rounded shapes are drawn in slices so corners keep their shape.
+    // pixels, `map(const Vec2* uv, Vec2* pixels, int count)` (all its
+    // corners at once, which a transform maps in one walk up its chain);
+    // rounded shapes are drawn in slices so corners keep their shape.
     // A side whose corners take the texture's own share of it (a square
     // tile's, a button's short side) stretches evenly and needs no slicing.
     template <class Map>
@@ -80,12 +82,19 @@ void DrawBatch::Rectangle(Map map, Rgba8 colour, bool rounded, float cornerU, fl
     const float even[2] = {0.0f, 1.0f};
     const int nu = sliceU ? 4 : 2;
     const int nv = sliceV ? 4 : 2;
+    Vec2 uv[16];
     for (int j = 0; j < nv; ++j) {
         for (int i = 0; i < nu; ++i) {
-            const float u = sliceU ? us[i] : even[i];
-            const float v = sliceV ? vs[j] : even[j];
-            const Vec2 p = map(u, v);
-            vertices_.push_back({p.x, p.y, sliceU ? sliced[i] : u, sliceV ? sliced[j] : v});
+            uv[j * nu + i] = {sliceU ? us[i] : even[i], sliceV ? vs[j] : even[j]};
+        }
+    }
+    Vec2 at[16];
+    map(static_cast<const Vec2*>(uv), static_cast<Vec2*>(at), nu * nv);
+    for (int j = 0; j < nv; ++j) {
+        for (int i = 0; i < nu; ++i) {
+            const Vec2 t = uv[j * nu + i];
+            const Vec2 p = at[j * nu + i];
+            vertices_.push_back({p.x, p.y, sliceU ? sliced[i] : t.x, sliceV ? sliced[j] : t.y});
         }
     }
     for (int j = 0; j + 1 < nv; ++j) {

@@ -9,11 +9,21 @@ class Camera;
 // How the world is seen in the frame being drawn: the camera and the
 // screen's size in pixels.
 struct WorldView {
+    WorldView(const Camera& camera, Vec2 screen);
+
     const Camera* camera = nullptr;
     Vec2 screen;
 
-    // A scene point to a screen pixel (y down).
-    Vec2 ToScreen(Vec3 world) const;
+    // A scene point to a screen pixel (y down): as Camera::WorldToScreen,
+    // with the camera's position and scale looked up once a frame.
+    Vec2 ToScreen(Vec3 world) const {
+        return {screen.x * 0.5f + (world.x - eye_.x) * ppu_,
+                screen.y * 0.5f - (world.y - eye_.y) * ppu_};
+    }
+
+private:
+    Vec3 eye_;
+    float ppu_ = 1.0f;
 };
 
 } // namespace platform

@@ -28,6 +28,21 @@ Vec3 Transform::TransformPoint(Vec3 local) const {
     return inParent;
 }
 
+void Transform::TransformPoints(Vec3* points, std::size_t count) const {
+    for (const Transform* t = this; t;) {
+        const Vec3 scale = t->localScale;
+        const Vec3 position = t->localPosition;
+        const float degrees = t->localEulerAngles.z;
+        for (std::size_t i = 0; i < count; ++i) {
+            const Vec3 p = points[i];
+            points[i] =
+                RotateZ({p.x * scale.x, p.y * scale.y, p.z * scale.z}, degrees) + position;
+        }
+        GameObject* parent = t->owner_.Parent();
+        t = parent ? &parent->transform : nullptr;
+    }
+}
+
 Vec3 Transform::InverseTransformPoint(Vec3 world) const {
     Vec3 inParent = world;
     if (GameObject* parent = owner_.Parent()) {

@@ -2,6 +2,8 @@
 
 #include "platform/core/Math.h"
 
+#include <cstddef>
+
 namespace platform {
 
 class GameObject;
@@ -28,6 +30,9 @@ public:
     float WorldRotationZ() const;
     // Maps a point from this object's coordinates to scene coordinates.
     Vec3 TransformPoint(Vec3 local) const;
+    // Maps `count` points in place, as TransformPoint maps each (the same
+    // arithmetic, bit for bit), going up the parent chain once for all.
+    void TransformPoints(Vec3* points, std::size_t count) const;
     // Maps a scene point into this object's coordinates.
     Vec3 InverseTransformPoint(Vec3 world) const;
 

@@ -34,8 +34,11 @@ void Image::DrawUi(UiDrawContext& context) {
     } else {
         batch.UseShape(shape);
     }
-    auto map = [&](float u, float v) {
-        return context.ToScreen(lo.x + u * size.x, lo.y + (1.0f - v) * size.y);
+    auto map = [&](const Vec2* uv, Vec2* pixels, int count) {
+        for (int k = 0; k < count; ++k) {
+            pixels[k] = {lo.x + uv[k].x * size.x, lo.y + (1.0f - uv[k].y) * size.y};
+        }
+        context.ToScreen(pixels, count);
     };
     constexpr float kMaxUiCorner = 28.0f;
     const float r =

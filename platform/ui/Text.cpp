@@ -68,8 +68,8 @@ void Text::DrawUi(UiDrawContext& context) {
     const float x0 = lo.x + (size.x - w) * AlignX();
     const float y0 = lo.y + (size.y - h) * AlignY();
     batch.Use(entry->texture);
-    const Vec2 p[4] = {context.ToScreen(x0, y0 + h), context.ToScreen(x0 + w, y0 + h),
-                       context.ToScreen(x0 + w, y0), context.ToScreen(x0, y0)};
+    Vec2 p[4] = {{x0, y0 + h}, {x0 + w, y0 + h}, {x0 + w, y0}, {x0, y0}};
+    context.ToScreen(p, 4);
     batch.Quad(p, ToRgba(c), entry->u0, entry->v0, entry->u1, entry->v1);
 }
 

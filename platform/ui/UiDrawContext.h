@@ -24,6 +24,8 @@ struct UiDrawContext {
     float Scale() const;
     // A point of the object's own coordinates as a screen pixel.
     Vec2 ToScreen(float x, float y) const;
+    // `count` such points, in place, in one walk up the object's chain.
+    void ToScreen(Vec2* points, int count) const;
 };
 
 } // namespace platform
