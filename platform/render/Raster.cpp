@@ -499,7 +499,19 @@ void Raster::Fill(const RasterRect& q, Rgba8 colour, PixelRect clip, PixelRect p
                                         r * static_cast<std::size_t>(known->area.Width()) -
                                         known->area.x0;
             std::uint32_t* out = Row(y);
-            const auto [lead, in, end, trail] = known->spans[r];
+            const auto [lead, firstPlain, endPlain, trail] = known->spans[r];
+            // The edges are blended four pixels at a time: an edge's last
+            // four reach into the plain middle rather than leave a pixel or
+            // three to blend one by one. The middle's coverage is full, and
+            // blending at full coverage gives the plain colour's very bits.
+            int in = firstPlain;
+            int end = endPlain;
+            if (const int over = (4 - (in - lead) % 4) % 4; in > lead && end - in >= over) {
+                in += over;
+            }
+            if (const int over = (4 - (trail - end) % 4) % 4; trail > end && end - in >= over) {
+                end -= over;
+            }
             auto covered = [&](int a, int b) {
                 a = std::max(a, written.x0);
                 b = std::min(b, written.x1);
