@@ -98,5 +98,24 @@ TEST_F(WorldPassTest, ALayerOfItsOwnAndInactiveObjectsAreNotWorld) {
     EXPECT_EQ(Centre(), PackRgba(ToRgba({0, 0, 0.2f, 1}))) << "the camera's background alone";
 }
 
+TEST_F(WorldPassTest, AComponentAddedAfterAFrameIsDrawnTheNext) {
+    // The pass remembers each object's drawables: a new one must count.
+    GameObject& o = engine.scenes.CreateObject("Later");
+    o.transform.localPosition = {0, 0, 1};
+    EXPECT_EQ(Centre(), PackRgba(ToRgba({0, 0, 0.2f, 1})));
+    o.AddComponent<SpriteRenderer>()->color = {0, 1, 0, 1};
+    EXPECT_EQ(Centre(), PackRgba(kGreen));
+}
+
+TEST_F(WorldPassTest, AnInvisibleSpriteIsLeftOutAndShowsAgainWhenItsColourComesBack) {
+    GameObject& o = engine.scenes.CreateObject("Sprite");
+    auto* sprite = o.AddComponent<SpriteRenderer>();
+    sprite->color = {1, 0, 0, 1};
+    sprite->tint = {1, 1, 1, 0.001f};
+    EXPECT_EQ(Centre(), PackRgba(ToRgba({0, 0, 0.2f, 1}))) << "an alpha that rounds to 0";
+    sprite->tint = {1, 1, 1, 1};
+    EXPECT_EQ(Centre(), PackRgba(kRed));
+}
+
 } // namespace
 } // namespace platform

@@ -381,6 +381,31 @@ TEST_F(SceneFixture, TransformsComposeDownTheHierarchy) {
     EXPECT_NEAR(child.transform.localPosition.y, 0.0f, 1e-5f);
 }
 
+TEST_F(SceneFixture, ManyPointsMapAsEachOneMapsAlone) {
+    // Drawing maps a shape's corners together: every bit must be what one
+    // point at a time gives, down a chain that scales, turns and moves.
+    auto& root = E().scenes.CreateObject("R");
+    root.transform.localPosition = {0.3f, -7.1f, 2.0f};
+    root.transform.localScale = {1.7f, 0.9f, 1.0f};
+    auto& middle = E().scenes.CreateObject("M", &root);
+    middle.transform.localEulerAngles = {0, 0, 33.3f};
+    middle.transform.localPosition = {-1.25f, 0.5f, -0.5f};
+    auto& leaf = E().scenes.CreateObject("L", &middle);
+    leaf.transform.localScale = {1.3f, -1.3f, 2.0f};
+    leaf.transform.localPosition = {0.1f, 0.2f, 0.3f};
+    Vec3 points[5] = {{0, 0, 0}, {-0.5f, 0.5f, 0}, {0.5f, -0.5f, 1}, {1e-3f, 7.0f, -2}, {3, 3, 3}};
+    Vec3 want[5];
+    for (int i = 0; i < 5; ++i) {
+        want[i] = leaf.transform.TransformPoint(points[i]);
+    }
+    leaf.transform.TransformPoints(points, 5);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(points[i].x, want[i].x) << "point " << i;
+        EXPECT_EQ(points[i].y, want[i].y) << "point " << i;
+        EXPECT_EQ(points[i].z, want[i].z) << "point " << i;
+    }
+}
+
 } // namespace
 } // namespace platform
 
