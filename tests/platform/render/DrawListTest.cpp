@@ -417,6 +417,53 @@ TEST(DrawListTest, AQuadThatComesAgainIsDrawnAsIfMadeAnew) {
     }
 }
 
+TEST(DrawListTest, EveryPixelOfAPartIsWrittenWhateverTheFrameHeldBefore) {
+    // A part drawn again leaves nothing of what the frame held there: drawn
+    // over frames of different leftovers, whole and in odd parts, a list
+    // whose tiles keep their coverage gives the pixels of a new list.
+    RasterTexture rounded = RasterTexture::CoverageLevels(
+        256, [](int side) { return MakeShapeCoverage(Shape::Rounded, side); });
+    const int i[6] = {0, 1, 2, 0, 2, 3};
+    auto record = [&](DrawList& list) {
+        list.Reset(97, 83);
+        list.SetBackground({20, 30, 40, 255});
+        auto quad = [&](RasterTexture* t, Rgba8 colour, PixelRect clip, float x0, float y0,
+                        float x1, float y1) {
+            const RasterVertex v[4] = {{x0, y0, 0, 0}, {x1, y0, 1, 0}, {x1, y1, 1, 1}, {x0, y1, 0, 1}};
+            list.Add(t, colour, clip, v, i, 6);
+        };
+        const PixelRect all = list.Whole();
+        // A line under two tiles, the tiles (one over the other's corner),
+        // an opaque plain panel cut by its clip, a translucent one over all.
+        quad(nullptr, {250, 250, 0, 255}, all, 5.0f, 30.0f, 90.0f, 34.5f);
+        quad(&rounded, {200, 80, 60, 255}, all, 4.3f, 6.6f, 50.9f, 52.2f);
+        quad(&rounded, {60, 200, 80, 255}, all, 40.5f, 40.25f, 93.0f, 80.5f);
+        quad(nullptr, {90, 90, 250, 255}, {60, 0, 97, 30}, 55.2f, 3.7f, 95.5f, 38.1f);
+        quad(nullptr, {255, 255, 255, 100}, all, 20.0f, 20.0f, 70.0f, 60.0f);
+    };
+    DrawList fresh;
+    record(fresh);
+    DrawList kept;
+    record(kept);
+    record(kept);
+    ASSERT_GT(kept.KeptBytes(), 0u);
+    auto draw = [](const DrawList& list, std::uint32_t leftover, int columns, int rows) {
+        Raster raster;
+        raster.Resize(97, 83);
+        std::fill(raster.Pixels(), raster.Pixels() + 97 * 83, leftover);
+        for (const PixelRect& part : Tiles(97, 83, columns, rows)) {
+            list.Rasterise(raster, part);
+        }
+        return std::vector<std::uint32_t>(raster.Pixels(), raster.Pixels() + 97 * 83);
+    };
+    const std::vector<std::uint32_t> want = draw(fresh, 0x00000000u, 97, 83);
+    EXPECT_EQ(Difference(draw(fresh, 0xFFFFFFFFu, 97, 83), want, 97), "");
+    for (std::uint32_t leftover : {0x00000000u, 0xFFFFFFFFu, 0x80FF00FFu}) {
+        EXPECT_EQ(Difference(draw(kept, leftover, 97, 83), want, 97), "") << leftover;
+        EXPECT_EQ(Difference(draw(kept, leftover, 13, 7), want, 97), "") << leftover << " in parts";
+    }
+}
+
 TEST(DrawListTest, TurnedOrMirroredRectanglesAreFilledAsTriangles) {
     RasterTexture texture = RasterTexture::CoverageLevels(
         64, [](int side) { return MakeShapeCoverage(Shape::Rounded, side); });
