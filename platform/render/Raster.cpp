@@ -307,8 +307,8 @@ namespace {
 // The rows of an upright rectangle covered by a made copy or a text, as
 // far as `written`: for each row, `sink.Row(y)`, then where its pixels are
 // the plain colour `sink.Plain(from, to)`, where they are sampled
-// `sink.Cover(k, cover)` (cover not 0), and for a text's chunks
-// `sink.Texts(k0, n, cover)`; columns count from written.x0. Before a
+// `sink.Covers(k0, n, cover)` (the coverage of n columns from k0), and for
+// a text's chunks `sink.Texts(k0, n, cover)`; columns count from written.x0. Before a
 // row's pixels, `sink.Spans(lead, in, out, trail)` tells which columns
 // hold anything: [lead, in) and [out, trail) are sampled, [in, out) plain.
 template <class Sink> void EachRectRow(const RasterRect& q, PixelRect written, Sink& sink) {
@@ -384,15 +384,19 @@ template <class Sink> void EachRectRow(const RasterRect& q, PixelRect written, S
         const std::uint8_t* r0 = cov + row0 * static_cast<std::size_t>(lw);
         const std::uint8_t* r1 = cov + row1 * static_cast<std::size_t>(lw);
         // Bilinear between the four texels around each column's point.
+        // A chunk of columns at a time, handed on as a run of coverage.
         auto sample = [&](int from, int to) {
-            for (int k = from; k < to; ++k) {
-                const Column& c = cols[k];
-                const std::uint32_t top = r0[c.x0] * (256 - c.wx) + r0[c.x1] * c.wx;
-                const std::uint32_t bottom = r1[c.x0] * (256 - c.wx) + r1[c.x1] * c.wx;
-                const std::uint32_t cover = (top * (256 - wy) + bottom * wy + 32768) >> 16;
-                if (cover != 0) {
-                    sink.Cover(k, cover);
+            std::uint8_t cover[64];
+            for (int k0 = from; k0 < to; k0 += 64) {
+                const int n = std::min(64, to - k0);
+                for (int k = 0; k < n; ++k) {
+                    const Column& c = cols[k0 + k];
+                    const std::uint32_t top = r0[c.x0] * (256 - c.wx) + r0[c.x1] * c.wx;
+                    const std::uint32_t bottom = r1[c.x0] * (256 - c.wx) + r1[c.x1] * c.wx;
+                    cover[k] =
+                        static_cast<std::uint8_t>((top * (256 - wy) + bottom * wy + 32768) >> 16);
                 }
+                sink.Covers(k0, n, cover);
             }
         };
         // The columns whose four texels all lie in both rows' run of a
@@ -470,7 +474,9 @@ void RectCoverage::Make(const RasterRect& q, PixelRect where) {
                       trail + into.area.x0};
         }
         void Plain(int from, int to) { std::fill(row + from, row + to, std::uint8_t{255}); }
-        void Cover(int k, std::uint32_t c) { row[k] = static_cast<std::uint8_t>(c); }
+        void Covers(int k0, int n, const std::uint8_t* cover) {
+            std::copy(cover, cover + n, row + k0);
+        }
         void Texts(int, int, const std::uint8_t*) {}
     } sink{*this, width};
     EachRectRow(q, where, sink);
@@ -538,8 +544,8 @@ void Raster::Fill(const RasterRect& q, Rgba8 colour, PixelRect clip, PixelRect p
         void Row(int y) { out = raster.Row(y) + written.x0; }
         void Spans(int, int, int, int) {}
         void Plain(int from, int to) { PlainSpan(out + from, to - from, opaque, alpha); }
-        void Cover(int k, std::uint32_t cover) {
-            Put(out[k], opaque, alpha == 255 ? cover : Div255(cover * alpha));
+        void Covers(int k0, int n, const std::uint8_t* cover) {
+            raster::CoverSpan(out + k0, n, cover, opaque, alpha);
         }
         void Texts(int k0, int n, const std::uint8_t* cover) {
             raster::CoverSpan(out + k0, n, cover, opaque, alpha);
