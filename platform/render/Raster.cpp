@@ -474,8 +474,8 @@ void RectCoverage::Make(const RasterRect& q, PixelRect where) {
                       trail + into.area.x0};
         }
         void Plain(int from, int to) { std::fill(row + from, row + to, std::uint8_t{255}); }
-        void Covers(int k0, int n, const std::uint8_t* cover) {
-            std::copy(cover, cover + n, row + k0);
+        void Covers(int k0, int n, const std::uint8_t* sampled) {
+            std::copy(sampled, sampled + n, row + k0);
         }
         void Texts(int, int, const std::uint8_t*) {}
     } sink{*this, width};
