@@ -47,8 +47,7 @@ std::size_t BytesOf(const RectCoverage& c) {
 // Where the last frame had what this frame has at `place` in its order: at
 // that place, or a few places off (where something came or went before
 // it). Each frame like the last finds everything at its own place.
-template <class T, class Same>
-const T* FindNear(const std::vector<T>& before, std::size_t place, Same same) {
+template <class Vector, class Same> auto* FindNear(Vector& before, std::size_t place, Same same) {
     constexpr std::size_t kReach = 16;
     const std::size_t from = place > kReach ? place - kReach : 0;
     const std::size_t to = std::min(before.size(), place + kReach + 1);
@@ -59,7 +58,7 @@ const T* FindNear(const std::vector<T>& before, std::size_t place, Same same) {
             }
         }
     }
-    return nullptr;
+    return static_cast<decltype(&before[0])>(nullptr);
 }
 
 } // namespace
@@ -111,8 +110,7 @@ const RectCoverage* DrawList::Keep(const RasterRect& rect) {
                           rect.u0,    rect.v0, rect.du,   rect.dv};
     // The last frame's rectangle at this place; one that moved further in
     // the order is taken for new, and found at its place the frame after.
-    Kept* before = const_cast<Kept*>(
-        FindNear(keptBefore_, kept_.size(), [&](const Kept& k) { return k.key == key; }));
+    Kept* before = FindNear(keptBefore_, kept_.size(), [&](const Kept& k) { return k.key == key; });
     if (before && before->taken) {
         // The same rectangle twice in a frame: the first has it.
         before = nullptr;

@@ -306,11 +306,11 @@ namespace {
 
 // The rows of an upright rectangle covered by a made copy or a text, as
 // far as `written`: for each row, `sink.Row(y)`, then where its pixels are
-// the plain colour `sink.Plain(from, to)`, where they are sampled
-// `sink.Covers(k0, n, cover)` (the coverage of n columns from k0), and for
-// a text's chunks `sink.Texts(k0, n, cover)`; columns count from written.x0. Before a
-// row's pixels, `sink.Spans(lead, in, out, trail)` tells which columns
-// hold anything: [lead, in) and [out, trail) are sampled, [in, out) plain.
+// the plain colour `sink.Plain(from, to)`, where they are sampled (or a
+// text's texels picked) `sink.Covers(k0, n, cover)`, the coverage of n
+// columns from k0; columns count from written.x0. Before a row's pixels,
+// `sink.Spans(lead, in, out, trail)` tells which columns hold anything:
+// [lead, in) and [out, trail) are sampled, [in, out) plain.
 template <class Sink> void EachRectRow(const RasterRect& q, PixelRect written, Sink& sink) {
     const RasterTexture::Level* level = q.level;
     const int width = written.Width();
@@ -373,7 +373,7 @@ template <class Sink> void EachRectRow(const RasterRect& q, PixelRect written, S
                 for (int k = 0; k < n; ++k) {
                     cover[k] = row[cols[k0 + k].x0];
                 }
-                sink.Texts(k0, n, cover);
+                sink.Covers(k0, n, cover);
             }
             continue;
         }
@@ -477,7 +477,6 @@ void RectCoverage::Make(const RasterRect& q, PixelRect where) {
         void Covers(int k0, int n, const std::uint8_t* sampled) {
             std::copy(sampled, sampled + n, row + k0);
         }
-        void Texts(int, int, const std::uint8_t*) {}
     } sink{*this, width};
     EachRectRow(q, where, sink);
 }
@@ -545,9 +544,6 @@ void Raster::Fill(const RasterRect& q, Rgba8 colour, PixelRect clip, PixelRect p
         void Spans(int, int, int, int) {}
         void Plain(int from, int to) { PlainSpan(out + from, to - from, opaque, alpha); }
         void Covers(int k0, int n, const std::uint8_t* cover) {
-            raster::CoverSpan(out + k0, n, cover, opaque, alpha);
-        }
-        void Texts(int k0, int n, const std::uint8_t* cover) {
             raster::CoverSpan(out + k0, n, cover, opaque, alpha);
         }
     } sink{*this, written, opaque, alpha};

@@ -337,15 +337,22 @@ TEST(DrawListTest, ARectangleThatStaysIsBlendedFromItsKeptCoverageWithTheSamePix
     EXPECT_EQ(kept.KeptBytes(), 0u);
 }
 
+// An upright quad from (x0, y0) to (x1, y1) covered by all of `texture`.
+void AddUpright(DrawList& list, RasterTexture* texture, Rgba8 colour, PixelRect clip, float x0,
+                float y0, float x1, float y1) {
+    const RasterVertex v[4] = {{x0, y0, 0, 0}, {x1, y0, 1, 0}, {x1, y1, 1, 1}, {x0, y1, 0, 1}};
+    const int i[6] = {0, 1, 2, 0, 2, 3};
+    list.Add(texture, colour, clip, v, i, 6);
+}
+
 // Field by field, bit for bit (a triangle's padding holds nothing).
 bool SameTriangle(const RasterTriangle& a, const RasterTriangle& b) {
     auto same = [](const auto& x, const auto& y) { return std::memcmp(&x, &y, sizeof(x)) == 0; };
     return same(a.p0, b.p0) && same(a.p1, b.p1) && same(a.p2, b.p2) && same(a.dudx, b.dudx) &&
            same(a.dudy, b.dudy) && same(a.dvdx, b.dvdx) && same(a.dvdy, b.dvdy) &&
-           same(a.slope02, b.slope02) && same(a.slope01, b.slope01) &&
-           same(a.slope12, b.slope12) && a.level == b.level && same(a.tw, b.tw) &&
-           same(a.th, b.th) && a.exact == b.exact && a.su == b.su && a.sv == b.sv &&
-           a.rowBegin == b.rowBegin && a.rowEnd == b.rowEnd;
+           same(a.slope02, b.slope02) && same(a.slope01, b.slope01) && same(a.slope12, b.slope12) &&
+           a.level == b.level && same(a.tw, b.tw) && same(a.th, b.th) && a.exact == b.exact &&
+           a.su == b.su && a.sv == b.sv && a.rowBegin == b.rowBegin && a.rowEnd == b.rowEnd;
 }
 
 TEST(DrawListTest, AQuadThatComesAgainIsDrawnAsIfMadeAnew) {
@@ -367,20 +374,16 @@ TEST(DrawListTest, AQuadThatComesAgainIsDrawnAsIfMadeAnew) {
     const PixelRect wide{0, 0, 100, 90};
     const PixelRect narrow{0, 0, 60, 90};
     const Frame frames[] = {
-        {false, wide, 0.0f, 0.0f, false},    {false, wide, 0.0f, 0.0f, false},
-        {true, wide, 0.0f, 0.0f, false},     {true, narrow, 0.0f, 0.0f, false},
-        {true, narrow, 0.25f, 0.0f, false},  {true, narrow, 0.25f, 3.0f, false},
-        {true, narrow, 0.25f, 3.0f, true},   {false, narrow, 0.25f, 3.0f, true},
+        {false, wide, 0.0f, 0.0f, false},   {false, wide, 0.0f, 0.0f, false},
+        {true, wide, 0.0f, 0.0f, false},    {true, narrow, 0.0f, 0.0f, false},
+        {true, narrow, 0.25f, 0.0f, false}, {true, narrow, 0.25f, 3.0f, false},
+        {true, narrow, 0.25f, 3.0f, true},  {false, narrow, 0.25f, 3.0f, true},
     };
-    const int i[6] = {0, 1, 2, 0, 2, 3};
     auto record = [&](DrawList& list, int n, const Frame& f) {
         list.Reset(121, 97);
         const auto shade = static_cast<std::uint8_t>(30 * n);
         auto quad = [&](RasterTexture* t, Rgba8 colour, PixelRect clip, float x0, float y0,
-                        float x1, float y1) {
-            const RasterVertex v[4] = {{x0, y0, 0, 0}, {x1, y0, 1, 0}, {x1, y1, 1, 1}, {x0, y1, 0, 1}};
-            list.Add(t, colour, clip, v, i, 6);
-        };
+                        float x1, float y1) { AddUpright(list, t, colour, clip, x0, y0, x1, y1); };
         if (f.extraFirst) {
             quad(nullptr, {9, 9, 200, 255}, list.Whole(), 3.5f, 70.0f, 30.0f, 95.0f);
         }
@@ -423,15 +426,11 @@ TEST(DrawListTest, EveryPixelOfAPartIsWrittenWhateverTheFrameHeldBefore) {
     // whose tiles keep their coverage gives the pixels of a new list.
     RasterTexture rounded = RasterTexture::CoverageLevels(
         256, [](int side) { return MakeShapeCoverage(Shape::Rounded, side); });
-    const int i[6] = {0, 1, 2, 0, 2, 3};
     auto record = [&](DrawList& list) {
         list.Reset(97, 83);
         list.SetBackground({20, 30, 40, 255});
         auto quad = [&](RasterTexture* t, Rgba8 colour, PixelRect clip, float x0, float y0,
-                        float x1, float y1) {
-            const RasterVertex v[4] = {{x0, y0, 0, 0}, {x1, y0, 1, 0}, {x1, y1, 1, 1}, {x0, y1, 0, 1}};
-            list.Add(t, colour, clip, v, i, 6);
-        };
+                        float x1, float y1) { AddUpright(list, t, colour, clip, x0, y0, x1, y1); };
         const PixelRect all = list.Whole();
         // A line under two tiles, the tiles (one over the other's corner),
         // an opaque plain panel cut by its clip, a translucent one over all.
