@@ -1,8 +1,21 @@
 #include "platform/render/DamageGrid.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace platform {
+
+namespace {
+
+// Eight cells as one word, and the word of eight touched cells.
+std::uint64_t Eight(const std::uint8_t* cells) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, cells, sizeof word);
+    return word;
+}
+constexpr std::uint64_t kAllEight = 0x0101010101010101ull;
+
+} // namespace
 
 void DamageGrid::Reset(int width, int height) {
     width_ = std::max(0, width);
@@ -46,11 +59,20 @@ const std::vector<PixelRect>& DamageGrid::Rects() {
         const int y0 = r * kCell;
         const int y1 = std::min(height_, y0 + kCell);
         for (int c = 0; c < columns_;) {
+            // Most cells are untouched, and a run of touched ones is long:
+            // both are passed over eight cells at a time.
+            if (c + 8 <= columns_ && Eight(row + c) == 0) {
+                c += 8;
+                continue;
+            }
             if (!row[c]) {
                 ++c;
                 continue;
             }
             int end = c;
+            while (end + 8 <= columns_ && Eight(row + end) == kAllEight) {
+                end += 8;
+            }
             while (end < columns_ && row[end]) {
                 ++end;
             }

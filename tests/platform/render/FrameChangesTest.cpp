@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -136,6 +138,57 @@ TEST(DamageGridTest, RectanglesCoverTheTouchedCellsOnceAndJoinRowsOfTheSameSpan)
     EXPECT_EQ(grid.Area(), c * 2 * c * 2 + (c + 4) * 6);
     grid.AddAll();
     EXPECT_EQ(grid.Rects(), (std::vector<PixelRect>{{0, 0, 3 * c + 4, 2 * c + 6}}));
+}
+
+TEST(DamageGridTest, RectanglesAreTheMaximalRunsOfTouchedCellsOfAnyPattern) {
+    // Runs of every length, starting and ending anywhere, in rows of many
+    // widths: each touched cell lies in exactly one rectangle, no untouched
+    // one in any, and no rectangle could reach a cell further left or right.
+    constexpr int c = DamageGrid::kCell;
+    std::uint32_t seed = 12345;
+    auto next = [&seed](std::uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<int>((seed >> 8) % n);
+    };
+    for (int trial = 0; trial < 300; ++trial) {
+        const int columns = 1 + next(40);
+        const int rows = 1 + next(6);
+        // Few, some or most runs touched.
+        const int density = 1 + next(3);
+        std::vector<std::vector<bool>> touched(rows, std::vector<bool>(columns, false));
+        DamageGrid grid;
+        grid.Reset(columns * c, rows * c);
+        for (int r = 0; r < rows; ++r) {
+            for (int x = 0; x < columns;) {
+                const int end = std::min(columns, x + 1 + next(12));
+                if (next(4) < density) {
+                    grid.Add({x * c + 1, r * c + 1, end * c - 1, r * c + 2});
+                    for (int k = x; k < end; ++k) {
+                        touched[r][k] = true;
+                    }
+                }
+                x = end;
+            }
+        }
+        std::vector<std::vector<int>> covers(rows, std::vector<int>(columns, 0));
+        for (const PixelRect& rect : grid.Rects()) {
+            const int x0 = rect.x0 / c;
+            const int x1 = rect.x1 / c;
+            for (int r = rect.y0 / c; r < rect.y1 / c; ++r) {
+                for (int k = x0; k < x1; ++k) {
+                    ++covers[r][k];
+                }
+                EXPECT_FALSE(x0 > 0 && touched[r][x0 - 1]) << "trial " << trial << " row " << r;
+                EXPECT_FALSE(x1 < columns && touched[r][x1]) << "trial " << trial << " row " << r;
+            }
+        }
+        for (int r = 0; r < rows; ++r) {
+            for (int k = 0; k < columns; ++k) {
+                ASSERT_EQ(covers[r][k], touched[r][k] ? 1 : 0)
+                    << "trial " << trial << " cell " << k << "," << r;
+            }
+        }
+    }
 }
 
 } // namespace
