@@ -17,6 +17,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -212,14 +213,36 @@ void BM_FrameOfNoChange(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameOfNoChange)->Unit(benchmark::kMillisecond);
 
+// The processor time the calling thread has had, in seconds.
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// How a frame is timed.
+enum class Pacing {
+    // Back to back, the clock's time: the cost of the work itself, with the
+    // caches, the address translations and the branch history warm.
+    BackToBack,
+    // A 60th of a second's sleep before each, the thread's processor time:
+    // a frame as a window at 60 frames a second has it. While the thread
+    // sleeps, other work takes the core and its caches, so each frame finds
+    // its pixels, pictures and objects in memory again. On a shared machine
+    // that costs three times the work itself, and it is what a window's
+    // share of a core mostly follows.
+    Paced,
+};
+
 // Frames of a scene drawn headless at a window's size, only where they
 // changed, as a window draws them. What a window's share of a core follows,
-// without the X server's noise. Each repetition is the same 10 s from the
-// same start; the time is a frame's.
+// without the X server's noise. Each repetition is the same frames from the
+// same start (600 back to back, the first 240 paced: the 4 s the window's
+// share is measured over); the time is a frame's.
 void FramesDrawn(benchmark::State& state, const std::string& scene,
                  std::vector<std::pair<std::string, std::string>> sets,
-                 std::optional<float> autoplay, int skipped) {
-    constexpr int kFrames = 600;
+                 std::optional<float> autoplay, int skipped, Pacing pacing = Pacing::BackToBack) {
+    const int kFrames = pacing == Pacing::Paced ? 240 : 600;
     long long pixels = 0;
     for (auto _ : state) {
         tileback::Options o;
@@ -237,6 +260,18 @@ void FramesDrawn(benchmark::State& state, const std::string& scene,
             app.RunFrame();
         }
         pixels = 0;
+        if (pacing == Pacing::Paced) {
+            double spent = 0.0;
+            for (int i = 0; i < kFrames; ++i) {
+                std::this_thread::sleep_for(std::chrono::microseconds(16667));
+                const double before = ThreadSeconds();
+                app.RunFrame();
+                spent += ThreadSeconds() - before;
+                pixels += app.GetRenderer()->PixelsDrawn();
+            }
+            state.SetIterationTime(spent / kFrames);
+            continue;
+        }
         const auto start = std::chrono::steady_clock::now();
         for (int i = 0; i < kFrames; ++i) {
             app.RunFrame();
@@ -261,6 +296,17 @@ void BM_TitleFrameDrawn(benchmark::State& state) {
     FramesDrawn(state, "Title", {}, std::nullopt, 180);
 }
 BENCHMARK(BM_TitleFrameDrawn)->Iterations(3)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The same two, a frame every 60th of a second.
+void BM_PlayFramePaced(benchmark::State& state) {
+    FramesDrawn(state, "Main", {{"BackNum", "2"}}, 0.8f, 360, Pacing::Paced);
+}
+BENCHMARK(BM_PlayFramePaced)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_TitleFramePaced(benchmark::State& state) {
+    FramesDrawn(state, "Title", {}, std::nullopt, 180, Pacing::Paced);
+}
+BENCHMARK(BM_TitleFramePaced)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // A child process with `DISPLAY` set, its output thrown away; ended with
 // the benchmark whatever way it ends.
