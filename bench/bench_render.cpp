@@ -229,7 +229,7 @@ enum class Pacing {
     // a frame as a window at 60 frames a second has it. While the thread
     // sleeps, other work takes the core and its caches, so each frame finds
     // its pixels, pictures and objects in memory again. On a shared machine
-    // that costs three times the work itself, and it is what a window's
+    // that costs about three times the work itself, and it is what a window's
     // share of a core mostly follows.
     Paced,
 };
@@ -242,7 +242,7 @@ enum class Pacing {
 void FramesDrawn(benchmark::State& state, const std::string& scene,
                  std::vector<std::pair<std::string, std::string>> sets,
                  std::optional<float> autoplay, int skipped, Pacing pacing = Pacing::BackToBack) {
-    const int kFrames = pacing == Pacing::Paced ? 240 : 600;
+    const int frames = pacing == Pacing::Paced ? 240 : 600;
     long long pixels = 0;
     for (auto _ : state) {
         tileback::Options o;
@@ -262,25 +262,25 @@ void FramesDrawn(benchmark::State& state, const std::string& scene,
         pixels = 0;
         if (pacing == Pacing::Paced) {
             double spent = 0.0;
-            for (int i = 0; i < kFrames; ++i) {
+            for (int i = 0; i < frames; ++i) {
                 std::this_thread::sleep_for(std::chrono::microseconds(16667));
                 const double before = ThreadSeconds();
                 app.RunFrame();
                 spent += ThreadSeconds() - before;
                 pixels += app.GetRenderer()->PixelsDrawn();
             }
-            state.SetIterationTime(spent / kFrames);
+            state.SetIterationTime(spent / frames);
             continue;
         }
         const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < kFrames; ++i) {
+        for (int i = 0; i < frames; ++i) {
             app.RunFrame();
             pixels += app.GetRenderer()->PixelsDrawn();
         }
         const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
-        state.SetIterationTime(spent.count() / kFrames);
+        state.SetIterationTime(spent.count() / frames);
     }
-    state.counters["pixels_drawn"] = static_cast<double>(pixels) / kFrames;
+    state.counters["pixels_drawn"] = static_cast<double>(pixels) / frames;
 }
 
 // Play, from 6 s in (past the fade-in and the opening run, as the window's
