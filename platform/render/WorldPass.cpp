@@ -12,10 +12,6 @@
 
 namespace platform {
 
-WorldView::WorldView(const Camera& c, Vec2 size)
-    : camera(&c), screen(size), eye_(c.Object().transform.Position()),
-      ppu_(c.PixelsPerUnit(size)) {}
-
 void WorldPass::Record(Engine& engine, DrawBatch& batch) {
     Camera* camera = MainCamera(engine);
     batch.SetBackground(ToRgba(camera ? camera->background : Color{0.0f, 0.0f, 0.0f, 1.0f}));

@@ -14,8 +14,9 @@ struct WorldView {
     const Camera* camera = nullptr;
     Vec2 screen;
 
-    // A scene point to a screen pixel (y down): as Camera::WorldToScreen,
-    // with the camera's position and scale looked up once a frame.
+    // A scene point to a screen pixel (y down), with the camera's position
+    // and scale looked up once a frame (Camera::WorldToScreen maps one
+    // point through a view of its own).
     Vec2 ToScreen(Vec3 world) const {
         return {screen.x * 0.5f + (world.x - eye_.x) * ppu_,
                 screen.y * 0.5f - (world.y - eye_.y) * ppu_};
