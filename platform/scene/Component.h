@@ -3,7 +3,10 @@
 #include "platform/core/Disposable.h"
 
 #include <cstddef>
+#include <memory>
 #include <string>
+#include <type_traits>
+#include <utility>
 
 namespace platform {
 
@@ -40,13 +43,40 @@ public:
     // True while the object is active in the hierarchy and not being destroyed.
     bool IsActiveAndEnabled() const;
 
+    // Whether T has a Start() or an Update() of its own (or from a base
+    // between it and Component). A scene holds hundreds of components
+    // (every tile's renderer and collider) that have neither; the scene
+    // manager visits only those that do each frame.
+    template <class T> static constexpr bool HasFrameHooks() {
+        if constexpr (requires {
+                          &T::Start;
+                          &T::Update;
+                      }) {
+            return !std::is_same_v<decltype(&T::Start), void (Component::*)()> ||
+                   !std::is_same_v<decltype(&T::Update), void (Component::*)()>;
+        } else {
+            // Overloaded, or out of reach from here: visited, as any other.
+            return true;
+        }
+    }
+    // A new T, marked with whether it needs those visits.
+    template <class T, class... Args> static std::unique_ptr<T> Make(Args&&... args) {
+        auto component = std::make_unique<T>(std::forward<Args>(args)...);
+        static_cast<Component&>(*component).frameHooks_ = HasFrameHooks<T>();
+        return component;
+    }
+
 private:
     friend class GameObject;
     friend class SceneManager;
     GameObject* object_ = nullptr;
     std::string typeName_;
-    // Where the scene manager keeps this component in its update order.
+    // Where the scene manager keeps this component in its waking order, and
+    // in the part of it that gets Start() and Update().
     std::size_t orderSlot_ = static_cast<std::size_t>(-1);
+    std::size_t frameSlot_ = static_cast<std::size_t>(-1);
+    // False only for a class known to have no Start() or Update() of its own.
+    bool frameHooks_ = true;
     bool awoken_ = false;
     bool started_ = false;
 };

@@ -277,7 +277,7 @@ public:
     template <class T> TypeBuilder<T> Register(std::string name) {
         auto& type = types_[name];
         type.name = name;
-        type.create = [] { return std::make_unique<T>(); };
+        type.create = [] { return Component::Make<T>(); };
         type.fields.clear();
         type.methods.clear();
         type.namesMade = nullptr;

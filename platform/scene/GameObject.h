@@ -54,7 +54,7 @@ public:
 
     // Adds a component of type T (constructed with `args`) and returns it.
     template <class T, class... Args> T* AddComponent(Args&&... args) {
-        auto component = std::make_unique<T>(std::forward<Args>(args)...);
+        auto component = Component::Make<T>(std::forward<Args>(args)...);
         T* raw = component.get();
         Attach(std::move(component), "");
         return raw;

@@ -61,6 +61,10 @@ bool SceneManager::InScene(const GameObject& object) const {
 void SceneManager::Woke(Component& component) {
     component.orderSlot_ = order_.size();
     order_.push_back(&component);
+    if (component.frameHooks_) {
+        component.frameSlot_ = frameOrder_.size();
+        frameOrder_.push_back(&component);
+    }
     ++version_;
 }
 
@@ -183,16 +187,16 @@ GameObject* SceneManager::Find(std::string_view name) const {
 
 void SceneManager::UpdateComponents() {
     // Components woken during this phase wait for the next frame.
-    const std::size_t count = order_.size();
+    const std::size_t count = frameOrder_.size();
     for (std::size_t i = 0; i < count; ++i) {
-        Component* c = order_[i];
+        Component* c = frameOrder_[i];
         if (c && !c->started_ && c->IsActiveAndEnabled()) {
             c->started_ = true;
             c->Start();
         }
     }
     for (std::size_t i = 0; i < count; ++i) {
-        Component* c = order_[i];
+        Component* c = frameOrder_[i];
         if (c && c->started_ && c->IsActiveAndEnabled()) {
             c->Update();
         }
@@ -214,6 +218,12 @@ void SceneManager::Teardown(GameObject& object) {
                 orderHasHoles_ = true;
                 ++version_;
             }
+            const std::size_t frameSlot = c->frameSlot_;
+            if (frameSlot < frameOrder_.size() && frameOrder_[frameSlot] == c.get()) {
+                frameOrder_[frameSlot] = nullptr;
+                c->frameSlot_ = static_cast<std::size_t>(-1);
+                orderHasHoles_ = true;
+            }
         }
         for (const auto& child : o.Children()) {
             forget(*child);
@@ -226,6 +236,10 @@ void SceneManager::CompactOrder() {
     std::erase(order_, nullptr);
     for (std::size_t i = 0; i < order_.size(); ++i) {
         order_[i]->orderSlot_ = i;
+    }
+    std::erase(frameOrder_, nullptr);
+    for (std::size_t i = 0; i < frameOrder_.size(); ++i) {
+        frameOrder_[i]->frameSlot_ = i;
     }
     orderHasHoles_ = false;
 }

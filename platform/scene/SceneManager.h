@@ -107,6 +107,9 @@ private:
     std::optional<std::string> pendingLoad_;
     std::optional<std::string> lastError_;
     std::vector<Component*> order_;
+    // The components of order_ whose class has a Start() or an Update(), in
+    // the same order: what the frame's update phase walks.
+    std::vector<Component*> frameOrder_;
     struct TypeCache {
         std::vector<Component*> components;
         std::uint64_t version = 0;

@@ -55,6 +55,28 @@ public:
 
 class Marker : public Component {};
 
+// Start() and Update() from the class between it and Component.
+class Inherits : public Probe {};
+
+// Start() alone.
+class StartsOnly : public Component {
+public:
+    void Start() override { gLog->push_back(Object().Name() + ":Start"); }
+};
+
+// An Update() the engine cannot name from outside the class.
+class Hidden : public Component {
+    void Update() override { gLog->push_back(Object().Name() + ":Update"); }
+};
+
+// Which classes the update phase visits: any with a Start() or an Update()
+// of its own or inherited, and any it cannot tell about.
+static_assert(!Component::HasFrameHooks<Marker>());
+static_assert(Component::HasFrameHooks<Probe>());
+static_assert(Component::HasFrameHooks<Inherits>());
+static_assert(Component::HasFrameHooks<StartsOnly>());
+static_assert(Component::HasFrameHooks<Hidden>());
+
 // A fresh engine reading scene files from a temporary folder.
 class SceneFixture : public ::testing::Test {
 protected:
@@ -87,6 +109,9 @@ protected:
             .Method("SetSpeed", &Probe::SetSpeed)
             .Method("PokeAll", &Probe::PokeAll);
         engine_->registry.Register<Marker>("Marker");
+        engine_->registry.Register<Inherits>("Inherits");
+        engine_->registry.Register<StartsOnly>("StartsOnly");
+        engine_->registry.Register<Hidden>("Hidden");
         gLog = &log_;
     }
     ~SceneFixture() override {
@@ -411,6 +436,39 @@ TEST_F(SceneFixture, ManyPointsMapAsEachOneMapsAlone) {
 
 namespace platform {
 namespace {
+
+// The update phase walks only components with a Start() or an Update(); the
+// others between them must not change who is called, in what order, or what
+// a destroy leaves behind.
+TEST_F(SceneFixture, StartAndUpdateReachEveryClassThatHasThemInWakingOrder) {
+    Write("One.json", R"({"objects": [
+      {"name": "A", "components": [{"type": "Marker"}, {"type": "Inherits"}]},
+      {"name": "M", "components": [{"type": "Marker"}]},
+      {"name": "H", "components": [{"type": "Hidden"}, {"type": "Marker"}]},
+      {"name": "S", "components": [{"type": "StartsOnly"}]}
+    ]})");
+    E().scenes.LoadSceneNow("One");
+    log_.clear();
+    Frame();
+    EXPECT_EQ(log_, (std::vector<std::string>{"A:Start", "S:Start", "A:Update", "H:Update"}));
+
+    GameObject& late = E().scenes.CreateObject("Late");
+    late.AddComponent<Marker>();
+    late.AddComponent<Inherits>();
+    E().scenes.Destroy(*E().scenes.Find("H"));
+    log_.clear();
+    Frame();
+    EXPECT_EQ(log_, (std::vector<std::string>{"Late:Start", "A:Update", "Late:Update"}))
+        << "woken in code like one loaded; a doomed object no longer updates";
+
+    E().scenes.Destroy(*E().scenes.Find("A"));
+    Frame();
+    log_.clear();
+    Frame();
+    EXPECT_EQ(log_, (std::vector<std::string>{"Late:Update"}));
+    EXPECT_EQ(E().scenes.ComponentsOfExactType<Marker>().size(), 2u)
+        << "the components without either still count among their type";
+}
 
 TEST_F(SceneFixture, ComponentsOfATypeFollowWakingAndDestruction) {
     Write("One.json", kTwoObjects);
