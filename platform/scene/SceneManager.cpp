@@ -8,6 +8,39 @@
 
 namespace platform {
 
+namespace {
+
+// The lists of components the manager keeps, each component knowing its
+// place in a list by one of its slots: a frame that destroys many objects
+// does not search a list once for each.
+using Slot = std::size_t Component::*;
+
+void Enlist(std::vector<Component*>& list, Slot slot, Component& c) {
+    c.*slot = list.size();
+    list.push_back(&c);
+}
+
+// Empties c's place in the list, if it has one there.
+bool Vacate(std::vector<Component*>& list, Slot slot, Component& c) {
+    const std::size_t at = c.*slot;
+    if (at >= list.size() || list[at] != &c) {
+        return false;
+    }
+    list[at] = nullptr;
+    c.*slot = static_cast<std::size_t>(-1);
+    return true;
+}
+
+// Drops the emptied places and numbers the rest anew.
+void Compact(std::vector<Component*>& list, Slot slot) {
+    std::erase(list, nullptr);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        list[i]->*slot = i;
+    }
+}
+
+} // namespace
+
 SceneManager::SceneManager(Engine& engine) : engine_(engine) {}
 
 SceneManager::~SceneManager() {
@@ -59,11 +92,9 @@ bool SceneManager::InScene(const GameObject& object) const {
 }
 
 void SceneManager::Woke(Component& component) {
-    component.orderSlot_ = order_.size();
-    order_.push_back(&component);
+    Enlist(order_, &Component::orderSlot_, component);
     if (component.frameHooks_) {
-        component.frameSlot_ = frameOrder_.size();
-        frameOrder_.push_back(&component);
+        Enlist(frameOrder_, &Component::frameSlot_, component);
     }
     ++version_;
 }
@@ -209,21 +240,11 @@ void SceneManager::Teardown(GameObject& object) {
     // Forget its components so the update order holds no dangling pointers.
     std::function<void(GameObject&)> forget = [&](GameObject& o) {
         for (const auto& c : o.Components()) {
-            // The component's own slot: a frame that destroys many objects
-            // does not search the order once for each.
-            const std::size_t slot = c->orderSlot_;
-            if (slot < order_.size() && order_[slot] == c.get()) {
-                order_[slot] = nullptr;
-                c->orderSlot_ = static_cast<std::size_t>(-1);
+            if (Vacate(order_, &Component::orderSlot_, *c)) {
                 orderHasHoles_ = true;
                 ++version_;
             }
-            const std::size_t frameSlot = c->frameSlot_;
-            if (frameSlot < frameOrder_.size() && frameOrder_[frameSlot] == c.get()) {
-                frameOrder_[frameSlot] = nullptr;
-                c->frameSlot_ = static_cast<std::size_t>(-1);
-                orderHasHoles_ = true;
-            }
+            Vacate(frameOrder_, &Component::frameSlot_, *c);
         }
         for (const auto& child : o.Children()) {
             forget(*child);
@@ -233,14 +254,8 @@ void SceneManager::Teardown(GameObject& object) {
 }
 
 void SceneManager::CompactOrder() {
-    std::erase(order_, nullptr);
-    for (std::size_t i = 0; i < order_.size(); ++i) {
-        order_[i]->orderSlot_ = i;
-    }
-    std::erase(frameOrder_, nullptr);
-    for (std::size_t i = 0; i < frameOrder_.size(); ++i) {
-        frameOrder_[i]->frameSlot_ = i;
-    }
+    Compact(order_, &Component::orderSlot_);
+    Compact(frameOrder_, &Component::frameSlot_);
     orderHasHoles_ = false;
 }
 
