@@ -359,6 +359,26 @@ template <class Sink> void EachRectRow(const RasterRect& q, PixelRect written, S
                : texel > texelHi ? width
                                  : firstColumn[static_cast<std::size_t>(texel - texelLo)];
     };
+    // A text's columns mostly pick texels one after another: the columns
+    // [direct, directEnd) pick texel i + shift, so a row's coverage there is
+    // the texture's own bytes, handed on where they lie. The columns around
+    // the middle that do so; those outside (a texel clamped at an edge, or
+    // skipped where the scale is not quite one) are picked one by one.
+    int direct = 0;
+    int directEnd = 0;
+    int shift = 0;
+    if (q.exact) {
+        const int mid = width / 2;
+        shift = cols[mid].x0 - mid;
+        direct = mid;
+        while (direct > 0 && cols[direct - 1].x0 == direct - 1 + shift) {
+            --direct;
+        }
+        directEnd = mid + 1;
+        while (directEnd < width && cols[directEnd].x0 == directEnd + shift) {
+            ++directEnd;
+        }
+    }
     for (int y = written.y0; y < written.y1; ++y) {
         sink.Row(y);
         const float yc = static_cast<float>(y) + 0.5f - q.top;
@@ -367,14 +387,19 @@ template <class Sink> void EachRectRow(const RasterRect& q, PixelRect written, S
             // Texts: the nearest texel, a chunk of pixels at a time.
             const std::uint8_t* row =
                 cov + static_cast<std::ptrdiff_t>(std::clamp((fv + 0x8000) >> 16, 0, lh - 1)) * lw;
-            std::uint8_t cover[64];
-            for (int k0 = 0; k0 < width; k0 += 64) {
-                const int n = std::min(64, width - k0);
-                for (int k = 0; k < n; ++k) {
-                    cover[k] = row[cols[k0 + k].x0];
+            auto pick = [&](int from, int to) {
+                std::uint8_t cover[64];
+                for (int k0 = from; k0 < to; k0 += 64) {
+                    const int n = std::min(64, to - k0);
+                    for (int k = 0; k < n; ++k) {
+                        cover[k] = row[cols[k0 + k].x0];
+                    }
+                    sink.Covers(k0, n, cover);
                 }
-                sink.Covers(k0, n, cover);
-            }
+            };
+            pick(0, direct);
+            sink.Covers(direct, directEnd - direct, row + direct + shift);
+            pick(directEnd, width);
             continue;
         }
         const int ty = fv >> 16;

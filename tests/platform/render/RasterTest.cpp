@@ -1,8 +1,10 @@
 #include "platform/render/Raster.h"
+#include "platform/render/RasterRect.h"
 #include "platform/render/ShapeTextures.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -27,6 +29,27 @@ void Fan(Raster& raster, RasterTexture* texture, Rgba8 colour,
         indices.insert(indices.end(), {0, i, i + 1});
     }
     raster.Triangles(texture, colour, corners.data(), indices.data(), indices.size());
+}
+
+// Draws four corners, top left first and round, as the upright rectangle
+// a frame's tiles and texts are drawn as, inside `clip`. False when they
+// do not make one.
+bool UprightRect(Raster& raster, RasterTexture* texture, Rgba8 colour,
+                 const std::vector<RasterVertex>& corners, PixelRect clip) {
+    const int indices[6] = {0, 1, 2, 0, 2, 3};
+    RasterTriangle pair[2];
+    for (int i = 0; i < 2; ++i) {
+        if (!RasterTriangle::Make(corners[0], corners[static_cast<std::size_t>(i + 1)],
+                                  corners[static_cast<std::size_t>(i + 2)], texture, pair[i])) {
+            return false;
+        }
+    }
+    RasterRect rect;
+    if (!RasterRect::Make(corners.data(), indices, pair, rect)) {
+        return false;
+    }
+    raster.Fill(rect, colour, clip, raster.Whole());
+    return true;
 }
 
 std::vector<RasterVertex> Square(float x, float y, float side, float turn = 0.0f) {
@@ -197,6 +220,77 @@ TEST(RasterTest, TexelsLaidOneToOneArePickedNotBlurred) {
                     << "offset " << offset << " at " << x << "," << y;
             }
         }
+    }
+}
+
+TEST(RasterTest, ATextRowShowsEachTexelUnderItsPixelsInOrder) {
+    // A text one texel wide per pixel: every texel of a row its own value
+    // (seven apart, and not repeating within 254 texels), so that a pixel
+    // showing its neighbour's texel, or a texel lost or doubled, shows.
+    constexpr int kTexels = 300;
+    RasterTexture text = RasterTexture::Coverage(kTexels, 3);
+    auto value = [](int texel) { return 1 + (texel * 7) % 254; };
+    for (int i = 0; i < kTexels * 3; ++i) {
+        text.Top().coverage[static_cast<std::size_t>(i)] =
+            static_cast<std::uint8_t>(value(i % kTexels));
+    }
+    struct Case {
+        const char* what;
+        float left;
+        // Texels a pixel: one, or off it by less than a texel over the row,
+        // which still counts as one to one.
+        double scale;
+        int clipX0;
+        int clipX1;
+    };
+    const Case cases[] = {
+        {"on whole pixels", 10.0f, 1.0, 0, 330},
+        {"a quarter pixel on", 10.25f, 1.0, 0, 330},
+        {"three quarters on", 10.75f, 1.0, 0, 330},
+        {"clipped on both sides", 10.25f, 1.0, 47, 251},
+        {"clipped to a few pixels", 10.5f, 1.0, 100, 103},
+        // Its points cross a texel border part way along: a texel is
+        // passed over there.
+        {"a touch larger than one", 10.0f - 0.982f + 0.5f, 1.0 + 9.5e-5, 0, 330},
+        {"that, clipped", 10.0f - 0.982f + 0.5f, 1.0 + 9.5e-5, 30, 200},
+        {"that, the texel passed over left of the middle", 10.0f - 0.9934f + 0.5f, 1.0 + 9.5e-5, 0,
+         330},
+    };
+    for (const Case& c : cases) {
+        Raster raster;
+        raster.Resize(330, 8);
+        raster.Clear(kBlack);
+        const float right = c.left + static_cast<float>(kTexels / c.scale);
+        const std::vector<RasterVertex> corners = {
+            {c.left, 2.0f, 0, 0}, {right, 2.0f, 1, 0}, {right, 5.0f, 1, 1}, {c.left, 5.0f, 0, 1}};
+        ASSERT_TRUE(
+            UprightRect(raster, &text, {255, 255, 255, 255}, corners, {c.clipX0, 0, c.clipX1, 8}))
+            << c.what;
+        int shown = 0;
+        for (int x = 0; x < 330; ++x) {
+            const double u = (x + 0.5 - c.left) * c.scale;
+            const bool inside = x >= c.clipX0 && x < c.clipX1 && u > 0.0 && u < kTexels;
+            // The texel the pixel's centre lies in; within a hair of the
+            // border between texels k - 1 and k, either of them.
+            const int texel = std::clamp(static_cast<int>(std::floor(u)), 0, kTexels - 1);
+            const int k = static_cast<int>(std::round(u));
+            const bool nearBorder = std::abs(u - k) < 1e-4;
+            for (int y = 0; y < 8; ++y) {
+                const int r = Red(raster, x, y);
+                if (!inside || y < 2 || y >= 5) {
+                    EXPECT_EQ(r, 0) << c.what << ": outside at " << x << "," << y;
+                    continue;
+                }
+                const bool itsTexel =
+                    r == value(texel) ||
+                    (nearBorder && (r == value(std::clamp(k - 1, 0, kTexels - 1)) ||
+                                    r == value(std::clamp(k, 0, kTexels - 1))));
+                EXPECT_TRUE(itsTexel) << c.what << ": pixel " << x << "," << y << " shows " << r
+                                      << ", not texel " << texel << " (" << value(texel) << ")";
+                shown += y == 2;
+            }
+        }
+        EXPECT_GT(shown, 0) << c.what;
     }
 }
 
