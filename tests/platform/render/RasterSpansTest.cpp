@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <random>
@@ -37,11 +38,14 @@ TEST(RasterSpansTest, BlendingARunGivesTheScalarBitsForEveryAlphaAndChannel) {
 
 TEST(RasterSpansTest, BlendingByCoverageGivesTheScalarBits) {
     std::mt19937 random(11);
-    std::vector<std::uint8_t> cover(1000);
-    for (auto& c : cover) {
-        // Runs of empty and of full coverage, as texts have, between others.
+    std::vector<std::uint8_t> cover;
+    // Runs of empty and of full coverage, as texts have, short and long
+    // (past sixteen pixels), between single partly covered pixels.
+    while (cover.size() < 1000) {
         const auto r = random() % 4;
-        c = r == 0 ? 0 : r == 1 ? 255 : static_cast<std::uint8_t>(random());
+        const std::size_t run = r < 2 ? 1 + random() % 40 : 1;
+        const std::uint8_t c = r == 0 ? 0 : r == 1 ? 255 : static_cast<std::uint8_t>(random());
+        cover.insert(cover.end(), std::min(run, 1000 - cover.size()), c);
     }
     std::vector<std::uint32_t> under(1000);
     for (auto& p : under) {
