@@ -359,11 +359,12 @@ template <class Sink> void EachRectRow(const RasterRect& q, PixelRect written, S
                : texel > texelHi ? width
                                  : firstColumn[static_cast<std::size_t>(texel - texelLo)];
     };
-    // A text's columns mostly pick texels one after another: the columns
-    // [direct, directEnd) pick texel i + shift, so a row's coverage there is
-    // the texture's own bytes, handed on where they lie. The columns around
-    // the middle that do so; those outside (a texel clamped at an edge, or
-    // skipped where the scale is not quite one) are picked one by one.
+    // A text's columns mostly pick texels one after another. [direct,
+    // directEnd) is the run of columns around the middle where column i
+    // picks texel i + shift: there a row's coverage is the texture's own
+    // bytes, handed on where they lie. Columns outside it (a texel clamped
+    // at an edge, or passed over where the scale is not quite one) are
+    // picked one by one.
     int direct = 0;
     int directEnd = 0;
     int shift = 0;
