@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
@@ -190,7 +191,10 @@ TEST_F(LocalStorageTest, ALaterBadFileNeverOverwritesAnEarlierKeptOne) {
 }
 
 // A crash at any moment of a write (here SIGKILL of a writing process) leaves
-// the old content or the new one, never a torn or empty file.
+// the old content or the new one, never a torn or empty file. The kill moments
+// are spread over the measured time of one save on this machine, and the
+// writer tells each save it finished, so a slow or loaded machine (a sanitizer
+// build on two busy cores) still sees kills before, inside and between saves.
 TEST_F(LocalStorageTest, AWriterKilledAtRandomMomentsAlwaysLeavesAWholeFile) {
     const std::string shortScore(300, '1');
     const std::string longScore(6000, '2');
@@ -201,31 +205,51 @@ TEST_F(LocalStorageTest, AWriterKilledAtRandomMomentsAlwaysLeavesAWholeFile) {
         Stored('"' + shortScore + '"', identity),
         Stored('"' + longScore + '"', identity),
     };
+    // One save's time here, from a few saves in this process.
+    const auto started = std::chrono::steady_clock::now();
+    constexpr int kTimed = 8;
+    for (int i = 0; i < kTimed; ++i) {
+        LocalData::SetBestScore(i % 2 ? shortScore : longScore);
+    }
+    const auto saveMicros = std::max<long>(
+        1, std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now() - started)
+                   .count() /
+               kTimed);
+    fs::remove_all(StorageDir());
+    LocalData::SetPlayerInfo(PlayerInfo{"Ann", "p-1"});
+    ASSERT_EQ(FileBytes(DataPath()), Stored("null", identity));
+
     std::mt19937 random(20240611);
-    std::uniform_int_distribution<int> delayMicros(0, 4000);
+    std::uniform_int_distribution<int> savesFirst(0, 2);
+    std::uniform_int_distribution<long> delayMicros(0, 2 * saveMicros);
     std::set<std::string> seen;
     for (int round = 0; round < 200; ++round) {
-        int ready[2];
-        ASSERT_EQ(::pipe(ready), 0);
+        int told[2];
+        ASSERT_EQ(::pipe(told), 0);
         const pid_t pid = ::fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
-            ::close(ready[0]);
-            ::write(ready[1], "r", 1);
+            ::close(told[0]);
+            ::write(told[1], "r", 1);
             for (long i = 0;; ++i) {
                 LocalData::SetBestScore(i % 2 ? shortScore : longScore);
+                ::write(told[1], "s", 1);
             }
         }
-        // The delay counts from the moment the child starts writing, however
-        // long its start took.
-        ::close(ready[1]);
+        // The kill comes some saves after the writer started (however long
+        // its start took), then somewhere within the next two saves' time.
+        ::close(told[1]);
+        const int saves = savesFirst(random);
         char byte = 0;
-        ASSERT_EQ(::read(ready[0], &byte, 1), 1);
-        ::close(ready[0]);
+        for (int i = 0; i <= saves; ++i) {
+            ASSERT_EQ(::read(told[0], &byte, 1), 1);
+        }
         ::usleep(static_cast<useconds_t>(delayMicros(random)));
         ::kill(pid, SIGKILL);
         int status = 0;
         ::waitpid(pid, &status, 0);
+        ::close(told[0]);
         const std::string bytes = FileBytes(DataPath());
         ASSERT_TRUE(whole.contains(bytes))
             << "round " << round << ": " << bytes.size() << " bytes: " << bytes.substr(0, 60);
