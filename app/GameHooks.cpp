@@ -2,19 +2,20 @@
 
 #include "app/App.h"
 #include "board/BoardComponents.h"
+#include "effects/EffectComponents.h"
 #include "platform/net/HttpClient.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/Engine.h"
-#include "platform/storage/DataDirectory.h"
+#include "protocol/DataDirectory.h"
 #include "play/Autoplayer.h"
 #include "play/PlayComponents.h"
 #include "play/TimeKeeper.h"
 #include "records/API.h"
-#include "records/GameSettings.h"
+#include "rules/GameSettings.h"
 #include "records/LocalData.h"
 #include "records/LocalStorage.h"
 #include "records/RecordComponents.h"
-#include "records/Storage.h"
+#include "store/Storage.h"
 #include "scenes/SceneComponents.h"
 
 #include <cstdlib>
@@ -43,8 +44,10 @@ std::string CheckSetting(const std::string& key, const std::string& value) {
 AppHooks MakeGameHooks(const Options& options) {
     AppHooks hooks;
     hooks.registerComponents = [](platform::Engine& engine) {
+        Storage::Register(engine.registry);
         RegisterRecordComponents(engine.registry);
         RegisterBoardComponents(engine.registry);
+        RegisterEffectComponents(engine.registry);
         RegisterSceneComponents(engine.registry);
         RegisterPlayComponents(engine.registry);
     };
@@ -62,7 +65,7 @@ AppHooks MakeGameHooks(const Options& options) {
         try {
             hostName = API::ChooseHostName(
                 options.baseUrl, std::getenv("TILEBACK_BASE_URL"),
-                API::LocalHostName(platform::DataDirectory::Resolve(options.dataDir)));
+                API::LocalHostName(protocol::DataDirectory::Resolve(options.dataDir)));
         } catch (const std::invalid_argument& e) {
             throw AppError(2, e.what());
         }

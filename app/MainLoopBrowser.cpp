@@ -7,8 +7,8 @@
 
 #include "app/App.h"
 #include "platform/input/InputEvent.h"
-#include "platform/storage/BrowserStorage.h"
-#include "platform/storage/DataDirectory.h"
+#include "platform/files/BrowserFiles.h"
+#include "protocol/DataDirectory.h"
 
 #include <SDL.h>
 #include <emscripten.h>
@@ -138,10 +138,10 @@ int RunMainLoop(Options options, const AppFactory& make) {
     // pixels, which the browser scales to the screen (the cheapest size on a
     // phone, too), whatever the window asks for.
     SDL_SetHintWithPriority(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "1", SDL_HINT_OVERRIDE);
-    const std::string dir = platform::DataDirectory::Resolve(options.dataDir);
+    const std::string dir = protocol::DataDirectory::Resolve(options.dataDir);
     // main() returns before the storage answers: the runtime must live on.
     emscripten_runtime_keepalive_push();
-    platform::BrowserStorage::Mount(dir, [options, make, dir](const std::string& problem) {
+    platform::BrowserFiles::Mount(dir, [options, make, dir](const std::string& problem) {
         emscripten_runtime_keepalive_pop();
         if (!problem.empty()) {
             std::cerr << "tileback: " << dir << ": " << problem

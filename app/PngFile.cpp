@@ -1,6 +1,6 @@
 #include "app/PngFile.h"
 
-#include "platform/storage/WholeFile.h"
+#include "platform/files/WholeFile.h"
 
 #include <SDL.h>
 #include <SDL_image.h>

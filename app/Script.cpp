@@ -3,7 +3,7 @@
 #include "platform/core/Input.h"
 #include "platform/core/ParseDecimal.h"
 #include "platform/core/Utf8Check.h"
-#include "platform/storage/WholeFile.h"
+#include "platform/files/WholeFile.h"
 
 #include <cmath>
 #include <iomanip>

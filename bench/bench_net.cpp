@@ -1,4 +1,5 @@
 #include "platform/net/HttpClient.h"
+#include "protocol/Endpoints.h"
 
 #include <benchmark/benchmark.h>
 
@@ -37,7 +38,8 @@ public:
     }
     ~SilentServer() { ::close(fd_); }
     std::string Url() const {
-        return "http://127.0.0.1:" + std::to_string(port_) + "/tileback____token/home/ranking.json";
+        return "http://127.0.0.1:" + std::to_string(port_) + "/tileback____token/" +
+               tileback::protocol::Endpoints::kRanking;
     }
 
 private:

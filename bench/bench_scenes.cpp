@@ -8,7 +8,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/scene/Engine.h"
 #include "records/LocalStorage.h"
-#include "records/RankingGUI.h"
+#include "scenes/RankingGUI.h"
 #include "support/HttpTestServer.h"
 #include "support/TempDirectory.h"
 

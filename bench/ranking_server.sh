@@ -11,6 +11,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 server=build/release/tileback-ranking
+# The endpoints' paths, as the game and the server spell them.
+endpoint() { sed -n "s/.*$1 = \"\(.*\)\";/\1/p" protocol/Endpoints.h; }
+ranking_path=$(endpoint kRanking)
+regist_path=$(endpoint kRegist)
 seconds=${BENCH_SECONDS:-5}
 runs=${BENCH_RUNS:-3}
 connections=64
@@ -160,8 +164,8 @@ SQL
 echo "seeded $(sqlite3 "$db" 'SELECT count(*) FROM bests') rows"
 
 start_server "$db" sqlite
-mkdir -p "$work/www/home"
-curl -sf "${url}home/ranking.json" >"$work/www/home/ranking.json"
+mkdir -p "$(dirname "$work/www/$ranking_path")"
+curl -sf "${url}$ranking_path" >"$work/www/$ranking_path"
 chmod -R a+rX "$work/www"
 nginx_port=$(free_port)
 cat >"$work/nginx.conf" <<EOF
@@ -190,17 +194,17 @@ EOF
 nginx -p "$work" -c "$work/nginx.conf" -g "daemon off;" 2>>"$work/nginx-error.log" &
 pids+=($!)
 sleep 0.5
-static="http://127.0.0.1:$nginx_port/home/ranking.json"
-if ! cmp -s <(curl -sf "$static") <(curl -sf "${url}home/ranking.json"); then
+static="http://127.0.0.1:$nginx_port/$ranking_path"
+if ! cmp -s <(curl -sf "$static") <(curl -sf "${url}$ranking_path"); then
     echo "ranking_server.sh: nginx does not serve the same JSON" >&2
     exit 1
 fi
-echo "ranking.json: $(wc -c <"$work/www/home/ranking.json") bytes"
+echo "ranking.json: $(wc -c <"$work/www/$ranking_path") bytes"
 
 : >"$work/ranking-server.txt"
 : >"$work/ranking-nginx.txt"
 for _ in $(seq "$runs"); do
-    measure "${url}home/ranking.json" >>"$work/ranking-server.txt"
+    measure "${url}$ranking_path" >>"$work/ranking-server.txt"
     measure "$static" >>"$work/ranking-nginx.txt"
 done
 read -r s_rps s_p50 s_p99 s_bad < <(medians <"$work/ranking-server.txt")
@@ -208,7 +212,7 @@ read -r n_rps n_p50 n_p99 n_bad < <(medians <"$work/ranking-nginx.txt")
 
 : >"$work/register-sqlite.txt"
 for _ in $(seq "$runs"); do
-    measure -s "$work/register.lua" "${url}home/regist_if_new_record.json" >>"$work/register-sqlite.txt"
+    measure -s "$work/register.lua" "${url}$regist_path" >>"$work/register-sqlite.txt"
 done
 read -r rs_rps rs_p50 rs_p99 rs_bad < <(medians <"$work/register-sqlite.txt")
 stop_last_server # nginx
@@ -240,8 +244,8 @@ SQL
     : >"$work/ranking-pg.txt"
     : >"$work/register-pg.txt"
     for _ in $(seq "$runs"); do
-        measure "${url}home/ranking.json" >>"$work/ranking-pg.txt"
-        measure -s "$work/register.lua" "${url}home/regist_if_new_record.json" >>"$work/register-pg.txt"
+        measure "${url}$ranking_path" >>"$work/ranking-pg.txt"
+        measure -s "$work/register.lua" "${url}$regist_path" >>"$work/register-pg.txt"
     done
     read -r pr_rps pr_p50 pr_p99 pr_bad < <(medians <"$work/ranking-pg.txt")
     read -r rp_rps rp_p50 rp_p99 rp_bad < <(medians <"$work/register-pg.txt")
@@ -251,14 +255,14 @@ fi
 row() { printf "  %-44s %9s %9s %9s %7s\n" "$@"; }
 echo
 row "" "req/s" "p50 ms" "p99 ms" "non-2xx"
-echo "home/ranking.json, $rows stored rows"
+echo "$ranking_path, $rows stored rows"
 row "tileback-ranking, SQLite" "$s_rps" "$s_p50" "$s_p99" "$s_bad"
 row "nginx, the same JSON as a static file" "$n_rps" "$n_p50" "$n_p99" "$n_bad"
 if [ -n "$pg_bin" ]; then
     row "tileback-ranking, PostgreSQL" "$pr_rps" "$pr_p50" "$pr_p99" "$pr_bad"
 fi
 echo "  the server's rate is $(awk -v a="$s_rps" -v b="$n_rps" 'BEGIN { printf "%.2f", a / b }') of nginx's (goal: at least 0.5, p99 under 5 ms)"
-echo "registrations, home/regist_if_new_record.json"
+echo "registrations, $regist_path"
 row "tileback-ranking, SQLite" "$rs_rps" "$rs_p50" "$rs_p99" "$rs_bad"
 if [ -n "$pg_bin" ]; then
     row "tileback-ranking, PostgreSQL" "$rp_rps" "$rp_p50" "$rp_p99" "$rp_bad"

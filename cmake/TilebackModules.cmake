@@ -10,9 +10,9 @@ include(cmake/TilebackPlatformFiles.cmake)
 tileback_module(platform_core    platform/core    PUBLIC_DEPS nlohmann_json::nlohmann_json)
 tileback_module(platform_rx      platform/rx      PUBLIC_DEPS platform_core)
 tileback_module(platform_tween   platform/tween   PUBLIC_DEPS platform_core)
-tileback_module(platform_storage platform/storage PUBLIC_DEPS platform_core SDL2::SDL2
-                EXCLUDE ${tileback_left_out_storage_files})
-tileback_module(platform_scene   platform/scene   PUBLIC_DEPS platform_rx platform_tween platform_storage)
+tileback_module(platform_files   platform/files   PUBLIC_DEPS platform_core
+                EXCLUDE ${tileback_left_out_files_files})
+tileback_module(platform_scene   platform/scene   PUBLIC_DEPS platform_rx platform_tween platform_files)
 tileback_module(platform_input   platform/input   PUBLIC_DEPS platform_scene SDL2::SDL2
                 EXCLUDE ${tileback_left_out_input_files})
 tileback_module(platform_render  platform/render  PUBLIC_DEPS platform_scene SDL2::SDL2 SDL2_ttf::SDL2_ttf SDL2_image::SDL2_image
@@ -23,13 +23,19 @@ tileback_module(platform_net     platform/net     PUBLIC_DEPS platform_rx ${tile
                 EXCLUDE ${tileback_left_out_net_files})
 
 # The game.
-# The rules the game shares with the ranking server: settings and scoring, no engine.
-set(game_rules_files GameSettings.cpp ScoreRules.cpp)
-tileback_module(game_rules   records FILES ${game_rules_files})
-tileback_module(game_board   board   PUBLIC_DEPS platform_ui platform_render)
-tileback_module(game_records records PUBLIC_DEPS game_rules platform_ui platform_net platform_storage
-                EXCLUDE ${game_rules_files})
-tileback_module(game_scenes  scenes  PUBLIC_DEPS game_records game_board)
-tileback_module(game_play    play    PUBLIC_DEPS game_scenes)
-tileback_module(tileback_app_lib app PUBLIC_DEPS game_play platform_render platform_storage
+# What the game and the ranking server agree on (paths, fields, defaults, the
+# data directory) and the rules they share (settings and scoring): no engine.
+tileback_module(game_protocol protocol EXCLUDE ${tileback_left_out_protocol_files})
+tileback_module(game_rules    rules    PUBLIC_DEPS game_protocol)
+# The scene-shared store.
+tileback_module(game_store    store    PUBLIC_DEPS game_rules platform_scene)
+tileback_module(game_board    board    PUBLIC_DEPS platform_ui platform_render)
+# Fades and the ready, go and time-up texts, which the game plays too.
+tileback_module(game_effects  effects  PUBLIC_DEPS platform_ui)
+# The data file, the ranking's API client and the registrations: no UI.
+tileback_module(game_records  records  PUBLIC_DEPS game_protocol game_rules game_store platform_scene
+                                                   platform_net platform_files)
+tileback_module(game_play     play     PUBLIC_DEPS game_board game_effects game_store game_rules)
+tileback_module(game_scenes   scenes   PUBLIC_DEPS game_records game_board game_effects game_store)
+tileback_module(tileback_app_lib app PUBLIC_DEPS game_play game_scenes platform_render platform_files
                 EXCLUDE main.cpp ${tileback_left_out_app_files})

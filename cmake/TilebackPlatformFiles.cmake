@@ -2,10 +2,12 @@
 # pair behind one header, relative to its module's folder. The desktop build
 # leaves out the web lists, the browser build the desktop lists.
 
-# platform/storage: the platform's default data directory; the browser's
-# IndexedDB-backed folder.
-set(tileback_desktop_storage_files DataDirectorySdl.cpp)
-set(tileback_web_storage_files DataDirectoryBrowser.cpp BrowserStorage.cpp)
+# protocol: the platform's default data directory.
+set(tileback_desktop_protocol_files DataDirectoryDesktop.cpp)
+set(tileback_web_protocol_files DataDirectoryBrowser.cpp)
+# platform/files: the browser's IndexedDB-backed folder.
+set(tileback_desktop_files_files)
+set(tileback_web_files_files BrowserFiles.cpp)
 # platform/input: text entry by SDL alone, or with the page's hidden text box
 # that opens a phone's keyboard.
 set(tileback_desktop_input_files TextEntrySdl.cpp)
@@ -32,6 +34,6 @@ else()
     set(tileback_render_platform_deps Fontconfig::Fontconfig)
     set(tileback_net_platform_deps CURL::libcurl)
 endif()
-foreach(part storage input render net app)
+foreach(part protocol files input render net app)
     set(tileback_left_out_${part}_files ${tileback_${tileback_other_platform}_${part}_files})
 endforeach()

@@ -5,9 +5,10 @@
 #include "play/PatternTracer.h"
 #include "play/ScoreManager.h"
 #include "play/TimeKeeper.h"
-#include "records/Storage.h"
-#include "scenes/FadeManager.h"
-#include "scenes/ScreenEffectManager.h"
+#include "store/Storage.h"
+#include "rules/GameSettings.h"
+#include "effects/FadeManager.h"
+#include "effects/ScreenEffectManager.h"
 
 #include <string>
 
@@ -92,7 +93,7 @@ void GameController::Update() {
         SetState(GameState::Wait);
         break;
     case GameState::Finish:
-        Storage::Set(GetEngine(), "Score", std::to_string(scoreManager->GetScore()));
+        Storage::Set(GetEngine(), GameSettings::kScoreKey, std::to_string(scoreManager->GetScore()));
         GetEngine().scenes.LoadScene("Result");
         break;
     }

@@ -2,7 +2,7 @@
 
 #include "platform/scene/Engine.h"
 #include "platform/ui/Text.h"
-#include "records/Storage.h"
+#include "store/Storage.h"
 
 namespace tileback {
 

@@ -7,7 +7,7 @@
 #include "platform/scene/GameObject.h"
 #include "play/GameController.h"
 #include "play/ScoreManager.h"
-#include "records/Storage.h"
+#include "store/Storage.h"
 
 #include <algorithm>
 #include <string>

@@ -1,8 +1,8 @@
 #include "play/ScoreManager.h"
 
 #include "platform/scene/Engine.h"
-#include "records/ScoreRules.h"
-#include "records/Storage.h"
+#include "rules/ScoreRules.h"
+#include "store/Storage.h"
 
 namespace tileback {
 

@@ -5,8 +5,10 @@
 #include "platform/net/HttpRequest.h"
 #include "platform/net/Redact.h"
 #include "platform/rx/Sources.h"
+#include "protocol/Endpoints.h"
+#include "protocol/Fields.h"
+#include "protocol/ServerDefaults.h"
 #include "records/ApiJson.h"
-#include "records/RankingServerDefaults.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -160,9 +162,10 @@ std::optional<std::string> StoredId(const Call& call, std::exception_ptr& failur
     return std::nullopt;
 }
 
-// A POST of `fields`, the stored id first; fails without sending if there is no id.
+// A POST of `fields`, the stored id first under `idField`; fails without
+// sending if there is no id.
 template <class R>
-Observable<R> PostWithId(const char* path, platform::net::FormFields fields,
+Observable<R> PostWithId(const char* path, const char* idField, platform::net::FormFields fields,
                          std::function<R(const std::string&)> parse) {
     std::optional<Call> call = Begin(path, HttpMethod::Post);
     if (!call) {
@@ -173,7 +176,7 @@ Observable<R> PostWithId(const char* path, platform::net::FormFields fields,
     if (!id) {
         return Answer<R>(*call, call->context->client->Fail(failure), std::move(parse), false);
     }
-    fields.insert(fields.begin(), {"id", *id});
+    fields.insert(fields.begin(), {idField, *id});
     HttpRequest request = HttpRequest::PostForm(call->context->hostName + path, fields);
     return Answer<R>(*call, call->context->client->Send(std::move(request)), std::move(parse),
                      true);
@@ -226,17 +229,17 @@ const std::string& API::HostName() {
 
 std::string API::LocalHostName(const std::string& dataDir) {
     if (!dataDir.empty()) {
-        std::ifstream in(dataDir + "/" + RankingServerDefaults::kTokenFile, std::ios::binary);
+        std::ifstream in(dataDir + "/" + protocol::ServerDefaults::kTokenFile, std::ios::binary);
         std::string token;
         if (in && std::getline(in, token) && token.size() == 100 &&
             std::all_of(token.begin(), token.end(), [](char c) {
                 return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
             })) {
-            return std::string(RankingServerDefaults::kOrigin) + RankingServerDefaults::kDirectory +
+            return std::string(protocol::ServerDefaults::kOrigin) + protocol::ServerDefaults::kDirectory +
                    "____" + token + "/";
         }
     }
-    return RankingServerDefaults::kBaseUrl;
+    return protocol::ServerDefaults::kBaseUrl;
 }
 
 std::string API::ChooseHostName(const std::optional<std::string>& option, const char* environment,
@@ -287,21 +290,24 @@ std::string API::CheckHostName(std::string_view url) {
 Observable<JsonModel::CheckRecord> API::ScoreRegistIfNewRecord(const std::string& chainAndN,
                                                                const std::string& score) {
     return PostWithId<JsonModel::CheckRecord>(
-        kRegistPath, {{"chainAndN", chainAndN}, {"score", score}},
+        protocol::Endpoints::kRegist, protocol::RegistForm::kId,
+        {{protocol::RegistForm::kChainAndN, chainAndN}, {protocol::RegistForm::kScore, score}},
         [](const std::string& body) { return ApiJson::ParseCheckRecord(body); });
 }
 
 Observable<JsonModel::PlayerInfo> API::UpdatePlayerName(const std::string& name) {
     return PostWithId<JsonModel::PlayerInfo>(
-        kUpdateNamePath, {{"name", name}},
+        protocol::Endpoints::kUpdateName, protocol::UpdateNameForm::kId,
+        {{protocol::UpdateNameForm::kName, name}},
         [](const std::string& body) { return ApiJson::ParsePlayerInfo(body); });
 }
 
 Observable<JsonModel::PlayerInfo> API::CreatePlayerId() {
-    return Get<JsonModel::PlayerInfo>(kCreateIdPath, [](const std::string& body) {
+    return Get<JsonModel::PlayerInfo>(protocol::Endpoints::kCreateId, [](const std::string& body) {
         JsonModel::PlayerInfo info = ApiJson::ParsePlayerInfo(body);
         if (!info.id || info.id->empty()) {
-            throw ApiJson::Error("the answer has no usable \"id\"");
+            throw ApiJson::Error(std::string("the answer has no usable \"") +
+                                 protocol::PlayerInfoKeys::kId + "\"");
         }
         return info;
     });
@@ -309,7 +315,7 @@ Observable<JsonModel::PlayerInfo> API::CreatePlayerId() {
 
 Observable<std::vector<JsonModel::Record>> API::FetchRanking() {
     return Get<std::vector<JsonModel::Record>>(
-        kRankingPath, [](const std::string& body) { return ApiJson::ParseRanking(body); });
+        protocol::Endpoints::kRanking, [](const std::string& body) { return ApiJson::ParseRanking(body); });
 }
 
 } // namespace tileback

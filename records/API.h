@@ -4,7 +4,7 @@
 #include "platform/net/HttpError.h"
 #include "platform/rx/Observable.h"
 #include "records/JsonModel.h"
-#include "records/RankingServerDefaults.h"
+#include "protocol/ServerDefaults.h"
 
 #include <functional>
 #include <optional>
@@ -58,11 +58,6 @@ public:
             : platform::net::HttpError(0, message) {}
     };
 
-    static constexpr const char* kRegistPath = "home/regist_if_new_record.json";
-    static constexpr const char* kUpdateNamePath = "home/update_player_name.json";
-    static constexpr const char* kCreateIdPath = "home/create_player_id.json";
-    static constexpr const char* kRankingPath = "home/ranking.json";
-
     // Makes `context` the one the operations use, until the returned handle
     // is disposed (which clears it unless another Configure came since).
     // Streams made before keep the context they were made with.
@@ -76,7 +71,7 @@ public:
     // one-line message, token redacted, for a URL CheckHostName refuses.
     static std::string
     ChooseHostName(const std::optional<std::string>& option, const char* environment,
-                   const std::string& fallback = RankingServerDefaults::kBaseUrl);
+                   const std::string& fallback = protocol::ServerDefaults::kBaseUrl);
     // The base URL of the ranking server started on this machine with its
     // defaults: its token read from `dataDir`/server/token when that holds
     // one (100 letters and digits), else the development token.

@@ -1,5 +1,7 @@
 #include "records/ApiJson.h"
 
+#include "protocol/Fields.h"
+
 #include <nlohmann/json.hpp>
 
 #include <optional>
@@ -63,13 +65,14 @@ bool BoolField(const json& object, const char* key) {
 
 JsonModel::CheckRecord ApiJson::ParseCheckRecord(std::string_view body) {
     const json answer = Parse(body);
-    return {BoolField(ExpectObject(answer, "an object"), "is_new_record")};
+    return {BoolField(ExpectObject(answer, "an object"), protocol::CheckRecordKeys::kIsNewRecord)};
 }
 
 JsonModel::PlayerInfo ApiJson::ParsePlayerInfo(std::string_view body) {
     const json answer = Parse(body);
     const json& object = ExpectObject(answer, "an object");
-    return {StringField(object, "name"), StringField(object, "id")};
+    using Keys = protocol::PlayerInfoKeys;
+    return {StringField(object, Keys::kName), StringField(object, Keys::kId)};
 }
 
 std::vector<JsonModel::Record> ApiJson::ParseRanking(std::string_view body) {
@@ -81,8 +84,9 @@ std::vector<JsonModel::Record> ApiJson::ParseRanking(std::string_view body) {
     records.reserve(answer.size());
     for (const json& entry : answer) {
         const json& object = ExpectObject(entry, "an array of objects");
-        records.push_back({StringField(object, "id"), StringField(object, "name"),
-                           StringField(object, "chain_n"), StringField(object, "score")});
+        using Keys = protocol::RecordKeys;
+        records.push_back({StringField(object, Keys::kId), StringField(object, Keys::kName),
+                           StringField(object, Keys::kChainN), StringField(object, Keys::kScore)});
     }
     return records;
 }

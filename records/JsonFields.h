@@ -1,5 +1,6 @@
 #pragma once
 
+#include "protocol/Fields.h"
 #include "records/JsonModel.h"
 
 #include <tuple>
@@ -29,8 +30,9 @@ concept JsonRecord = requires {
 };
 
 template <> struct JsonFields<JsonModel::PlayerInfo> {
-    static constexpr auto fields = std::tuple{Field("name", &JsonModel::PlayerInfo::name),
-                                              Field("id", &JsonModel::PlayerInfo::id)};
+    static constexpr auto fields =
+        std::tuple{Field(protocol::PlayerInfoKeys::kName, &JsonModel::PlayerInfo::name),
+                   Field(protocol::PlayerInfoKeys::kId, &JsonModel::PlayerInfo::id)};
 };
 
 template <> struct JsonFields<JsonModel::LocalData> {

@@ -1,7 +1,7 @@
 #include "records/LocalStorage.h"
 
-#include "platform/storage/DataDirectory.h"
-#include "platform/storage/WholeFile.h"
+#include "protocol/DataDirectory.h"
+#include "platform/files/WholeFile.h"
 
 #include <iostream>
 #include <string_view>
@@ -170,7 +170,7 @@ void LocalStorage::SetDataDirectory(std::optional<std::string> dataDir) {
 const std::string& LocalStorage::StoragePath() {
     Location& location = TheLocation();
     if (!location.storagePath) {
-        std::string dir = platform::DataDirectory::Resolve(location.dataDir, &location.whyNone);
+        std::string dir = protocol::DataDirectory::Resolve(location.dataDir, &location.whyNone);
         location.storagePath = dir.empty() ? "" : dir + "/storage/data";
     }
     return *location.storagePath;

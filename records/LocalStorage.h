@@ -34,7 +34,7 @@ public:
     static constexpr const char* kUnreadableSuffix = ".unreadable";
 
     // Chooses the persistent data directory: `dataDir` when given, else the
-    // environment's or the platform's (platform::DataDirectory), resolved at
+    // environment's or the platform's (protocol::DataDirectory), resolved at
     // the first access after this call. Call it once at start-up; tests call
     // it to point the file at a directory of their own.
     static void SetDataDirectory(std::optional<std::string> dataDir);

@@ -6,7 +6,8 @@ class ComponentRegistry;
 
 namespace tileback {
 
-// Registers the records' component types (the scene-shared store) for scene data.
+// Registers the records' component types (the registrations that outlive
+// their scene) for scene data.
 void RegisterRecordComponents(platform::ComponentRegistry& registry);
 
 } // namespace tileback

@@ -1,7 +1,7 @@
 #include "scenes/MainSceneUI.h"
 
 #include "platform/scene/Engine.h"
-#include "scenes/FadeManager.h"
+#include "effects/FadeManager.h"
 
 namespace tileback {
 

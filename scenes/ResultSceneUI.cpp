@@ -3,11 +3,11 @@
 #include "platform/scene/Engine.h"
 #include "platform/scene/GameObject.h"
 #include "platform/ui/Text.h"
-#include "records/GameSettings.h"
+#include "rules/GameSettings.h"
 #include "records/LocalData.h"
 #include "records/ScoreRegistrations.h"
-#include "records/Storage.h"
-#include "scenes/FadeManager.h"
+#include "store/Storage.h"
+#include "effects/FadeManager.h"
 
 namespace tileback {
 
@@ -25,7 +25,7 @@ void ResultSceneUI::Awake() {
     platform::Engine& engine = GetEngine();
     // The game writes whole non-negative numbers; anything else (a hand-made
     // --set) counts as 0, the same number shown, compared and sent on.
-    const int score = LocalData::ParseBestScore(Storage::Get(engine, "Score").value_or("0"));
+    const int score = LocalData::ParseBestScore(Storage::Get(engine, GameSettings::kScoreKey).value_or("0"));
     score_ = std::to_string(score);
     ScoreRegistIfNewRecord(score_);
 
@@ -50,8 +50,9 @@ void ResultSceneUI::Awake() {
 void ResultSceneUI::ScoreRegistIfNewRecord(const std::string& score) {
     // The settings as the store holds them, taken once for the whole series.
     platform::Engine& engine = GetEngine();
-    const std::string chainAndN = Storage::Get(engine, GameSettings::kChainKey).value_or("") + "-" +
-                                  Storage::Get(engine, GameSettings::kBackNumKey).value_or("");
+    const std::string chainAndN =
+        GameSettings::ChainAndN(Storage::Get(engine, GameSettings::kChainKey).value_or(""),
+                                Storage::Get(engine, GameSettings::kBackNumKey).value_or(""));
     ScoreRegistrations::Start(engine, chainAndN, score);
 }
 

@@ -6,9 +6,9 @@
 #include "platform/scene/SceneLoader.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
-#include "records/GameSettings.h"
-#include "records/Storage.h"
-#include "scenes/FadeManager.h"
+#include "rules/GameSettings.h"
+#include "store/Storage.h"
+#include "effects/FadeManager.h"
 
 #include <charconv>
 

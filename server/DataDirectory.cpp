@@ -1,31 +1,24 @@
 #include "server/DataDirectory.h"
 
+#include "protocol/DataDirectory.h"
 #include "server/ServerError.h"
 
-#include <cstdlib>
+#include <optional>
 
 namespace tileback::server {
 
 std::filesystem::path DataDirectory::Resolve(const std::string& option) {
-    if (!option.empty()) {
-        return option;
+    std::string why;
+    const std::string dir = protocol::DataDirectory::Resolve(
+        option.empty() ? std::nullopt : std::optional<std::string>(option), &why);
+    if (dir.empty()) {
+        throw ServerError(why + "; give --data-dir DIR");
     }
-    const auto env = [](const char* name) {
-        const char* value = std::getenv(name);
-        return std::string(value ? value : "");
-    };
-    if (const std::string dir = env("TILEBACK_DATA_DIR"); !dir.empty()) {
-        return dir;
-    }
-    std::filesystem::path base;
-    if (const std::string xdg = env("XDG_DATA_HOME"); !xdg.empty()) {
-        base = xdg;
-    } else if (const std::string home = env("HOME"); !home.empty()) {
-        base = std::filesystem::path(home) / ".local" / "share";
-    } else {
-        throw ServerError("no data directory: give --data-dir DIR (HOME is not set)");
-    }
-    return base / "tileback" / "tileback";
+    return dir;
+}
+
+std::filesystem::path DataDirectory::ServerFolder(const std::filesystem::path& dataDir) {
+    return dataDir / protocol::DataDirectory::kServerFolder;
 }
 
 } // namespace tileback::server

@@ -57,7 +57,7 @@ std::optional<std::string> FormFields::Decode(std::string_view encoded) {
 }
 
 std::optional<FormFields> FormFields::Parse(std::string_view body,
-                                            std::initializer_list<std::string_view> names,
+                                            std::span<const std::string_view> names,
                                             std::string& error) {
     FormFields form;
     std::size_t start = 0;

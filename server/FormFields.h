@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -19,7 +20,11 @@ public:
     // On failure returns nothing and sets `error` to one line such as
     // "repeated field: id".
     static std::optional<FormFields>
-    Parse(std::string_view body, std::initializer_list<std::string_view> names, std::string& error);
+    Parse(std::string_view body, std::span<const std::string_view> names, std::string& error);
+    static std::optional<FormFields>
+    Parse(std::string_view body, std::initializer_list<std::string_view> names, std::string& error) {
+        return Parse(body, std::span<const std::string_view>(names.begin(), names.size()), error);
+    }
 
     // The decoded value of an expected field (bytes as sent, not yet checked as text).
     const std::string& Get(std::string_view name) const;

@@ -1,6 +1,17 @@
 #include "server/RankingJson.h"
 
+#include "protocol/Fields.h"
+
 namespace tileback::server {
+
+namespace {
+
+// `{"KEY":` or `,"KEY":`, made once from the agreed keys.
+std::string Opening(char before, const char* key) {
+    return std::string(1, before) + '"' + key + "\":";
+}
+
+} // namespace
 
 void RankingJson::AppendString(std::string& out, std::string_view text) {
     static constexpr char kHex[] = "0123456789abcdef";
@@ -22,19 +33,28 @@ void RankingJson::AppendString(std::string& out, std::string_view text) {
 }
 
 std::string RankingJson::CheckRecord(bool isNewRecord) {
-    return isNewRecord ? R"({"is_new_record":true})" : R"({"is_new_record":false})";
+    static const std::string opening = Opening('{', protocol::CheckRecordKeys::kIsNewRecord);
+    return opening + (isNewRecord ? "true}" : "false}");
 }
 
 std::string RankingJson::PlayerInfo(const PlayerRecord& player) {
-    std::string out = R"({"name":)";
+    using Keys = protocol::PlayerInfoKeys;
+    static const std::string name = Opening('{', Keys::kName);
+    static const std::string id = Opening(',', Keys::kId);
+    std::string out = name;
     AppendString(out, player.name);
-    out += R"(,"id":)";
+    out += id;
     AppendString(out, player.id);
     out.push_back('}');
     return out;
 }
 
 std::string RankingJson::Ranking(const std::vector<RankingRow>& rows) {
+    using Keys = protocol::RecordKeys;
+    static const std::string id = Opening('{', Keys::kId);
+    static const std::string name = Opening(',', Keys::kName);
+    static const std::string chainN = Opening(',', Keys::kChainN);
+    static const std::string score = Opening(',', Keys::kScore);
     std::string out = "[";
     out.reserve(rows.size() * 96 + 2);
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -42,13 +62,14 @@ std::string RankingJson::Ranking(const std::vector<RankingRow>& rows) {
         if (i > 0) {
             out.push_back(',');
         }
-        out += R"({"id":)";
+        out += id;
         AppendString(out, row.id);
-        out += R"(,"name":)";
+        out += name;
         AppendString(out, row.name);
-        out += R"(,"chain_n":)";
+        out += chainN;
         AppendString(out, row.chainAndN);
-        out += R"(,"score":")";
+        out += score;
+        out.push_back('"');
         out += std::to_string(row.score);
         out += R"("})";
     }

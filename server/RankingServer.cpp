@@ -1,5 +1,6 @@
 #include "server/RankingServer.h"
 
+#include "protocol/Endpoints.h"
 #include "server/ClientAddress.h"
 #include "server/RequestLog.h"
 #include "server/ServerError.h"
@@ -11,10 +12,10 @@ namespace tileback::server {
 
 namespace {
 
-constexpr const char* kRanking = "home/ranking.json";
-constexpr const char* kCreatePlayerId = "home/create_player_id.json";
-constexpr const char* kRegist = "home/regist_if_new_record.json";
-constexpr const char* kUpdateName = "home/update_player_name.json";
+constexpr const char* kRanking = protocol::Endpoints::kRanking;
+constexpr const char* kCreatePlayerId = protocol::Endpoints::kCreateId;
+constexpr const char* kRegist = protocol::Endpoints::kRegist;
+constexpr const char* kUpdateName = protocol::Endpoints::kUpdateName;
 
 void Apply(const Answer& a, httplib::Response& res, RequestContext& ctx) {
     res.status = a.status;

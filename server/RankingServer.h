@@ -1,5 +1,7 @@
 #pragma once
 
+#include "protocol/Endpoints.h"
+#include "protocol/ServerDefaults.h"
 #include "server/AccessToken.h"
 #include "server/RankingHttpServer.h"
 #include "server/RankingService.h"
@@ -32,14 +34,14 @@ class RequestLog;
 // and, in-process, by the tests.
 class RankingServer {
 public:
-    static constexpr const char* kDirectory = "ranking";
+    static constexpr const char* kDirectory = protocol::ServerDefaults::kDirectory;
     // The largest form body taken; the game's are well under 1 KiB.
     static constexpr std::size_t kMaxBodyBytes = 4096;
 
     struct Config {
         std::string host = "127.0.0.1";
         // 0 picks a free port.
-        int port = 8080;
+        int port = protocol::ServerDefaults::kPort;
         // Worker threads; each connection holds one while it is open.
         std::size_t threads = 128;
         // Requests a second per client address (bursts of twice that); 0 is no limit.
@@ -52,7 +54,7 @@ public:
     };
 
     // Where a page served from the web root learns the base path.
-    static constexpr const char* kAboutPath = "/tileback-ranking.json";
+    static constexpr const char* kAboutPath = protocol::Endpoints::kAbout;
 
     // Throws ServerError when the web root is given and is not a directory.
     RankingServer(Config config, RankingStore& store, AccessToken token, RequestLog& log);

@@ -1,6 +1,7 @@
 #include "server/RankingService.h"
 
-#include "records/ScoreRules.h"
+#include "protocol/Fields.h"
+#include "rules/ScoreRules.h"
 #include "server/FormFields.h"
 #include "server/PlayerName.h"
 #include "server/RankingJson.h"
@@ -76,19 +77,20 @@ Answer RankingService::CreatePlayerId() {
 
 Answer RankingService::RegistIfNewRecord(std::string_view form) {
     std::string error;
-    const auto fields = FormFields::Parse(form, {"id", "chainAndN", "score"}, error);
+    using Form = protocol::RegistForm;
+    const auto fields = FormFields::Parse(form, Form::kOrder, error);
     if (!fields) {
         return Answer::Refused(400, error);
     }
-    const std::string& id = fields->Get("id");
+    const std::string& id = fields->Get(Form::kId);
     if (!IsPlayerId(id)) {
         return Answer::Refused(400, "id: expected 32 lower-case hexadecimal digits");
     }
-    const auto settings = ParseChainAndN(fields->Get("chainAndN"));
+    const auto settings = ParseChainAndN(fields->Get(Form::kChainAndN));
     if (!settings) {
         return Answer::Refused(400, "chainAndN: expected chain-N with chain 4 to 6 and N 2 to 4");
     }
-    const auto score = ParseScore(fields->Get("score"), *settings, error);
+    const auto score = ParseScore(fields->Get(Form::kScore), *settings, error);
     if (!score) {
         return Answer::Refused(400, error);
     }
@@ -110,15 +112,16 @@ Answer RankingService::RegistIfNewRecord(std::string_view form) {
 
 Answer RankingService::UpdatePlayerName(std::string_view form) {
     std::string error;
-    const auto fields = FormFields::Parse(form, {"id", "name"}, error);
+    using Form = protocol::UpdateNameForm;
+    const auto fields = FormFields::Parse(form, Form::kOrder, error);
     if (!fields) {
         return Answer::Refused(400, error);
     }
-    const std::string& id = fields->Get("id");
+    const std::string& id = fields->Get(Form::kId);
     if (!IsPlayerId(id)) {
         return Answer::Refused(400, "id: expected 32 lower-case hexadecimal digits");
     }
-    const std::string& name = fields->Get("name");
+    const std::string& name = fields->Get(Form::kName);
     if (const std::string problem = PlayerName::Problem(name); !problem.empty()) {
         return Answer::Refused(400, problem);
     }

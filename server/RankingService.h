@@ -1,6 +1,6 @@
 #pragma once
 
-#include "records/GameSettings.h"
+#include "rules/GameSettings.h"
 #include "server/RankingStore.h"
 
 #include <atomic>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "protocol/ServerDefaults.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -11,7 +13,7 @@ namespace tileback::server {
 // "--name=value"; a bad one throws ServerError naming the option.
 struct ServerOptions {
     std::string host = "127.0.0.1";
-    int port = 8080;
+    int port = protocol::ServerDefaults::kPort;
     // Empty: the SQLite file under the data directory.
     std::string db;
     // Empty: the token file under the data directory.
@@ -28,6 +30,8 @@ struct ServerOptions {
     // Empty: no files served beside the ranking.
     std::string webRoot;
     bool help = false;
+    // Print the data directory and exit (for scripts that start the server).
+    bool printDataDir = false;
 
     static ServerOptions Parse(const std::vector<std::string>& args);
     static std::string Usage();

@@ -51,6 +51,10 @@ int main(int argc, char** argv) {
         return 0;
     }
     try {
+        if (options.printDataDir) {
+            std::printf("%s\n", DataDirectory::Resolve(options.dataDir).c_str());
+            return 0;
+        }
         std::string db = options.db;
         std::string tokenFile = options.tokenFile;
         if (db.empty() || tokenFile.empty()) {

@@ -2,7 +2,7 @@
 
 #include "platform/core/JsonText.h"
 #include "platform/scene/Engine.h"
-#include "platform/storage/WholeFile.h"
+#include "platform/files/WholeFile.h"
 
 #include <filesystem>
 #include <sstream>

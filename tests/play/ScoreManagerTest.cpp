@@ -1,7 +1,7 @@
 #include "play/ScoreManager.h"
 
 #include "platform/scene/Engine.h"
-#include "records/Storage.h"
+#include "store/Storage.h"
 
 #include <gtest/gtest.h>
 

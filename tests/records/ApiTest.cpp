@@ -2,7 +2,7 @@
 
 #include "platform/core/Trace.h"
 #include "platform/net/HttpClient.h"
-#include "records/RankingServerDefaults.h"
+#include "protocol/ServerDefaults.h"
 #include "support/HttpTestServer.h"
 #include "support/NetFrames.h"
 
@@ -476,15 +476,15 @@ TEST(ApiHostName, ComesFromTheOptionElseTheEnvironmentElseTheLocalServer) {
     const std::string b = "https://b.example/x/";
     EXPECT_EQ(API::ChooseHostName(a, b.c_str()), a);
     EXPECT_EQ(API::ChooseHostName(std::nullopt, b.c_str()), b);
-    EXPECT_EQ(API::ChooseHostName(std::nullopt, ""), RankingServerDefaults::kBaseUrl);
-    EXPECT_EQ(API::ChooseHostName(std::nullopt, nullptr), RankingServerDefaults::kBaseUrl);
-    EXPECT_EQ(API::CheckHostName(RankingServerDefaults::kBaseUrl), "");
-    EXPECT_EQ(std::string(RankingServerDefaults::kToken).size(), 100u);
+    EXPECT_EQ(API::ChooseHostName(std::nullopt, ""), protocol::ServerDefaults::kBaseUrl);
+    EXPECT_EQ(API::ChooseHostName(std::nullopt, nullptr), protocol::ServerDefaults::kBaseUrl);
+    EXPECT_EQ(API::CheckHostName(protocol::ServerDefaults::kBaseUrl), "");
+    EXPECT_EQ(std::string(protocol::ServerDefaults::kToken).size(), 100u);
 }
 
 TEST(ApiHostName, TheLocalServerIsFoundByTheTokenItKeepsInTheDataDirectory) {
     platform::testing::TempDirectory dir("tileback-api-local");
-    EXPECT_EQ(API::LocalHostName(dir.Path().string()), RankingServerDefaults::kBaseUrl);
+    EXPECT_EQ(API::LocalHostName(dir.Path().string()), protocol::ServerDefaults::kBaseUrl);
     std::filesystem::create_directories(dir.Path() / "server");
     const std::string token(100, 'Q');
     std::ofstream(dir.Path() / "server" / "token") << token << "\n";
@@ -492,11 +492,11 @@ TEST(ApiHostName, TheLocalServerIsFoundByTheTokenItKeepsInTheDataDirectory) {
     EXPECT_EQ(local, "http://127.0.0.1:8080/ranking____" + token + "/");
     EXPECT_EQ(API::ChooseHostName(std::nullopt, nullptr, local), local);
     std::ofstream(dir.Path() / "server" / "token") << "short";
-    EXPECT_EQ(API::LocalHostName(dir.Path().string()), RankingServerDefaults::kBaseUrl)
+    EXPECT_EQ(API::LocalHostName(dir.Path().string()), protocol::ServerDefaults::kBaseUrl)
         << "a file that holds no token is passed over";
-    EXPECT_EQ(std::string(RankingServerDefaults::kBaseUrl),
-              "http://127.0.0.1:" + std::to_string(RankingServerDefaults::kPort) + "/" +
-                  RankingServerDefaults::kDirectory + "____" + RankingServerDefaults::kToken + "/");
+    EXPECT_EQ(std::string(protocol::ServerDefaults::kBaseUrl),
+              "http://127.0.0.1:" + std::to_string(protocol::ServerDefaults::kPort) + "/" +
+                  protocol::ServerDefaults::kDirectory + "____" + protocol::ServerDefaults::kToken + "/");
 }
 
 TEST(ApiHostName, ABadBaseUrlIsRefusedInOneLineThatHidesTheToken) {

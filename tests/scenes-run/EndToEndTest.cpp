@@ -3,8 +3,8 @@
 #include "platform/ui/InputField.h"
 #include "platform/ui/Text.h"
 #include "records/LocalData.h"
-#include "records/RankRecord.h"
-#include "records/RankingGUI.h"
+#include "scenes/RankRecord.h"
+#include "scenes/RankingGUI.h"
 #include "records/ScoreRegistrations.h"
 #include "support/RankingServerProcess.h"
 

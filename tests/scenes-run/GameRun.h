@@ -13,7 +13,7 @@
 #include "play/GameController.h"
 #include "play/PatternTracer.h"
 #include "play/ScoreManager.h"
-#include "records/Storage.h"
+#include "store/Storage.h"
 #include "support/TempDirectory.h"
 
 #include <nlohmann/json.hpp>

@@ -4,8 +4,8 @@
 #include "platform/ui/Text.h"
 #include "records/LocalData.h"
 #include "records/LocalStorage.h"
-#include "records/RankRecord.h"
-#include "records/RankingGUI.h"
+#include "scenes/RankRecord.h"
+#include "scenes/RankingGUI.h"
 #include "records/ScoreRegistrations.h"
 #include "support/HttpTestServer.h"
 

@@ -3,8 +3,8 @@
 
 #include "StoreFixture.h"
 
-#include "records/GameSettings.h"
-#include "records/ScoreRules.h"
+#include "rules/GameSettings.h"
+#include "rules/ScoreRules.h"
 #include "server/PostgresStore.h"
 
 #include <libpq-fe.h>

@@ -1,0 +1,13 @@
+#pragma once
+
+namespace platform {
+class ComponentRegistry;
+}
+
+namespace tileback {
+
+// Registers the component types of the fades and the screen effects (the
+// ready, go and time-up texts) for scene data.
+void RegisterEffectComponents(platform::ComponentRegistry& registry);
+
+} // namespace tileback

@@ -1,0 +1,23 @@
+#pragma once
+
+// The requests the game sends to the ranking server and the server answers:
+// each endpoint's path, relative to the base URL (which ends in "/"), and its
+// method. The game's API client and the server's router both read them here,
+// so a path is spelled once.
+namespace tileback::protocol {
+
+struct Endpoints {
+    // POST with RegistForm's fields; answers a CheckRecord object.
+    static constexpr const char* kRegist = "home/regist_if_new_record.json";
+    // POST with UpdateNameForm's fields; answers a PlayerInfo object.
+    static constexpr const char* kUpdateName = "home/update_player_name.json";
+    // GET; answers a PlayerInfo object with a new id.
+    static constexpr const char* kCreateId = "home/create_player_id.json";
+    // GET; answers an array of Record objects, best rank first.
+    static constexpr const char* kRanking = "home/ranking.json";
+    // GET at the server's root: where a page served by the server finds its
+    // base path. Absolute, outside any base URL.
+    static constexpr const char* kAbout = "/tileback-ranking.json";
+};
+
+} // namespace tileback::protocol

@@ -1,0 +1,31 @@
+#include "scenes/RankRecord.h"
+
+#include "platform/ui/Text.h"
+
+namespace tileback {
+
+void RankRecord::Register(platform::ComponentRegistry& registry) {
+    registry.Register<RankRecord>("RankRecord")
+        .Field("rankTextUI", &RankRecord::rankTextUI)
+        .Field("nameTextUI", &RankRecord::nameTextUI)
+        .Field("chainAndNUI", &RankRecord::chainAndNUI)
+        .Field("socreTextUI", &RankRecord::socreTextUI);
+}
+
+void RankRecord::Set(int rank, const JsonModel::Record& record, const std::string& selfPlayerId) {
+    platform::Text* texts[] = {rankTextUI, nameTextUI, chainAndNUI, socreTextUI};
+    const std::string values[] = {std::to_string(rank), record.name.value_or(""),
+                                  record.chain_n.value_or(""), record.score.value_or("")};
+    const bool self = record.id && *record.id == selfPlayerId;
+    for (int i = 0; i < 4; ++i) {
+        if (!texts[i]) {
+            continue;
+        }
+        texts[i]->text = values[i];
+        if (self) {
+            texts[i]->color = kSelfColor;
+        }
+    }
+}
+
+} // namespace tileback
