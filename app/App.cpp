@@ -4,8 +4,8 @@
 
 #include "platform/input/BoxCollider2D.h"
 #include "platform/input/InputComponents.h"
-#include "platform/render/Camera.h"
-#include "platform/render/RenderComponents.h"
+#include "platform/visual/Camera.h"
+#include "platform/visual/VisualComponents.h"
 #include "platform/render/RenderError.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/WorldPass.h"
@@ -13,7 +13,7 @@
 #include "platform/ui/InputField.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiComponents.h"
-#include "platform/ui/UiPass.h"
+#include "platform/render/UiPass.h"
 
 #include <SDL.h>
 
@@ -37,11 +37,10 @@ App::App(Options options, AppHooks hooks) : options_(std::move(options)), hooks_
     if (!std::filesystem::is_directory(scenesDir_)) {
         throw AppError(2, "--scenes-dir " + scenesDir_ + ": no such directory");
     }
-    engine_ = std::make_unique<platform::Engine>(options_.seed, scenesDir_);
-    engine_->screenSize = {static_cast<float>(options_.width), static_cast<float>(options_.height)};
-    platform::RegisterInputComponents(engine_->registry);
-    platform::RegisterUiComponents(engine_->registry);
-    platform::RegisterRenderComponents(engine_->registry);
+    sim_ = std::make_unique<platform::Simulation>(
+        options_.seed, scenesDir_,
+        platform::Vec2{static_cast<float>(options_.width), static_cast<float>(options_.height)});
+    engine_ = &sim_->GetEngine();
     if (hooks_.registerComponents) {
         hooks_.registerComponents(*engine_);
     }
@@ -99,15 +98,6 @@ App::App(Options options, AppHooks hooks) : options_(std::move(options)), hooks_
             SDL_StopTextInput();
         }
     }
-    ui_ = std::make_unique<platform::UiEventSystem>(*engine_);
-    pointers_ = std::make_unique<platform::PointerDispatch>(*engine_);
-    pointers_->SetScreenToWorld([this](platform::Vec2 pixel) -> std::optional<platform::Vec2> {
-        if (platform::Camera* camera = platform::MainCamera(*engine_)) {
-            return camera->ScreenToWorld(pixel, engine_->screenSize);
-        }
-        return std::nullopt;
-    });
-    pointers_->SetBlocked([this](const platform::Input::Pointer& p) { return ui_->Holds(p.id); });
     engine_->scenes.onLoadError = [this](const std::string& message) {
         // One line for the first fault; a run that already failed says no more.
         if (Failed()) {
@@ -168,7 +158,8 @@ void App::Fail(int exitCode) {
 }
 
 void App::GatherWindowEvents() {
-    const auto requests = sdlInput_.Poll(queue_, renderer_->PixelRatio(), engine_->screenSize);
+    const auto requests =
+        sdlInput_.Poll(sim_->Queue(), renderer_->PixelRatio(), engine_->screenSize);
     if (requests.toggleFullscreen) {
         renderer_->ToggleFullscreen();
     }
@@ -184,17 +175,17 @@ void App::FeedScript() {
         const ScriptEvent& e = script_.events[scriptNext_];
         ++scriptNext_;
         if (e.tapName.empty()) {
-            queue_.Push(e.event);
+            sim_->Push(e.event);
             continue;
         }
         platform::InputEvent press;
         press.pointer = platform::Input::kMouse;
         press.position = TapPoint(e);
         press.kind = platform::InputEvent::Kind::PointerDown;
-        queue_.Push(press);
+        sim_->Push(press);
         // The queue holds the release back to the next frame, so the press is seen.
         press.kind = platform::InputEvent::Kind::PointerUp;
-        queue_.Push(press);
+        sim_->Push(press);
     }
 }
 
@@ -237,29 +228,23 @@ void App::RunFrame() {
         }
         lastCounter_ = now;
     }
-    engine_->clock.Advance(dt);
-
-    // 2. Input: raw events, then the UI's, then the world's pointer-enter.
-    engine_->input.BeginFrame();
-    if (windowed) {
-        engine_->screenSize = renderer_->DrawableSize();
-        GatherWindowEvents();
-    }
-    FeedScript();
-    queue_.Apply(engine_->input);
-    ui_->Process();
-    pointers_->Dispatch();
-    if (windowed) {
-        sdlInput_.SetTextInput(ui_->Focused() != nullptr);
-    }
-
-    // 3. Network.
+    // 2-8. Input (the window's events, the script's, then the UI's and the
+    // world's pointer-enter), the network, then the engine's logic.
+    platform::Simulation::StepHooks step;
+    step.gatherInput = [&] {
+        if (windowed) {
+            engine_->screenSize = renderer_->DrawableSize();
+            GatherWindowEvents();
+        }
+        FeedScript();
+    };
     if (hooks_.pollNetwork) {
-        hooks_.pollNetwork(*this);
+        step.beforeLogic = [&] { hooks_.pollNetwork(*this); };
     }
-
-    // 4-8. Timers, components, ticks, tweens, routines, destroys and loads.
-    engine_->StepLogic();
+    sim_->Step(dt, step);
+    if (windowed) {
+        sdlInput_.SetTextInput(sim_->Ui().Focused() != nullptr);
+    }
 
     // 9. Drawing.
     Draw();
@@ -330,7 +315,7 @@ bool App::LimitReached() const {
         (!options_.screenshots.empty() || !script_.events.empty())) {
         const bool shotsDone = std::all_of(screenshotsTaken_.begin(), screenshotsTaken_.end(),
                                            [](bool b) { return b; });
-        return shotsDone && scriptNext_ >= script_.events.size() && queue_.Empty();
+        return shotsDone && scriptNext_ >= script_.events.size() && sim_->Queue().Empty();
     }
     return false;
 }

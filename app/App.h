@@ -3,12 +3,10 @@
 #include "app/AppHooks.h"
 #include "app/Options.h"
 #include "app/Script.h"
-#include "platform/input/InputQueue.h"
-#include "platform/input/PointerDispatch.h"
-#include "platform/input/SdlInput.h"
+#include "platform/devices/SdlInput.h"
 #include "platform/render/Picture.h"
 #include "platform/scene/Engine.h"
-#include "platform/ui/UiEventSystem.h"
+#include "platform/sim/Simulation.h"
 
 #include <cstdint>
 #include <map>
@@ -32,12 +30,13 @@ struct AppError : std::runtime_error {
     int exitCode;
 };
 
-// One running game: the Engine, the renderer (none when a headless run draws
-// nothing), the UI event system and the world pointer dispatch, driven one
-// frame at a time by RunFrame() in the order of the frame loop: clock; input
-// (window events or the script's events due now, UI events, world
-// pointer-enter); network poll; the engine's logic; drawing. Tests make one
-// in-process with a script; main() makes one from the command line.
+// One running game: the simulation (the Engine, the UI event system and the
+// world pointer dispatch) and the renderer (none when a headless run draws
+// nothing), driven one frame at a time by RunFrame() in the order of the
+// frame loop: the simulation's step, with the window's events and the
+// script's events due now as its input and the network poll before its
+// logic; then drawing. Tests make one in-process with a script; main()
+// makes one from the command line.
 class App {
 public:
     // Sets everything up but loads no scene yet; throws AppError.
@@ -50,14 +49,14 @@ public:
     const Options& GetOptions() const { return options_; }
     // The renderer, or null when this run draws nothing.
     platform::Renderer* GetRenderer() { return renderer_.get(); }
-    platform::UiEventSystem& Ui() { return *ui_; }
-    platform::PointerDispatch& Pointers() { return *pointers_; }
+    platform::UiEventSystem& Ui() { return sim_->Ui(); }
+    platform::PointerDispatch& Pointers() { return sim_->Pointers(); }
     const std::string& ScenesDir() const { return scenesDir_; }
 
     // Plays a script from the current game time on (replacing any other).
     void PlayScript(Script script);
     // Queues one input event for the next frame, as the window would.
-    void Push(platform::InputEvent event) { queue_.Push(std::move(event)); }
+    void Push(platform::InputEvent event) { sim_->Push(std::move(event)); }
 
     // Runs the beforeFirstScene hook and loads the first scene; throws AppError.
     void Start();
@@ -96,11 +95,10 @@ private:
     Options options_;
     AppHooks hooks_;
     std::string scenesDir_;
-    std::unique_ptr<platform::Engine> engine_;
+    std::unique_ptr<platform::Simulation> sim_;
+    // The simulation's engine.
+    platform::Engine* engine_ = nullptr;
     std::unique_ptr<platform::Renderer> renderer_;
-    std::unique_ptr<platform::UiEventSystem> ui_;
-    std::unique_ptr<platform::PointerDispatch> pointers_;
-    platform::InputQueue queue_;
     Script script_;
     std::size_t scriptNext_ = 0;
     double scriptStart_ = 0.0;

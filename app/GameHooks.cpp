@@ -1,10 +1,8 @@
 #include "app/GameHooks.h"
 
 #include "app/App.h"
-#include "board/BoardComponents.h"
-#include "effects/EffectComponents.h"
 #include "platform/net/HttpClient.h"
-#include "platform/render/Camera.h"
+#include "platform/visual/Camera.h"
 #include "platform/scene/Engine.h"
 #include "protocol/DataDirectory.h"
 #include "play/Autoplayer.h"
@@ -44,12 +42,9 @@ std::string CheckSetting(const std::string& key, const std::string& value) {
 AppHooks MakeGameHooks(const Options& options) {
     AppHooks hooks;
     hooks.registerComponents = [](platform::Engine& engine) {
-        Storage::Register(engine.registry);
+        RegisterRoundComponents(engine.registry);
         RegisterRecordComponents(engine.registry);
-        RegisterBoardComponents(engine.registry);
-        RegisterEffectComponents(engine.registry);
         RegisterSceneComponents(engine.registry);
-        RegisterPlayComponents(engine.registry);
     };
 
     auto autoplayer = std::make_shared<std::unique_ptr<Autoplayer>>();

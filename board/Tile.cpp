@@ -1,7 +1,7 @@
 #include "board/Tile.h"
 
-#include "platform/render/LineRenderer.h"
-#include "platform/render/SpriteRenderer.h"
+#include "platform/visual/LineRenderer.h"
+#include "platform/visual/SpriteRenderer.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/GameObject.h"
 

@@ -13,12 +13,18 @@ tileback_module(platform_tween   platform/tween   PUBLIC_DEPS platform_core)
 tileback_module(platform_files   platform/files   PUBLIC_DEPS platform_core
                 EXCLUDE ${tileback_left_out_files_files})
 tileback_module(platform_scene   platform/scene   PUBLIC_DEPS platform_rx platform_tween platform_files)
-tileback_module(platform_input   platform/input   PUBLIC_DEPS platform_scene SDL2::SDL2
-                EXCLUDE ${tileback_left_out_input_files})
-tileback_module(platform_render  platform/render  PUBLIC_DEPS platform_scene SDL2::SDL2 SDL2_ttf::SDL2_ttf SDL2_image::SDL2_image
+tileback_module(platform_input   platform/input   PUBLIC_DEPS platform_scene)
+tileback_module(platform_visual  platform/visual  PUBLIC_DEPS platform_scene)
+tileback_module(platform_ui      platform/ui      PUBLIC_DEPS platform_input platform_visual)
+tileback_module(platform_sim     platform/sim     PUBLIC_DEPS platform_ui)
+# What a round needs stops here: the window's devices, the drawing and the
+# network link SDL, fonts and libcurl.
+tileback_module(platform_devices platform/devices PUBLIC_DEPS platform_input SDL2::SDL2
+                EXCLUDE ${tileback_left_out_devices_files})
+tileback_module(platform_render  platform/render  PUBLIC_DEPS platform_ui platform_visual SDL2::SDL2
+                                                  SDL2_ttf::SDL2_ttf SDL2_image::SDL2_image
                                                   ${tileback_render_platform_deps}
                 EXCLUDE ${tileback_left_out_render_files})
-tileback_module(platform_ui      platform/ui      PUBLIC_DEPS platform_input platform_render)
 tileback_module(platform_net     platform/net     PUBLIC_DEPS platform_rx ${tileback_net_platform_deps}
                 EXCLUDE ${tileback_left_out_net_files})
 
@@ -29,7 +35,7 @@ tileback_module(game_protocol protocol EXCLUDE ${tileback_left_out_protocol_file
 tileback_module(game_rules    rules    PUBLIC_DEPS game_protocol)
 # The scene-shared store.
 tileback_module(game_store    store    PUBLIC_DEPS game_rules platform_scene)
-tileback_module(game_board    board    PUBLIC_DEPS platform_ui platform_render)
+tileback_module(game_board    board    PUBLIC_DEPS platform_ui platform_visual)
 # Fades and the ready, go and time-up texts, which the game plays too.
 tileback_module(game_effects  effects  PUBLIC_DEPS platform_ui)
 # The data file, the ranking's API client and the registrations: no UI.
@@ -37,5 +43,17 @@ tileback_module(game_records  records  PUBLIC_DEPS game_protocol game_rules game
                                                    platform_net platform_files)
 tileback_module(game_play     play     PUBLIC_DEPS game_board game_effects game_store game_rules)
 tileback_module(game_scenes   scenes   PUBLIC_DEPS game_records game_board game_effects game_store)
-tileback_module(tileback_app_lib app PUBLIC_DEPS game_play game_scenes platform_render platform_files
+tileback_module(tileback_app_lib app PUBLIC_DEPS tileback_core game_scenes platform_render
+                                                 platform_devices platform_files
                 EXCLUDE main.cpp ${tileback_left_out_app_files})
+
+# The simulation core: everything a round needs to run headless (the scene
+# graph and loader, clock, scheduler, streams, tweens, colliders and pointer
+# dispatch, the UI kit's and the world's components as data, the board, the
+# game, its effects, the store and the rules), and nothing that draws, opens
+# a window or talks to a network. The game, its tests and the ranking
+# server's replays link it.
+add_library(tileback_core INTERFACE)
+target_link_libraries(tileback_core INTERFACE game_play platform_sim)
+tileback_check_links_none(tileback_core SDL2::SDL2 SDL2_ttf::SDL2_ttf SDL2_image::SDL2_image
+                          Fontconfig::Fontconfig CURL::libcurl)

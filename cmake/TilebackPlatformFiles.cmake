@@ -8,10 +8,10 @@ set(tileback_web_protocol_files DataDirectoryBrowser.cpp)
 # platform/files: the browser's IndexedDB-backed folder.
 set(tileback_desktop_files_files)
 set(tileback_web_files_files BrowserFiles.cpp)
-# platform/input: text entry by SDL alone, or with the page's hidden text box
-# that opens a phone's keyboard.
-set(tileback_desktop_input_files TextEntrySdl.cpp)
-set(tileback_web_input_files TextEntryBrowser.cpp)
+# platform/devices: text entry by SDL alone, or with the page's hidden text
+# box that opens a phone's keyboard.
+set(tileback_desktop_devices_files TextEntrySdl.cpp)
+set(tileback_web_devices_files TextEntryBrowser.cpp)
 # platform/render: where the fonts are (fontconfig, or preloaded into the page).
 set(tileback_desktop_render_files FontFilesFontconfig.cpp)
 set(tileback_web_render_files FontFilesPreloaded.cpp)
@@ -34,6 +34,6 @@ else()
     set(tileback_render_platform_deps Fontconfig::Fontconfig)
     set(tileback_net_platform_deps CURL::libcurl)
 endif()
-foreach(part protocol files input render net app)
+foreach(part protocol files devices render net app)
     set(tileback_left_out_${part}_files ${tileback_${tileback_other_platform}_${part}_files})
 endforeach()

@@ -6,8 +6,8 @@ class ComponentRegistry;
 
 namespace tileback {
 
-// Registers the component types of the fades and the screen effects (the
-// ready, go and time-up texts) for scene data.
+// Registers the component types of the fades, the screen effects (the ready,
+// go and time-up texts) and the touch bursts for scene data.
 void RegisterEffectComponents(platform::ComponentRegistry& registry);
 
 } // namespace tileback

@@ -8,7 +8,7 @@
 #include "app/GameHooks.h"
 #include "app/Options.h"
 #include "platform/input/InputComponents.h"
-#include "platform/render/RenderComponents.h"
+#include "platform/visual/VisualComponents.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/ui/UiComponents.h"
@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     platform::Engine engine(1, DataDir().string());
     platform::RegisterInputComponents(engine.registry);
     platform::RegisterUiComponents(engine.registry);
-    platform::RegisterRenderComponents(engine.registry);
+    platform::RegisterVisualComponents(engine.registry);
     tileback::MakeGameHooks(tileback::Options{}).registerComponents(engine);
     try {
         engine.scenes.LoadSceneNow("Fuzz");

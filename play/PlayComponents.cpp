@@ -1,7 +1,12 @@
 #include "play/PlayComponents.h"
 
+#include "board/BoardComponents.h"
+#include "effects/EffectComponents.h"
+#include "store/Storage.h"
+
 #include "play/GameController.h"
 #include "play/GameInfoText.h"
+#include "play/MainSceneUI.h"
 #include "play/PatternTracer.h"
 #include "play/ScoreLabel.h"
 #include "play/ScoreManager.h"
@@ -18,6 +23,14 @@ void RegisterPlayComponents(platform::ComponentRegistry& registry) {
     GameController::Register(registry);
     ScoreLabel::Register(registry);
     GameInfoText::Register(registry);
+    MainSceneUI::Register(registry);
+}
+
+void RegisterRoundComponents(platform::ComponentRegistry& registry) {
+    Storage::Register(registry);
+    RegisterBoardComponents(registry);
+    RegisterEffectComponents(registry);
+    RegisterPlayComponents(registry);
 }
 
 } // namespace tileback

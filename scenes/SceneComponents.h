@@ -6,8 +6,8 @@ class ComponentRegistry;
 
 namespace tileback {
 
-// Registers the component types of the scenes' menus, screens, ranking panel
-// and touch effects for scene data.
+// Registers the component types of the scenes' menus, screens and ranking
+// panel for scene data.
 void RegisterSceneComponents(platform::ComponentRegistry& registry);
 
 } // namespace tileback

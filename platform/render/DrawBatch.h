@@ -4,8 +4,8 @@
 #include "platform/render/DrawList.h"
 #include "platform/render/PixelRect.h"
 #include "platform/render/RasterTriangle.h"
-#include "platform/render/Rgba8.h"
-#include "platform/render/Shape.h"
+#include "platform/visual/Rgba8.h"
+#include "platform/visual/Shape.h"
 #include "platform/render/ShapeTextures.h"
 
 #include <cmath>

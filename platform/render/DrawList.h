@@ -3,7 +3,7 @@
 #include "platform/render/PixelRect.h"
 #include "platform/render/RasterRect.h"
 #include "platform/render/RasterTriangle.h"
-#include "platform/render/Rgba8.h"
+#include "platform/visual/Rgba8.h"
 
 #include <cstddef>
 #include <cstdint>

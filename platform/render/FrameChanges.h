@@ -2,7 +2,7 @@
 
 #include "platform/render/DamageGrid.h"
 #include "platform/render/PixelRect.h"
-#include "platform/render/Rgba8.h"
+#include "platform/visual/Rgba8.h"
 
 #include <cstdint>
 #include <vector>

@@ -4,7 +4,7 @@
 #include "platform/render/RasterRect.h"
 #include "platform/render/RasterTexture.h"
 #include "platform/render/RasterTriangle.h"
-#include "platform/render/Rgba8.h"
+#include "platform/visual/Rgba8.h"
 
 #include <cstddef>
 #include <cstdint>

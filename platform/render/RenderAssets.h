@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/render/RasterTexture.h"
-#include "platform/render/Shape.h"
+#include "platform/visual/Shape.h"
 #include "platform/render/TextCache.h"
 
 #include <map>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/render/Shape.h"
+#include "platform/visual/Shape.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,10 +1,10 @@
 #include "platform/render/WorldPass.h"
 
-#include "platform/render/Camera.h"
+#include "platform/visual/Camera.h"
 #include "platform/render/DrawBatch.h"
-#include "platform/render/LayerRoot.h"
-#include "platform/render/WorldDrawable.h"
-#include "platform/render/WorldView.h"
+#include "platform/visual/LayerRoot.h"
+#include "platform/visual/WorldDrawable.h"
+#include "platform/visual/WorldView.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/GameObject.h"
 
@@ -25,7 +25,7 @@ void WorldPass::Record(Engine& engine, DrawBatch& batch) {
         }
         object.ForEachComponent<const WorldDrawable>([&](const WorldDrawable& d) {
             if (d.Shows()) {
-                items_.push_back({d.DrawDepth(), d.DrawOrder(), &d});
+                items_.push_back({d.DrawDepth(), d.DrawOrder(), &d, drawers_.For(d)});
             }
         });
         for (const auto& child : object.Children()) {
@@ -55,7 +55,11 @@ void WorldPass::Record(Engine& engine, DrawBatch& batch) {
     }
     const WorldView view(*camera, engine.screenSize);
     for (const Item& item : items_) {
-        item.drawable->DrawWorld(batch, view);
+        if (item.drawer) {
+            (*item.drawer)(*item.drawable, batch, view);
+        } else {
+            item.drawable->DrawWorld(batch, view);
+        }
     }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/core/Math.h"
-#include "platform/render/LayerRoot.h"
+#include "platform/visual/LayerRoot.h"
 #include "platform/scene/Component.h"
 
 #include <vector>

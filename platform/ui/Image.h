@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/render/Shape.h"
+#include "platform/visual/Shape.h"
 #include "platform/ui/Graphic.h"
 
 #include <string>
@@ -16,10 +16,6 @@ public:
     std::string sprite;
 
     void SetShapeName(const std::string& name);
-
-    // Fills the rectangle; panels keep small corners, buttons and badges
-    // get the tile's quarter.
-    void DrawUi(UiDrawContext& context) override;
 };
 
 } // namespace platform

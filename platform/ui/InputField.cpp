@@ -1,12 +1,9 @@
 #include "platform/ui/InputField.h"
 
-#include "platform/render/DrawBatch.h"
-#include "platform/render/RenderAssets.h"
 #include "platform/scene/Engine.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
-#include "platform/ui/UiDrawContext.h"
 #include "platform/ui/Utf8.h"
 
 #include <algorithm>
@@ -92,36 +89,6 @@ bool InputField::CaretVisible() const {
     }
     const double since = GetEngine().clock.Time() - focusTime_;
     return std::fmod(since, 1.0) < 0.5;
-}
-
-void InputField::EndChildren(UiDrawContext& context) {
-    if (!CaretVisible() || !textComponent) {
-        return;
-    }
-    const Text& text = *textComponent;
-    auto* textRect = text.Object().GetComponent<RectTransform>();
-    if (!textRect) {
-        return;
-    }
-    TextCache& texts = context.batch.Assets().Texts();
-    const float scale = context.Scale();
-    const int px = static_cast<int>(std::lround(text.fontSize * scale));
-    const std::string shown = DisplayText();
-    const float w = static_cast<float>(texts.LastLineWidth(shown, px, text.bold)) / scale;
-    const float h = static_cast<float>(texts.LineHeight(px, text.bold)) / scale;
-    const Vec2 tlo = textRect->LocalMin();
-    const Vec2 ts = textRect->Size();
-    const float x = tlo.x + (ts.x - w) * text.AlignX() + w;
-    const float y0 = tlo.y + (ts.y - h) * text.AlignY();
-    const float caret = std::max(2.0f, text.fontSize * 0.06f);
-    const Transform& tt = text.Object().transform;
-    auto at = [&](float lx, float ly) {
-        const Vec3 p = tt.TransformPoint({lx, ly, 0.0f});
-        return Vec2{p.x, p.y};
-    };
-    context.batch.UseSolid();
-    const Vec2 p[4] = {at(x, y0 + h), at(x + caret, y0 + h), at(x + caret, y0), at(x, y0)};
-    context.batch.Quad(p, ToRgba(text.color));
 }
 
 void InputField::Refresh() {

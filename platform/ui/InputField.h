@@ -52,9 +52,6 @@ public:
     // True while the caret should be drawn (focused, blinking on game time).
     bool CaretVisible() const;
 
-    // Draws the caret, while visible, after the text shown.
-    void EndChildren(UiDrawContext& context) override;
-
     bool WantsPress() const override { return interactable; }
     void OnPointerClick(const PointerEventData&) override { ActivateInputField(); }
 

@@ -1,9 +1,7 @@
 #include "platform/ui/ScrollView.h"
 
-#include "platform/render/DrawBatch.h"
 #include "platform/scene/Engine.h"
 #include "platform/ui/RectTransform.h"
-#include "platform/ui/UiDrawContext.h"
 
 #include <algorithm>
 #include <cmath>
@@ -63,31 +61,6 @@ void ScrollView::Update() {
         }
     } else if (!dragging_) {
         SetScrollOffset(ScrollOffset());
-    }
-}
-
-void ScrollView::BeginChildren(UiDrawContext& context) {
-    if (!context.rect) {
-        return;
-    }
-    // The viewport's bounding box in whole pixels: every pixel it touches.
-    const auto corners = context.rect->ScreenCorners();
-    float x0 = corners[0].x, x1 = corners[0].x, y0 = corners[0].y, y1 = corners[0].y;
-    for (const Vec2& p : corners) {
-        x0 = std::min(x0, p.x);
-        x1 = std::max(x1, p.x);
-        y0 = std::min(y0, p.y);
-        y1 = std::max(y1, p.y);
-    }
-    const int left = static_cast<int>(std::floor(x0));
-    const int top = static_cast<int>(std::floor(y0));
-    context.batch.PushClip({left, top, left + static_cast<int>(std::ceil(x1 - std::floor(x0))),
-                            top + static_cast<int>(std::ceil(y1 - std::floor(y0)))});
-}
-
-void ScrollView::EndChildren(UiDrawContext& context) {
-    if (context.rect) {
-        context.batch.PopClip();
     }
 }
 

@@ -29,10 +29,6 @@ public:
     // The largest offset: content height beyond the viewport's.
     float MaxOffset() const;
 
-    // The children are drawn inside the viewport's rectangle only.
-    void BeginChildren(UiDrawContext& context) override;
-    void EndChildren(UiDrawContext& context) override;
-
     bool WantsDrag() const override { return content != nullptr; }
     void OnBeginDrag(const PointerEventData&) override { velocity_ = 0.0f; }
     void OnDrag(const PointerEventData& e) override;

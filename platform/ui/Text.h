@@ -39,8 +39,6 @@ public:
     float AlignX() const;
     // Vertical part: 0 bottom, 0.5 middle, 1 top.
     float AlignY() const;
-
-    void DrawUi(UiDrawContext& context) override;
 };
 
 } // namespace platform

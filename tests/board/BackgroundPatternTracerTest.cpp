@@ -3,8 +3,8 @@
 #include "BackgroundScenes.h"
 #include "board/Board.h"
 #include "board/Tile.h"
-#include "platform/render/LineRenderer.h"
-#include "platform/render/SpriteRenderer.h"
+#include "platform/visual/LineRenderer.h"
+#include "platform/visual/SpriteRenderer.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/SceneLoader.h"
 

@@ -6,7 +6,7 @@
 // when the test ends.
 
 #include "board/BoardComponents.h"
-#include "platform/render/RenderComponents.h"
+#include "platform/visual/VisualComponents.h"
 #include "platform/scene/Engine.h"
 
 #include "support/EngineFrames.h"
@@ -50,7 +50,7 @@ public:
         Write("Background", {{"objects", {BackgroundObject()}}});
         Write("Empty", {{"objects", {{{"name", "Nothing"}}}}});
         engine_ = std::make_unique<platform::Engine>(seed, dir_.string());
-        platform::RegisterRenderComponents(engine_->registry);
+        platform::RegisterVisualComponents(engine_->registry);
         RegisterBoardComponents(engine_->registry);
     }
     ~BackgroundScenes() {

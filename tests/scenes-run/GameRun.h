@@ -7,7 +7,7 @@
 #include "app/App.h"
 #include "app/GameHooks.h"
 #include "board/Tile.h"
-#include "platform/render/Camera.h"
+#include "platform/visual/Camera.h"
 #include "platform/scene/Engine.h"
 #include "platform/ui/RectTransform.h"
 #include "play/GameController.h"

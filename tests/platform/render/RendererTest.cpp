@@ -1,7 +1,7 @@
 #include "platform/render/Renderer.h"
 #include "app/App.h"
 #include "app/GameHooks.h"
-#include "platform/render/SpriteRenderer.h"
+#include "platform/visual/SpriteRenderer.h"
 #include "platform/scene/Engine.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"

@@ -1,13 +1,13 @@
 #include "platform/render/WorldPass.h"
-#include "platform/render/Camera.h"
+#include "platform/visual/Camera.h"
 #include "platform/render/DrawBatch.h"
 #include "platform/render/DrawList.h"
-#include "platform/render/LayerRoot.h"
+#include "platform/visual/LayerRoot.h"
 #include "platform/render/Raster.h"
 #include "platform/render/RenderAssets.h"
-#include "platform/render/SpriteRenderer.h"
-#include "platform/render/WorldDrawable.h"
-#include "platform/render/WorldView.h"
+#include "platform/visual/SpriteRenderer.h"
+#include "platform/visual/WorldDrawable.h"
+#include "platform/visual/WorldView.h"
 #include "platform/scene/Engine.h"
 
 #include <gtest/gtest.h>

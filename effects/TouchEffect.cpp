@@ -1,4 +1,4 @@
-#include "scenes/TouchEffect.h"
+#include "effects/TouchEffect.h"
 
 #include "platform/scene/Engine.h"
 #include "platform/scene/GameObject.h"

@@ -1,4 +1,4 @@
-#include "scenes/EmitEffectInTouch.h"
+#include "effects/EmitEffectInTouch.h"
 
 #include "TouchScene.h"
 #include "platform/scene/SceneLoader.h"

@@ -1,8 +1,8 @@
-#include "platform/input/SdlInput.h"
+#include "platform/devices/SdlInput.h"
 
 #include "platform/core/Input.h"
 #include "platform/input/InputQueue.h"
-#include "platform/input/TextEntry.h"
+#include "platform/devices/TextEntry.h"
 
 #include <SDL.h>
 

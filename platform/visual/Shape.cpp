@@ -1,4 +1,4 @@
-#include "platform/render/Shape.h"
+#include "platform/visual/Shape.h"
 
 #include <array>
 #include <utility>

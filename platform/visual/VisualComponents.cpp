@@ -1,13 +1,13 @@
-#include "platform/render/RenderComponents.h"
+#include "platform/visual/VisualComponents.h"
 
-#include "platform/render/Camera.h"
-#include "platform/render/LineRenderer.h"
-#include "platform/render/SpriteRenderer.h"
+#include "platform/visual/Camera.h"
+#include "platform/visual/LineRenderer.h"
+#include "platform/visual/SpriteRenderer.h"
 #include "platform/scene/ComponentRegistry.h"
 
 namespace platform {
 
-void RegisterRenderComponents(ComponentRegistry& registry) {
+void RegisterVisualComponents(ComponentRegistry& registry) {
     registry.Register<Camera>("Camera")
         .Field("size", &Camera::size, {0.001, 1e6})
         .Field("background", &Camera::background);

@@ -1,9 +1,9 @@
-#include "scenes/EmitEffectInTouch.h"
+#include "effects/EmitEffectInTouch.h"
 
 #include "platform/scene/Engine.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/SceneLoader.h"
-#include "scenes/TouchEffect.h"
+#include "effects/TouchEffect.h"
 
 #include <memory>
 #include <string>

@@ -1,4 +1,4 @@
-#include "platform/render/Rgba8.h"
+#include "platform/visual/Rgba8.h"
 
 #include <gtest/gtest.h>
 

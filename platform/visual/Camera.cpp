@@ -1,6 +1,6 @@
-#include "platform/render/Camera.h"
+#include "platform/visual/Camera.h"
 
-#include "platform/render/WorldView.h"
+#include "platform/visual/WorldView.h"
 #include "platform/scene/Engine.h"
 
 namespace platform {

@@ -4,7 +4,7 @@
 // it to the game as input events. SDL's text input stays on beside it for a
 // desktop keyboard typing while the box has no focus (the page keeps keys
 // typed into the box away from SDL, so nothing arrives twice).
-#include "platform/input/TextEntry.h"
+#include "platform/devices/TextEntry.h"
 
 #include <SDL.h>
 #include <emscripten.h>

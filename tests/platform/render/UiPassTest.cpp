@@ -1,4 +1,4 @@
-#include "platform/ui/UiPass.h"
+#include "platform/render/UiPass.h"
 #include "platform/render/DrawBatch.h"
 #include "platform/render/DrawList.h"
 #include "platform/render/Raster.h"
@@ -7,7 +7,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/ScrollView.h"
-#include "platform/ui/UiDrawContext.h"
+#include "platform/render/UiDrawContext.h"
 #include "platform/ui/UiDrawable.h"
 
 #include <gtest/gtest.h>

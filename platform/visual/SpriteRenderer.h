@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/core/Math.h"
-#include "platform/render/Shape.h"
-#include "platform/render/WorldDrawable.h"
+#include "platform/visual/Shape.h"
+#include "platform/visual/WorldDrawable.h"
 #include "platform/scene/Component.h"
 
 #include <string>
@@ -28,7 +28,6 @@ public:
     bool Shows() const override;
     float DrawDepth() const override;
     int DrawOrder() const override { return order; }
-    void DrawWorld(DrawBatch& batch, const WorldView& view) const override;
 };
 
 } // namespace platform

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/core/Math.h"
-#include "platform/render/WorldDrawable.h"
+#include "platform/visual/WorldDrawable.h"
 #include "platform/scene/Component.h"
 
 #include <array>
@@ -33,7 +33,6 @@ public:
     // The middle of the line's world z.
     float DrawDepth() const override;
     int DrawOrder() const override { return order; }
-    void DrawWorld(DrawBatch& batch, const WorldView& view) const override;
 };
 
 } // namespace platform

@@ -5,6 +5,6 @@ namespace platform {
 class ComponentRegistry;
 
 // Registers the world drawing components (Camera, SpriteRenderer, LineRenderer) for scene data.
-void RegisterRenderComponents(ComponentRegistry& registry);
+void RegisterVisualComponents(ComponentRegistry& registry);
 
 } // namespace platform

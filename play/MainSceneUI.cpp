@@ -1,4 +1,4 @@
-#include "scenes/MainSceneUI.h"
+#include "play/MainSceneUI.h"
 
 #include "platform/scene/Engine.h"
 #include "effects/FadeManager.h"

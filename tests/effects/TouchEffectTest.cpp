@@ -1,4 +1,4 @@
-#include "scenes/TouchEffect.h"
+#include "effects/TouchEffect.h"
 
 #include "TouchScene.h"
 #include "platform/scene/SceneLoader.h"

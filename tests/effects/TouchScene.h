@@ -8,9 +8,9 @@
 #include "platform/scene/GameObject.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/UiComponents.h"
-#include "scenes/EmitEffectInTouch.h"
-#include "scenes/SceneComponents.h"
-#include "scenes/TouchEffect.h"
+#include "effects/EmitEffectInTouch.h"
+#include "effects/EffectComponents.h"
+#include "effects/TouchEffect.h"
 
 #include "support/EngineFrames.h"
 
@@ -53,7 +53,7 @@ public:
     // already holds `existing` children of its own.
     explicit TouchScene(const nlohmann::json& effect, int siblingIndex = 0, int existing = 0) {
         platform::RegisterUiComponents(engine.registry);
-        RegisterSceneComponents(engine.registry);
+        RegisterEffectComponents(engine.registry);
         platform::GameObject& canvas = engine.scenes.CreateObject("Canvas");
         canvas.AddComponent<platform::Canvas>();
         spawnerObject = &engine.scenes.CreateObject("Touches", &canvas);

@@ -1,9 +1,9 @@
-#include "platform/ui/UiPass.h"
+#include "platform/render/UiPass.h"
 
 #include "platform/scene/Engine.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
-#include "platform/ui/UiDrawContext.h"
+#include "platform/render/UiDrawContext.h"
 #include "platform/ui/UiDrawable.h"
 
 #include <algorithm>
@@ -49,19 +49,35 @@ void UiPass::DrawObject(GameObject& object, const Canvas& canvas, DrawBatch& bat
     }
     UiDrawContext context{batch, canvas, object, object.GetComponent<RectTransform>()};
     const std::size_t first = drawables_.size();
-    object.ForEachComponent<UiDrawable>([&](UiDrawable& d) { drawables_.push_back(&d); });
+    object.ForEachComponent<UiDrawable>(
+        [&](UiDrawable& d) { drawables_.emplace_back(&d, drawers_.For(d)); });
     const std::size_t last = drawables_.size();
     for (std::size_t i = first; i < last; ++i) {
-        drawables_[i]->DrawUi(context);
+        const auto [drawable, drawer] = drawables_[i];
+        if (!drawer) {
+            drawable->DrawUi(context);
+        } else if (drawer->drawUi) {
+            drawer->drawUi(*drawable, context);
+        }
     }
     for (std::size_t i = first; i < last; ++i) {
-        drawables_[i]->BeginChildren(context);
+        const auto [drawable, drawer] = drawables_[i];
+        if (!drawer) {
+            drawable->BeginChildren(context);
+        } else if (drawer->beginChildren) {
+            drawer->beginChildren(*drawable, context);
+        }
     }
     for (const auto& child : object.Children()) {
         DrawObject(*child, canvas, batch);
     }
     for (std::size_t i = last; i > first; --i) {
-        drawables_[i - 1]->EndChildren(context);
+        const auto [drawable, drawer] = drawables_[i - 1];
+        if (!drawer) {
+            drawable->EndChildren(context);
+        } else if (drawer->endChildren) {
+            drawer->endChildren(*drawable, context);
+        }
     }
     drawables_.resize(first);
 }

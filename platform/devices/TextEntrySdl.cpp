@@ -1,5 +1,5 @@
 // Text entry on a desktop: SDL's own text input and the system's IME.
-#include "platform/input/TextEntry.h"
+#include "platform/devices/TextEntry.h"
 
 #include <SDL.h>
 

@@ -1,0 +1,149 @@
+#include "platform/render/UiPass.h"
+
+#include "platform/render/DrawBatch.h"
+#include "platform/render/RenderAssets.h"
+#include "platform/render/UiDrawContext.h"
+#include "platform/scene/GameObject.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/InputField.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/Text.h"
+#include "platform/visual/Rgba8.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+// How the UI kit's own widgets are drawn: an image fills its rectangle, a
+// text shows its rendered lines, a scroll view clips its children to its
+// viewport, an input field draws its caret over its text.
+namespace platform {
+
+namespace {
+
+// Fills the rectangle; panels keep small corners, buttons and badges get the
+// tile's quarter.
+void DrawImage(UiDrawable& drawable, UiDrawContext& context) {
+    const Image& self = static_cast<const Image&>(drawable);
+    const Color c = self.DrawColor();
+    if (c.a <= 0.0f || !context.rect) {
+        return;
+    }
+    DrawBatch& batch = context.batch;
+    const Vec2 lo = context.rect->LocalMin();
+    const Vec2 size = context.rect->Size();
+    RasterTexture* texture = self.sprite.empty() ? nullptr : batch.Assets().Sprite(self.sprite);
+    const bool rounded = !texture && self.shape == Shape::Rounded;
+    if (texture) {
+        batch.Use(texture);
+    } else {
+        batch.UseShape(self.shape);
+    }
+    auto map = [&](const Vec2* uv, Vec2* pixels, int count) {
+        for (int k = 0; k < count; ++k) {
+            pixels[k] = {lo.x + uv[k].x * size.x, lo.y + (1.0f - uv[k].y) * size.y};
+        }
+        context.ToScreen(pixels, count);
+    };
+    constexpr float kMaxUiCorner = 28.0f;
+    const float r =
+        std::min(std::min(std::abs(size.x), std::abs(size.y)) * kRoundedCorner, kMaxUiCorner);
+    batch.Rectangle(map, ToRgba(c), rounded, size.x != 0 ? r / std::abs(size.x) : 0.0f,
+                    size.y != 0 ? r / std::abs(size.y) : 0.0f);
+}
+
+void DrawText(UiDrawable& drawable, UiDrawContext& context) {
+    const Text& self = static_cast<const Text&>(drawable);
+    const Color c = self.DrawColor();
+    if (c.a <= 0.0f || self.text.empty()) {
+        return;
+    }
+    const Vec2 lo = context.rect ? context.rect->LocalMin() : Vec2{};
+    const Vec2 size = context.rect ? context.rect->Size() : Vec2{};
+    const float scale = context.Scale();
+    const int px = static_cast<int>(std::lround(self.fontSize * scale));
+    const int wrapWidth = self.wrap ? static_cast<int>(size.x * scale) : 0;
+    DrawBatch& batch = context.batch;
+    const TextCache::Entry* entry = batch.Assets().Texts().Get(self.text, px, self.bold, wrapWidth, self.AlignX());
+    if (!entry) {
+        return;
+    }
+    const float w = static_cast<float>(entry->width) / scale;
+    const float h = static_cast<float>(entry->height) / scale;
+    const float x0 = lo.x + (size.x - w) * self.AlignX();
+    const float y0 = lo.y + (size.y - h) * self.AlignY();
+    batch.Use(entry->texture);
+    Vec2 p[4] = {{x0, y0 + h}, {x0 + w, y0 + h}, {x0 + w, y0}, {x0, y0}};
+    context.ToScreen(p, 4);
+    batch.Quad(p, ToRgba(c), entry->u0, entry->v0, entry->u1, entry->v1);
+}
+
+// The children are drawn inside the viewport's rectangle only.
+void ClipToViewport(UiDrawable&, UiDrawContext& context) {
+    if (!context.rect) {
+        return;
+    }
+    // The viewport's bounding box in whole pixels: every pixel it touches.
+    const auto corners = context.rect->ScreenCorners();
+    float x0 = corners[0].x, x1 = corners[0].x, y0 = corners[0].y, y1 = corners[0].y;
+    for (const Vec2& p : corners) {
+        x0 = std::min(x0, p.x);
+        x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y);
+        y1 = std::max(y1, p.y);
+    }
+    const int left = static_cast<int>(std::floor(x0));
+    const int top = static_cast<int>(std::floor(y0));
+    context.batch.PushClip({left, top, left + static_cast<int>(std::ceil(x1 - std::floor(x0))),
+                            top + static_cast<int>(std::ceil(y1 - std::floor(y0)))});
+}
+
+void EndViewportClip(UiDrawable&, UiDrawContext& context) {
+    if (context.rect) {
+        context.batch.PopClip();
+    }
+}
+
+// The caret, while visible, after the text shown.
+void DrawCaret(UiDrawable& drawable, UiDrawContext& context) {
+    const InputField& self = static_cast<const InputField&>(drawable);
+    if (!self.CaretVisible() || !self.textComponent) {
+        return;
+    }
+    const Text& text = *self.textComponent;
+    auto* textRect = text.Object().GetComponent<RectTransform>();
+    if (!textRect) {
+        return;
+    }
+    TextCache& texts = context.batch.Assets().Texts();
+    const float scale = context.Scale();
+    const int px = static_cast<int>(std::lround(text.fontSize * scale));
+    const std::string shown = self.DisplayText();
+    const float w = static_cast<float>(texts.LastLineWidth(shown, px, text.bold)) / scale;
+    const float h = static_cast<float>(texts.LineHeight(px, text.bold)) / scale;
+    const Vec2 tlo = textRect->LocalMin();
+    const Vec2 ts = textRect->Size();
+    const float x = tlo.x + (ts.x - w) * text.AlignX() + w;
+    const float y0 = tlo.y + (ts.y - h) * text.AlignY();
+    const float caret = std::max(2.0f, text.fontSize * 0.06f);
+    const Transform& tt = text.Object().transform;
+    auto at = [&](float lx, float ly) {
+        const Vec3 p = tt.TransformPoint({lx, ly, 0.0f});
+        return Vec2{p.x, p.y};
+    };
+    context.batch.UseSolid();
+    const Vec2 p[4] = {at(x, y0 + h), at(x + caret, y0 + h), at(x + caret, y0), at(x, y0)};
+    context.batch.Quad(p, ToRgba(text.color));
+}
+
+} // namespace
+
+void UiPass::AddKitDrawers() {
+    Draws<Image>({DrawImage, nullptr, nullptr});
+    Draws<Text>({DrawText, nullptr, nullptr});
+    Draws<ScrollView>({nullptr, ClipToViewport, EndViewportClip});
+    Draws<InputField>({nullptr, nullptr, DrawCaret});
+}
+
+} // namespace platform

@@ -1,0 +1,53 @@
+#include "platform/sim/Simulation.h"
+
+#include "platform/input/InputComponents.h"
+#include "platform/ui/UiComponents.h"
+#include "platform/visual/Camera.h"
+#include "platform/visual/VisualComponents.h"
+
+#include <optional>
+#include <utility>
+
+namespace platform {
+
+Simulation::Simulation(std::uint64_t seed, std::string scenesDir, Vec2 screenSize)
+    : engine_(std::make_unique<Engine>(seed, std::move(scenesDir))) {
+    engine_->screenSize = screenSize;
+    RegisterInputComponents(engine_->registry);
+    RegisterUiComponents(engine_->registry);
+    RegisterVisualComponents(engine_->registry);
+    ui_ = std::make_unique<UiEventSystem>(*engine_);
+    pointers_ = std::make_unique<PointerDispatch>(*engine_);
+    pointers_->SetScreenToWorld([this](Vec2 pixel) -> std::optional<Vec2> {
+        if (Camera* camera = MainCamera(*engine_)) {
+            return camera->ScreenToWorld(pixel, engine_->screenSize);
+        }
+        return std::nullopt;
+    });
+    // A pointer the UI holds (pressed on a button) touches no world object.
+    pointers_->SetBlocked([this](const Input::Pointer& p) { return ui_->Holds(p.id); });
+}
+
+// The scene objects end before the UI and the dispatch that point at them.
+Simulation::~Simulation() {
+    pointers_.reset();
+    ui_.reset();
+    engine_.reset();
+}
+
+void Simulation::Step(double dt, const StepHooks& hooks) {
+    engine_->clock.Advance(dt);
+    engine_->input.BeginFrame();
+    if (hooks.gatherInput) {
+        hooks.gatherInput();
+    }
+    queue_.Apply(engine_->input);
+    ui_->Process();
+    pointers_->Dispatch();
+    if (hooks.beforeLogic) {
+        hooks.beforeLogic();
+    }
+    engine_->StepLogic();
+}
+
+} // namespace platform
