@@ -6,6 +6,7 @@
 #include "app/MainLoop.h"
 
 #include "app/App.h"
+#include "platform/devices/PageBridge.h"
 #include "platform/input/InputEvent.h"
 #include "platform/files/BrowserFiles.h"
 #include "protocol/DataDirectory.h"
@@ -49,11 +50,7 @@ std::optional<int> StepApp() {
     if (first) {
         first = false;
         // The page's loading indicator goes once the game shows.
-        EM_ASM({
-            if (Module['onFirstFrame']) {
-                Module['onFirstFrame']();
-            }
-        });
+        platform::PageBridge::TellFirstFrame();
     }
     return code;
 }
@@ -68,63 +65,41 @@ void Frame(void*) {
     }
 }
 
-// Queues one event of the page's text box for the App's next frame.
-void PushText(platform::InputEvent::Kind kind, const char* text) {
-    if (!TheApp() || !text) {
-        return;
-    }
-    platform::InputEvent e;
-    e.kind = kind;
-    e.text = text;
-    TheApp()->Push(std::move(e));
+// The page's calls, as the running game's input: the back key is Escape
+// pressed and released, as a phone's back key; what the text box gives is
+// queued for the next frame, and text the IME gave up as a tap came is typed
+// and a frame run at once, so the field holds it before the game sees the tap.
+void HandlePageCalls() {
+    platform::PageBridge::Handlers handlers;
+    handlers.backKey = [] {
+        for (const Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+            SDL_Event e{};
+            e.type = type;
+            e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+            e.key.keysym.scancode = SDL_SCANCODE_AC_BACK;
+            e.key.keysym.sym = SDLK_AC_BACK;
+            SDL_PushEvent(&e);
+        }
+    };
+    handlers.textEvent = [](platform::InputEvent e) {
+        if (TheApp()) {
+            TheApp()->Push(std::move(e));
+        }
+    };
+    handlers.textCommit = [](const std::string& utf8) {
+        if (!TheApp() || EndAsked()) {
+            return;
+        }
+        platform::InputEvent e;
+        e.kind = platform::InputEvent::Kind::Text;
+        e.text = utf8;
+        TheApp()->Push(std::move(e));
+        EndAsked() = StepApp();
+    };
+    platform::PageBridge::SetHandlers(std::move(handlers));
 }
 
 } // namespace
-
-// The page's back key (a browser's back button or gesture, which the page
-// turns into this call): Escape pressed and released, as a phone's back key.
-extern "C" EMSCRIPTEN_KEEPALIVE void tileback_back_key() {
-    for (const Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
-        SDL_Event e{};
-        e.type = type;
-        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-        e.key.keysym.scancode = SDL_SCANCODE_AC_BACK;
-        e.key.keysym.sym = SDLK_AC_BACK;
-        SDL_PushEvent(&e);
-    }
-}
-
-// What is typed into the page's hidden text box (TextEntry) reaches the game
-// as the window's own input events would: text, the IME's composition in
-// progress (empty once it ends), and the editing keys the box takes.
-extern "C" EMSCRIPTEN_KEEPALIVE void tileback_text_typed(const char* utf8) {
-    PushText(platform::InputEvent::Kind::Text, utf8);
-}
-
-extern "C" EMSCRIPTEN_KEEPALIVE void tileback_text_composition(const char* utf8) {
-    PushText(platform::InputEvent::Kind::Composition, utf8);
-}
-
-// A key by the game's name for it ("Backspace", "Return"), pressed and
-// released (the queue lets the release wait a frame).
-extern "C" EMSCRIPTEN_KEEPALIVE void tileback_text_key(const char* name) {
-    if (!name || !*name) {
-        return;
-    }
-    PushText(platform::InputEvent::Kind::KeyDown, name);
-    PushText(platform::InputEvent::Kind::KeyUp, name);
-}
-
-// Text the IME gave up as a tap came (a tap ends the field's edit when it
-// lands elsewhere): typed now, and a frame is run at once, so the field holds
-// the text before the game sees the tap, which the page delivers after this.
-extern "C" EMSCRIPTEN_KEEPALIVE void tileback_text_commit(const char* utf8) {
-    if (!TheApp() || EndAsked()) {
-        return;
-    }
-    tileback_text_typed(utf8);
-    EndAsked() = StepApp();
-}
 
 int RunMainLoop(Options options, const AppFactory& make) {
     // The browser shows one frame a paint: the renderer must not wait for one too.
@@ -154,6 +129,7 @@ int RunMainLoop(Options options, const AppFactory& make) {
             End(e.exitCode);
             return;
         }
+        HandlePageCalls();
         emscripten_set_main_loop_arg(Frame, nullptr, 0, 0);
     });
     return 0;

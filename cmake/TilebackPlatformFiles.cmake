@@ -9,9 +9,10 @@ set(tileback_web_protocol_files DataDirectoryBrowser.cpp)
 set(tileback_desktop_files_files)
 set(tileback_web_files_files BrowserFiles.cpp)
 # platform/devices: text entry by SDL alone, or with the page's hidden text
-# box that opens a phone's keyboard.
+# box that opens a phone's keyboard; the browser's every call between the
+# page and the game.
 set(tileback_desktop_devices_files TextEntrySdl.cpp)
-set(tileback_web_devices_files TextEntryBrowser.cpp)
+set(tileback_web_devices_files TextEntryBrowser.cpp PageBridgeBrowser.cpp)
 # platform/render: where the fonts are (fontconfig, or preloaded into the page).
 set(tileback_desktop_render_files FontFilesFontconfig.cpp)
 set(tileback_web_render_files FontFilesPreloaded.cpp)

@@ -57,9 +57,10 @@ target_link_options(tileback PRIVATE
     -lidbfs.js
     # The page reads the trace through FS and hands over the base URL through
     # ENV before main() runs; it calls the game's entry points for its back
-    # key and its text box (MainLoopBrowser.cpp) with ccall.
+    # key and its text box with ccall (platform/devices/PageBridgeBrowser.cpp,
+    # whose EMSCRIPTEN_KEEPALIVE exports them).
     "-sEXPORTED_RUNTIME_METHODS=['FS','ENV','addRunDependency','removeRunDependency','ccall']"
-    "-sEXPORTED_FUNCTIONS=['_main','_tileback_back_key','_tileback_text_typed','_tileback_text_composition','_tileback_text_key','_tileback_text_commit']"
+    "-sEXPORTED_FUNCTIONS=['_main']"
     "SHELL:--preload-file ${TILEBACK_WEB_FONT}@/fonts/NotoSansCJKjp-Regular.otf"
     "SHELL:--preload-file ${TILEBACK_WEB_FONT_BOLD}@/fonts/NotoSansCJKjp-Bold.otf"
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/scenes-data@/scenes-data")

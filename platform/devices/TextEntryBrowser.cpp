@@ -6,37 +6,20 @@
 // typed into the box away from SDL, so nothing arrives twice).
 #include "platform/devices/TextEntry.h"
 
+#include "platform/devices/PageBridge.h"
+
 #include <SDL.h>
-#include <emscripten.h>
 
 namespace platform {
 
-namespace {
-
-// Tells the page whether the game takes text now (Module.onTextEntry).
-// (JavaScript, which clang-format would take for C++.)
-// clang-format off
-EM_JS(void, platform_text_entry_tell_page, (int on), {
-    if (Module['onTextEntry']) {
-        Module['onTextEntry'](!!on);
-    }
-});
-// clang-format on
-
-void TellPage(bool on) {
-    platform_text_entry_tell_page(on ? 1 : 0);
-}
-
-} // namespace
-
 void TextEntry::Start() {
     SDL_StartTextInput();
-    TellPage(true);
+    PageBridge::TellTextEntry(true);
 }
 
 void TextEntry::Stop() {
     SDL_StopTextInput();
-    TellPage(false);
+    PageBridge::TellTextEntry(false);
 }
 
 } // namespace platform
