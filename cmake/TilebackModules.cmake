@@ -30,9 +30,11 @@ tileback_module(platform_net     platform/net     PUBLIC_DEPS platform_rx ${tile
 
 # The game.
 # What the game and the ranking server agree on (paths, fields, defaults, the
-# data directory) and the rules they share (settings and scoring): no engine.
+# data directory) and the rules they share (settings and scoring). Of the
+# engine the rules see only platform_core, whose text readers they share with
+# the game: no SDL, so the server links them.
 tileback_module(game_protocol protocol EXCLUDE ${tileback_left_out_protocol_files})
-tileback_module(game_rules    rules    PUBLIC_DEPS game_protocol)
+tileback_module(game_rules    rules    PUBLIC_DEPS game_protocol platform_core)
 # The scene-shared store.
 tileback_module(game_store    store    PUBLIC_DEPS game_rules platform_scene)
 tileback_module(game_board    board    PUBLIC_DEPS platform_ui platform_visual)

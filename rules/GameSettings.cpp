@@ -1,10 +1,19 @@
 #include "rules/GameSettings.h"
 
+#include "platform/core/ParseInt.h"
 #include "protocol/ChainAndN.h"
 
-#include <charconv>
+#include <cstddef>
 
 namespace tileback {
+
+namespace {
+
+// The longest text a setting is read from, leading zeros included:
+// "000000004" is a setting, "0000000004" is not.
+constexpr std::size_t kMaxSettingText = 9;
+
+} // namespace
 
 std::optional<SettingRange> GameSettings::PlayableRange(std::string_view key) {
     if (key == kChainKey) {
@@ -17,20 +26,14 @@ std::optional<SettingRange> GameSettings::PlayableRange(std::string_view key) {
 }
 
 std::optional<int> GameSettings::Parse(std::string_view text, SettingRange range) {
-    if (text.empty() || text.size() > 9) {
+    if (text.size() > kMaxSettingText) {
         return std::nullopt;
     }
-    for (char c : text) {
-        if (c < '0' || c > '9') {
-            return std::nullopt;
-        }
-    }
-    int value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || !range.Contains(value)) {
+    const auto value = platform::ParseInt(text, {range.min, range.max});
+    if (!value) {
         return std::nullopt;
     }
-    return value;
+    return static_cast<int>(*value);
 }
 
 std::string GameSettings::Check(std::string_view key, std::string_view value) {

@@ -18,7 +18,8 @@ struct SettingRange {
 // in the scene-shared store, their defaults and their ranges. The one place
 // that knows them: the title menu, the result screen, the game, the command
 // line and the ranking server all ask here. The store itself keeps text;
-// this turns it into numbers and back. Pure: no engine, no I/O.
+// this turns it into numbers and back. Pure: no I/O, and of the engine only
+// platform/core's number reading.
 struct GameSettings {
     static constexpr const char* kChainKey = "Chain";
     static constexpr const char* kBackNumKey = "BackNum";
@@ -39,7 +40,8 @@ struct GameSettings {
 
     // The playable range of a key's setting, or nothing for a key that is no setting.
     static std::optional<SettingRange> PlayableRange(std::string_view key);
-    // Decimal digits only (no sign, no spaces) naming a number within `range`.
+    // Decimal digits only (no sign, no spaces), nine at most counting leading
+    // zeros, naming a number within `range`.
     static std::optional<int> Parse(std::string_view text, SettingRange range);
     // Checks a value given for a store key: empty when it is fine (any key
     // that is no setting is fine), else the complaint, such as "Chain must be

@@ -23,6 +23,8 @@ TEST(GameSettings, ParseTakesOnlyDecimalDigitsWithinTheRange) {
         {" 5", std::nullopt},
         {"5 ", std::nullopt},
         {"05", 5},
+        {"000000004", 4},
+        {"0000000004", std::nullopt},
         {"99999999999", std::nullopt},
         {"5.0", std::nullopt},
     };
