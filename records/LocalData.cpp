@@ -1,8 +1,8 @@
 #include "records/LocalData.h"
 
+#include "platform/core/ParseInt.h"
 #include "records/LocalStorage.h"
 
-#include <charconv>
 #include <utility>
 
 namespace tileback {
@@ -30,14 +30,9 @@ void LocalData::SetPlayerInfo(const std::optional<JsonModel::PlayerInfo>& info) 
 }
 
 int LocalData::ParseBestScore(std::string_view text) {
-    int value = 0;
-    const char* first = text.data();
-    const char* last = first + text.size();
-    auto [end, error] = std::from_chars(first, last, value);
-    if (error != std::errc() || end != last) {
-        return 0;
-    }
-    return value;
+    const auto value =
+        platform::ParseInt(text, platform::IntRange::Of<int>(), platform::Sign::MinusAllowed);
+    return value ? static_cast<int>(*value) : 0;
 }
 
 JsonModel::LocalData LocalData::Read() {

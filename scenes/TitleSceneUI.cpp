@@ -1,5 +1,6 @@
 #include "scenes/TitleSceneUI.h"
 
+#include "platform/core/ParseInt.h"
 #include "platform/rx/Rx.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/GameObject.h"
@@ -9,8 +10,6 @@
 #include "rules/GameSettings.h"
 #include "store/Storage.h"
 #include "effects/FadeManager.h"
-
-#include <charconv>
 
 namespace tileback {
 
@@ -38,14 +37,15 @@ template <class T> void CollectActive(GameObject& object, std::vector<T*>& out) 
     }
 }
 
-// The decimal number of a button's argument; the bindings pass "2" to "6".
-std::optional<int> ParseArgument(const std::string& text) {
-    int value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
+// The decimal number of a button's argument, if it is one of `choices`; the
+// bindings pass "2" to "6".
+std::optional<int> ParseArgument(const std::string& text, SettingRange choices) {
+    const auto value =
+        platform::ParseInt(text, {choices.min, choices.max}, platform::Sign::MinusAllowed);
+    if (!value) {
         return std::nullopt;
     }
-    return value;
+    return static_cast<int>(*value);
 }
 
 // Checks a number button's bound argument when the scene loads: a setting
@@ -150,8 +150,8 @@ void TitleSceneUI::OnClickLeftArrow() {
 }
 
 void TitleSceneUI::OnClickNumButton(const std::string& n) {
-    const auto value = ParseArgument(n);
-    if (!value || !GameSettings::kBackNumChoices.Contains(*value)) {
+    const auto value = ParseArgument(n, GameSettings::kBackNumChoices);
+    if (!value) {
         return;
     }
     SetBackNum(*value);
@@ -162,8 +162,8 @@ void TitleSceneUI::OnClickNumButton(const std::string& n) {
 }
 
 void TitleSceneUI::OnClickChainButton(const std::string& chain) {
-    const auto value = ParseArgument(chain);
-    if (!value || !GameSettings::kChainChoices.Contains(*value)) {
+    const auto value = ParseArgument(chain, GameSettings::kChainChoices);
+    if (!value) {
         return;
     }
     SetChain(*value);

@@ -1,8 +1,7 @@
 #include "store/Storage.h"
 
+#include "platform/core/ParseInt.h"
 #include "platform/scene/ComponentRegistry.h"
-
-#include <charconv>
 
 namespace tileback {
 
@@ -36,14 +35,9 @@ int StoredInt(platform::Engine& engine, const std::string& key, int fallback) {
     if (!text) {
         return fallback;
     }
-    int value = 0;
-    const char* first = text->data();
-    const char* last = first + text->size();
-    auto [end, error] = std::from_chars(first, last, value);
-    if (error != std::errc() || end != last) {
-        return fallback;
-    }
-    return value;
+    const auto value =
+        platform::ParseInt(*text, platform::IntRange::Of<int>(), platform::Sign::MinusAllowed);
+    return value ? static_cast<int>(*value) : fallback;
 }
 
 GameSettings StoredSettings(platform::Engine& engine) {
