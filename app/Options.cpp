@@ -1,16 +1,17 @@
 #include "app/Options.h"
 
 #include "platform/core/ParseDecimal.h"
+#include "platform/core/ParseInt.h"
 #include "platform/core/Utf8Check.h"
 #include "play/TimeKeeper.h"
 
-#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <iomanip>
 #include <iostream>
 #include <limits>
 #include <sstream>
+#include <string_view>
 #include <system_error>
 #include <tuple>
 
@@ -47,15 +48,14 @@ double Number(const std::string& option, const std::string& text) {
     return *v;
 }
 
+// A whole number from 0 to `max`; "-0" is 0 too.
 std::int64_t Whole(const std::string& option, const std::string& text, std::int64_t max) {
-    std::int64_t v = 0;
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, v);
-    if (ec != std::errc() || ptr != end || text.empty() || v < 0 || v > max) {
+    const auto v = platform::ParseInt(text, {0, max}, platform::Sign::MinusAllowed);
+    if (!v) {
         throw OptionError(option + ": expected a whole number from 0 to " + std::to_string(max) +
                           ", got \"" + Shown(text) + "\"");
     }
-    return v;
+    return *v;
 }
 
 // `v` if it lies within [min, max] (above min alone when `aboveMin`).
@@ -75,32 +75,35 @@ double Within(const std::string& option, double v, double min, double max, bool 
 
 // "WxH" in pixels, each side 1 to 16384.
 std::pair<int, int> Size(const std::string& text) {
-    const auto x = text.find('x');
-    auto side = [&](std::size_t from, std::size_t to) {
-        long long v = 0;
-        const char* begin = text.data() + from;
-        const char* end = text.data() + to;
-        auto [ptr, ec] = std::from_chars(begin, end, v);
-        if (ec == std::errc::result_out_of_range) {
-            return -1LL;
+    constexpr auto kMinus = platform::Sign::MinusAllowed;
+    // Whether a side is written as a number, in range or not: signed digits,
+    // or digits too many for 64 bits with anything after them, which --size
+    // has always called too large rather than malformed.
+    const auto isNumber = [](std::string_view side) {
+        if (platform::IsDecimal(side, kMinus)) {
+            return true;
         }
-        if (ec != std::errc() || ptr != end || begin == end) {
-            throw OptionError("--size: expected WIDTHxHEIGHT in pixels, such as 1080x1920, got \"" +
-                              text + "\"");
-        }
-        return v;
+        const std::string_view lead =
+            side.substr(0, side.find_first_not_of("0123456789", side.starts_with('-') ? 1 : 0));
+        return platform::IsDecimal(lead, kMinus) &&
+               !platform::ParseInt(lead, platform::IntRange::Of<std::int64_t>(), kMinus);
     };
-    if (x == std::string::npos) {
-        side(0, 0);
+    const auto x = text.find('x');
+    const std::string_view all = text;
+    const std::string_view w = all.substr(0, x);
+    const std::string_view h = x == std::string::npos ? std::string_view() : all.substr(x + 1);
+    if (!isNumber(w) || !isNumber(h)) {
+        throw OptionError("--size: expected WIDTHxHEIGHT in pixels, such as 1080x1920, got \"" +
+                          text + "\"");
     }
-    const long long w = side(0, x);
-    const long long h = side(x + 1, text.size());
-    constexpr long long kLargest = 16384;
-    if (w < 1 || h < 1 || w > kLargest || h > kLargest) {
+    constexpr platform::IntRange kSide{1, 16384};
+    const auto width = platform::ParseInt(w, kSide, kMinus);
+    const auto height = platform::ParseInt(h, kSide, kMinus);
+    if (!width || !height) {
         throw OptionError("--size: width and height must be 1 to 16384 pixels, got \"" + text +
                           "\"");
     }
-    return {static_cast<int>(w), static_cast<int>(h)};
+    return {static_cast<int>(*width), static_cast<int>(*height)};
 }
 
 } // namespace

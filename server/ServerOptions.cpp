@@ -1,26 +1,26 @@
 #include "server/ServerOptions.h"
 
+#include "platform/core/ParseDecimal.h"
+#include "platform/core/ParseInt.h"
 #include "server/ClientAddress.h"
 #include "server/ServerError.h"
 
-#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 
 namespace tileback::server {
 
 namespace {
 
-std::size_t Count(const std::string& option, const std::string& text, std::size_t min,
-                  std::size_t max) {
-    std::size_t value = 0;
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (text.empty() || ec != std::errc() || ptr != end || value < min || value > max) {
+std::size_t Count(const std::string& option, const std::string& text, std::int64_t min,
+                  std::int64_t max) {
+    const auto value = platform::ParseInt(text, {min, max});
+    if (!value) {
         throw ServerError(option + ": expected a whole number from " + std::to_string(min) +
                           " to " + std::to_string(max) + ", got \"" + text + "\"");
     }
-    return value;
+    return static_cast<std::size_t>(*value);
 }
 
 } // namespace
@@ -43,14 +43,13 @@ bool ServerOptions::SplitListen(std::string_view text, std::string& host, int& p
         h = text.substr(0, colon);
         p = text.substr(colon + 1);
     }
-    int value = 0;
-    const auto [ptr, ec] = std::from_chars(p.data(), p.data() + p.size(), value);
-    if (h.empty() || p.empty() || ec != std::errc() || ptr != p.data() + p.size() || value < 0 ||
-        value > 65535) {
+    // A '-' is read before the port's digits, so "-0" is port 0 as well.
+    const auto value = platform::ParseInt(p, {0, 65535}, platform::Sign::MinusAllowed);
+    if (h.empty() || !value) {
         return false;
     }
     host = std::string(h);
-    port = value;
+    port = static_cast<int>(*value);
     return true;
 }
 
@@ -105,15 +104,13 @@ ServerOptions ServerOptions::Parse(const std::vector<std::string>& args) {
             o.dbConnections = Count(arg, value(), 1, 1000);
         } else if (arg == "--rate") {
             const std::string v = value();
-            double rate = -1.0;
-            const auto [ptr, ec] = std::from_chars(v.data(), v.data() + v.size(), rate);
-            if (v.empty() || ec != std::errc() || ptr != v.data() + v.size() ||
-                !std::isfinite(rate) || rate < 0.0 || rate > 1e6) {
+            const std::optional<double> rate = platform::ParseDecimal(v);
+            if (!rate || !std::isfinite(*rate) || *rate < 0.0 || *rate > 1e6) {
                 throw ServerError("--rate: expected requests a second, 0 or more (0 turns the "
                                   "limit off), got \"" +
                                   v + "\"");
             }
-            o.rate = rate;
+            o.rate = *rate;
         } else if (arg == "--web-root") {
             o.webRoot = path();
         } else if (arg == "--trusted-proxy") {
