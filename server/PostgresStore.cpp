@@ -1,5 +1,6 @@
 #include "server/PostgresStore.h"
 
+#include "platform/core/ParseInt.h"
 #include "server/StoreError.h"
 
 #include <libpq-fe.h>
@@ -348,8 +349,14 @@ RankingSnapshot PostgresStore::Ranking() {
     const int rows = PQntuples(r.get());
     snapshot.rows.reserve(static_cast<std::size_t>(rows));
     for (int i = 0; i < rows; ++i) {
+        // An integer column: PostgreSQL writes it as plain decimal digits.
+        const auto score = platform::ParseInt(
+            PQgetvalue(r.get(), i, 3), platform::IntRange::Of<int>(), platform::Sign::MinusAllowed);
+        if (!score) {
+            throw StoreError("postgresql: ranking: a score that is not a 32-bit whole number");
+        }
         snapshot.rows.push_back({PQgetvalue(r.get(), i, 0), PQgetvalue(r.get(), i, 1),
-                                 PQgetvalue(r.get(), i, 2), std::atoi(PQgetvalue(r.get(), i, 3))});
+                                 PQgetvalue(r.get(), i, 2), static_cast<int>(*score)});
     }
     return snapshot;
 }

@@ -1,11 +1,14 @@
 #include "server/RankingServer.h"
 
+#include "platform/core/ParseInt.h"
 #include "protocol/Endpoints.h"
 #include "server/ClientAddress.h"
 #include "server/RequestLog.h"
 #include "server/ServerError.h"
 #include "server/StoreError.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 
 namespace tileback::server {
@@ -213,10 +216,13 @@ RankingServer::HandlerResponse RankingServer::Route(const httplib::Request& req,
         }
         if (req.has_header("Content-Length")) {
             const std::string length = req.get_header_value("Content-Length");
-            if (length.empty() || length.find_first_not_of("0123456789") != std::string::npos) {
+            if (!platform::IsDecimal(length)) {
                 return refuse(Answer::Refused(400, "bad Content-Length"));
             }
-            if (length.size() > 6 || std::stoul(length) > kMaxBodyBytes) {
+            // More than six digits, leading zeros included, is too large as well.
+            constexpr std::size_t kMaxLengthText = 6;
+            if (length.size() > kMaxLengthText ||
+                !platform::ParseInt(length, {0, static_cast<std::int64_t>(kMaxBodyBytes)})) {
                 return refuse(Answer::Refused(413, "form larger than " +
                                                        std::to_string(kMaxBodyBytes) + " bytes"));
             }

@@ -1,5 +1,6 @@
 #include "server/RankingService.h"
 
+#include "platform/core/ParseInt.h"
 #include "protocol/Fields.h"
 #include "rules/ScoreRules.h"
 #include "server/FormFields.h"
@@ -7,7 +8,7 @@
 #include "server/RankingJson.h"
 #include "server/SecureRandom.h"
 
-#include <charconv>
+#include <cstddef>
 
 namespace tileback::server {
 
@@ -42,24 +43,21 @@ std::optional<GameSettings> RankingService::ParseChainAndN(std::string_view text
 
 std::optional<int> RankingService::ParseScore(std::string_view text, GameSettings settings,
                                               std::string& error) {
-    const bool digits = !text.empty() && text.size() <= 10 &&
-                        text.find_first_not_of("0123456789") == std::string_view::npos;
-    long long value = 0;
-    if (digits) {
-        std::from_chars(text.data(), text.data() + text.size(), value);
-    }
-    if (!digits) {
+    // Ten digits at most, leading zeros included: a longer text is no score.
+    constexpr std::size_t kMaxScoreText = 10;
+    if (text.size() > kMaxScoreText || !platform::IsDecimal(text)) {
         error = "score: not a decimal integer";
         return std::nullopt;
     }
     const int bound = ScoreRules::MaxScore(settings);
-    if (value > bound) {
+    const auto value = platform::ParseInt(text, {0, bound});
+    if (!value) {
         error = "score: above " + std::to_string(bound) + ", the most a game of " +
                 settings.ChainAndN() + " can reach";
         return std::nullopt;
     }
     error.clear();
-    return static_cast<int>(value);
+    return static_cast<int>(*value);
 }
 
 Answer RankingService::CreatePlayerId() {

@@ -53,8 +53,8 @@ public:
     // The settings a chain-and-N names, only among the menu's choices and
     // only in the form the game writes ("5-3", never "05-3").
     static std::optional<GameSettings> ParseChainAndN(std::string_view text);
-    // A score for `settings`: decimal digits only, at most what a game can
-    // reach; empty `error` when it is fine.
+    // A score for `settings`: decimal digits only (ten at most, leading zeros
+    // included), at most what a game can reach; empty `error` when it is fine.
     static std::optional<int> ParseScore(std::string_view text, GameSettings settings,
                                          std::string& error);
 

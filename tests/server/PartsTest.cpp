@@ -1,13 +1,15 @@
 // The server's parts on their own: form reading, name rules, the token, the
-// rate limiter's buckets, client addresses, options, log lines.
+// rate limiter's buckets, client addresses, options, log lines, score fields.
 
 #include "TempDir.h"
+#include "rules/ScoreRules.h"
 #include "server/AccessToken.h"
 #include "server/ClientAddress.h"
 #include "server/FormFields.h"
 #include "server/PlayerName.h"
 #include "server/PostgresStore.h"
 #include "server/RankingJson.h"
+#include "server/RankingService.h"
 #include "server/RateLimiter.h"
 #include "server/RequestLog.h"
 #include "server/SecureRandom.h"
@@ -264,6 +266,37 @@ TEST(ServerOptions, ReadsTheCommandLine) {
              {"--wat"},
          }) {
         EXPECT_THROW(ServerOptions::Parse(bad), ServerError) << bad[0];
+    }
+}
+
+TEST(RankingService, ScoreIsTenDigitsAtMostAndNoMoreThanTheGameCanReach) {
+    const GameSettings settings{5, 3};
+    const int bound = ScoreRules::MaxScore(settings);
+    const std::string notDecimal = "score: not a decimal integer";
+    const std::string above =
+        "score: above " + std::to_string(bound) + ", the most a game of 5-3 can reach";
+    const struct {
+        std::string text;
+        std::optional<int> score;
+        std::string error;
+    } cases[] = {
+        {"0", 0, ""},
+        {std::to_string(bound), bound, ""},
+        {std::to_string(bound + 1), std::nullopt, above},
+        {"0000000120", 120, ""},
+        {"00000000120", std::nullopt, notDecimal},
+        {"9999999999", std::nullopt, above},
+        {"99999999999", std::nullopt, notDecimal},
+        {"", std::nullopt, notDecimal},
+        {"-1", std::nullopt, notDecimal},
+        {"+1", std::nullopt, notDecimal},
+        {" 1", std::nullopt, notDecimal},
+        {"1e2", std::nullopt, notDecimal},
+    };
+    for (const auto& c : cases) {
+        std::string error = "left over";
+        EXPECT_EQ(RankingService::ParseScore(c.text, settings, error), c.score) << c.text;
+        EXPECT_EQ(error, c.error) << c.text;
     }
 }
 
