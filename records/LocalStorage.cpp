@@ -1,7 +1,8 @@
 #include "records/LocalStorage.h"
 
-#include "protocol/DataDirectory.h"
+#include "platform/core/Utf8Check.h"
 #include "platform/files/WholeFile.h"
+#include "protocol/DataDirectory.h"
 
 #include <iostream>
 #include <string_view>
@@ -38,48 +39,6 @@ struct Document {
     std::string reason;
 };
 
-// Whether `text` is well-formed UTF-8: no stray or truncated sequences, no
-// overlong forms, no surrogates, nothing beyond U+10FFFF.
-bool IsUtf8(std::string_view text) {
-    std::size_t i = 0;
-    const auto at = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    while (i < text.size()) {
-        const unsigned char lead = at(i);
-        std::size_t length = 0;
-        unsigned char low = 0x80;
-        unsigned char high = 0xBF;
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        } else if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            low = lead == 0xE0 ? 0xA0 : 0x80;
-            high = lead == 0xED ? 0x9F : 0xBF;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            low = lead == 0xF0 ? 0x90 : 0x80;
-            high = lead == 0xF4 ? 0x8F : 0xBF;
-        } else {
-            return false;
-        }
-        if (text.size() - i < length) {
-            return false;
-        }
-        if (at(i + 1) < low || at(i + 1) > high) {
-            return false;
-        }
-        for (std::size_t k = 2; k < length; ++k) {
-            if ((at(i + k) & 0xC0) != 0x80) {
-                return false;
-            }
-        }
-        i += length;
-    }
-    return true;
-}
-
 Document Load(const std::string& path, const std::function<void(const nlohmann::json&)>& fits) {
     Document document;
     platform::FileContent content = platform::WholeFile::Read(path, LocalStorage::kMaxFileBytes);
@@ -95,7 +54,7 @@ Document Load(const std::string& path, const std::function<void(const nlohmann::
     if (text.starts_with(kByteOrderMark)) {
         text.remove_prefix(kByteOrderMark.size());
     }
-    if (!IsUtf8(text)) {
+    if (!platform::IsUtf8(text)) {
         document.reason = "it is not UTF-8 text";
         return document;
     }
