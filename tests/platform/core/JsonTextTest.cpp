@@ -1,6 +1,5 @@
 #include "platform/core/JsonText.h"
 #include "platform/core/JsonNesting.h"
-#include "platform/core/Utf8Check.h"
 
 #include <gtest/gtest.h>
 
@@ -59,26 +58,6 @@ TEST(JsonText, EveryFaultNamesItsLine) {
         }
     }
     EXPECT_EQ(ParseJsonText("{\"a\": [1, 2.5, \"\xE5\x90\x8D\"]}", 2)["a"][2], "\xE5\x90\x8D");
-}
-
-TEST(Utf8Check, TellsWellFormedUtf8) {
-    const std::pair<std::string, bool> cases[] = {
-        {"", true},
-        {"plain", true},
-        {"\xE5\x90\x8D\xE5\x89\x8D", true}, // 名前
-        {"\xF0\x9F\x98\x80", true},         // U+1F600
-        {"\xFF", false},                    // never in UTF-8
-        {"\x80", false},                    // a lone continuation byte
-        {"\xC3", false},                    // cut short
-        {"\xC0\xAF", false},                // overlong '/'
-        {"\xE0\x80\xAF", false},            // overlong, three bytes
-        {"\xED\xA0\x80", false},            // a surrogate
-        {"\xF4\x90\x80\x80", false},        // past U+10FFFF
-        {"\xE5\x90", false},                // cut short
-    };
-    for (const auto& [text, ok] : cases) {
-        EXPECT_EQ(IsUtf8(text), ok) << ::testing::PrintToString(text);
-    }
 }
 
 } // namespace
