@@ -158,8 +158,18 @@ void App::Fail(int exitCode) {
 }
 
 void App::GatherWindowEvents() {
-    const auto requests =
-        sdlInput_.Poll(sim_->Queue(), renderer_->PixelRatio(), engine_->screenSize);
+    platform::InputQueue gathered;
+    const auto requests = sdlInput_.Poll(gathered, renderer_->PixelRatio(), engine_->screenSize);
+    for (std::size_t i = 0; i < gathered.Size(); ++i) {
+        platform::InputEvent& e = gathered.At(i);
+        const bool pointer = e.kind == platform::InputEvent::Kind::PointerDown ||
+                             e.kind == platform::InputEvent::Kind::PointerMove ||
+                             e.kind == platform::InputEvent::Kind::PointerUp;
+        // A replay plays its own pointers: the window's would change its round.
+        if (!(pointer && options_.replay)) {
+            sim_->Push(std::move(e));
+        }
+    }
     if (requests.toggleFullscreen) {
         renderer_->ToggleFullscreen();
     }
@@ -237,6 +247,9 @@ void App::RunFrame() {
             GatherWindowEvents();
         }
         FeedScript();
+        if (hooks_.gatherInput) {
+            hooks_.gatherInput(*this);
+        }
     };
     if (hooks_.pollNetwork) {
         step.beforeLogic = [&] { hooks_.pollNetwork(*this); };

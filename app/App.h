@@ -46,6 +46,7 @@ public:
     ~App();
 
     platform::Engine& GetEngine() { return *engine_; }
+    platform::Simulation& GetSimulation() { return *sim_; }
     const Options& GetOptions() const { return options_; }
     // The renderer, or null when this run draws nothing.
     platform::Renderer* GetRenderer() { return renderer_.get(); }

@@ -19,6 +19,8 @@ struct AppHooks {
     std::function<void(platform::Engine&)> registerComponents;
     // Runs once, just before the first scene loads.
     std::function<void(App&)> beforeFirstScene;
+    // Input of every step, after the window's and the script's: a replay's.
+    std::function<void(App&)> gatherInput;
     // Frame phase 3: poll the network and deliver finished requests.
     std::function<void(App&)> pollNetwork;
     // Runs at the end of every frame.

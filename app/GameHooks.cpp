@@ -1,6 +1,13 @@
 #include "app/GameHooks.h"
 
 #include "app/App.h"
+#include "platform/files/WholeFile.h"
+#include "play/GameController.h"
+#include "protocol/RoundRecord.h"
+#include "records/RoundArchive.h"
+#include "replay/RoundRecorder.h"
+#include "replay/RoundReplay.h"
+#include "replay/RoundSceneHash.h"
 #include "platform/net/HttpClient.h"
 #include "platform/visual/Camera.h"
 #include "platform/scene/Engine.h"
@@ -17,6 +24,7 @@
 #include "scenes/SceneComponents.h"
 
 #include <cstdlib>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -31,6 +39,125 @@ struct Network {
     std::unique_ptr<platform::net::HttpClient> client;
     platform::Disposable api;
 };
+
+// The rounds of a run: recorded as they are played and kept in the data
+// directory, or, with --replay, one record played back.
+struct Rounds {
+    std::unique_ptr<RoundRecorder> recorder;
+    std::unique_ptr<RoundArchive> archive;
+    std::optional<protocol::RoundRecord> replay;
+    std::unique_ptr<RoundReplayer> replayer;
+    std::uint64_t replayStep = 0;
+    platform::Disposable replayEnd;
+};
+
+protocol::RoundRecord ReadReplay(const std::string& file) {
+    const platform::FileContent content =
+        platform::WholeFile::Read(file, protocol::RoundRecord::kMaxBytes);
+    if (content.status != platform::FileContent::Status::Read) {
+        throw AppError(2, "--replay " + file + ": " +
+                              (content.status == platform::FileContent::Status::Missing
+                                   ? std::string("no such file")
+                                   : content.reason));
+    }
+    protocol::RoundRecordRead read = protocol::RoundRecord::Decode(content.bytes);
+    if (!read.record) {
+        throw AppError(2, "--replay " + file + ": " + read.error);
+    }
+    return std::move(*read.record);
+}
+
+void SetUpRounds(App& app, const Options& options, Rounds& rounds) {
+    platform::Engine& engine = app.GetEngine();
+    if (options.replay) {
+        const std::optional<std::uint64_t> hash = RoundSceneHash(app.ScenesDir());
+        rounds.replay = ReadReplay(*options.replay);
+        if (!hash || *hash != rounds.replay->sceneHash) {
+            throw AppError(2, "--replay " + *options.replay +
+                                  ": the round was played on other scene data than " +
+                                  app.ScenesDir() + "'s");
+        }
+        const protocol::RoundRecord& record = *rounds.replay;
+        engine.scenes.beforeSceneWakes = [&engine, &record](platform::Scene& scene) {
+            if (scene.Name() == "Main") {
+                RoundReplayer::PrepareRound(engine, record);
+            }
+        };
+        auto previous = engine.scenes.onSceneLoaded;
+        engine.scenes.onSceneLoaded = [&engine, &app, &rounds, previous](platform::Scene& scene) {
+            if (previous) {
+                previous(scene);
+            }
+            if (scene.Name() != "Main" || rounds.replayer) {
+                return;
+            }
+            if (TimeKeeper* keeper = engine.scenes.FindObjectOfType<TimeKeeper>()) {
+                keeper->timeLimit = rounds.replay->timeLimit;
+            }
+            rounds.replayer = std::make_unique<RoundReplayer>(app.GetSimulation(), *rounds.replay);
+            if (auto* controller = engine.scenes.FindObjectOfType<GameController>()) {
+                rounds.replayEnd = controller->RoundEnded.Add([&app, &engine, &rounds] {
+                    std::cout << "tileback: the replayed round scored "
+                              << StoredInt(engine, GameSettings::kScoreKey, 0)
+                              << "; its record claims " << rounds.replay->claimedScore << "\n";
+                    app.Quit(0);
+                });
+            }
+        };
+        return;
+    }
+    rounds.recorder = std::make_unique<RoundRecorder>(app.GetSimulation(), TILEBACK_BUILD_ID);
+    const std::string dataDir = protocol::DataDirectory::Resolve(options.dataDir);
+    if (!dataDir.empty()) {
+        rounds.archive = std::make_unique<RoundArchive>(dataDir);
+    }
+    // Each round plays from a seed of its own: the run's seed for a first
+    // scene "Main", else one drawn from the game's source as the round begins.
+    // The scene data's hash is taken once, as the first round begins.
+    const std::uint64_t runSeed = options.seed;
+    RoundRecorder* recorder = rounds.recorder.get();
+    auto hash = std::make_shared<std::optional<std::uint64_t>>();
+    const std::string scenesDir = app.ScenesDir();
+    engine.scenes.beforeSceneWakes = [&engine, runSeed, recorder, hash,
+                                      scenesDir](platform::Scene& scene) {
+        if (scene.Name() != "Main") {
+            return;
+        }
+        const std::uint64_t seed = engine.clock.FrameCount() == 0 ? runSeed : engine.random.Bits();
+        engine.random.Seed(seed);
+        if (!*hash) {
+            std::string why;
+            *hash = RoundSceneHash(scenesDir, &why);
+            if (!*hash) {
+                // Without its scene data's hash a record could never be replayed.
+                std::cerr << "tileback: rounds are not recorded: " << why << "\n";
+                *hash = 0;
+            }
+        }
+        if (**hash != 0) {
+            recorder->Begin(seed, **hash);
+        }
+    };
+}
+
+// Keeps the record of a round that ended in this frame.
+void KeepFinishedRound(App& app, Rounds& rounds) {
+    if (!rounds.recorder) {
+        return;
+    }
+    std::optional<protocol::RoundRecord> record = rounds.recorder->TakeFinished();
+    if (!record) {
+        return;
+    }
+    const std::string bytes = record->Encode();
+    if (rounds.archive) {
+        rounds.archive->Keep(bytes);
+    }
+    app.GetEngine().trace.Write("record", {{"bytes", bytes.size()},
+                                           {"events", record->events.size()},
+                                           {"steps", record->steps},
+                                           {"score", record->claimedScore}});
+}
 
 } // namespace
 
@@ -48,8 +175,9 @@ AppHooks MakeGameHooks(const Options& options) {
     };
 
     auto autoplayer = std::make_shared<std::unique_ptr<Autoplayer>>();
+    auto rounds = std::make_shared<Rounds>();
     auto network = std::make_shared<Network>();
-    hooks.beforeFirstScene = [options, autoplayer, network](App& app) {
+    hooks.beforeFirstScene = [options, autoplayer, network, rounds](App& app) {
         platform::Engine& engine = app.GetEngine();
         // Without --data-dir the data file's place is chosen at its first use
         // (TILEBACK_DATA_DIR, else the platform's), so a test may choose its own first.
@@ -99,18 +227,25 @@ AppHooks MakeGameHooks(const Options& options) {
             };
             *autoplayer = std::make_unique<Autoplayer>(
                 *options.autoplay, worldToScreen,
-                [&app](platform::InputEvent e) { app.Push(std::move(e)); });
+                [&app](platform::InputEvent e) { app.Push(std::move(e)); }, options.seed);
         }
+        SetUpRounds(app, options, *rounds);
     };
     hooks.pollNetwork = [network](App&) {
         if (network->client) {
             network->client->Poll();
         }
     };
-    hooks.afterFrame = [autoplayer](App& app) {
+    hooks.gatherInput = [rounds](App&) {
+        if (rounds->replayer) {
+            rounds->replayer->Feed(static_cast<std::uint32_t>(++rounds->replayStep));
+        }
+    };
+    hooks.afterFrame = [autoplayer, rounds](App& app) {
         if (*autoplayer) {
             (*autoplayer)->Feed(app.GetEngine());
         }
+        KeepFinishedRound(app, *rounds);
     };
     return hooks;
 }

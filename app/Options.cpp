@@ -202,6 +202,13 @@ Options ParseOptions(const std::vector<std::string>& args) {
                 throw OptionError("--render-threads: must be 1 to 64, got \"" + Shown(text) + "\"");
             }
             o.renderThreads = static_cast<int>(n);
+        } else if (arg == "--replay") {
+            o.replay = value(arg, inline_);
+        } else if (arg == "--verify") {
+            if (inline_) {
+                throw OptionError("--verify: takes no value");
+            }
+            o.verify = true;
         } else if (arg == "--time-limit") {
             o.timeLimit =
                 Within(arg, Number(arg, value(arg, inline_)), 0.0, TimeKeeper::kMaxTimeLimit, true);
@@ -211,6 +218,12 @@ Options ParseOptions(const std::vector<std::string>& args) {
     }
     if (awaitingAt) {
         throw OptionError("--screenshot " + o.screenshots.back().file + ": needs --at S after it");
+    }
+    if (o.verify && !(o.replay && o.headless)) {
+        throw OptionError("--verify: goes with --replay FILE --headless");
+    }
+    if (o.replay && o.replay->empty()) {
+        throw OptionError("--replay: needs a file");
     }
     return o;
 }
@@ -232,6 +245,9 @@ std::string Usage() {
            "  --trace FILE          JSON Lines of game events\n"
            "  --screenshot FILE --at S   save a PNG of the frame at game time S (repeatable)\n"
            "  --time-limit S        the game's time limit\n"
+           "  --replay FILE         play a recorded round back (see README, \"Recorded rounds\")\n"
+           "  --verify              with --replay FILE --headless: check the round's claimed\n"
+           "                        score; exit 0 if it matches, 1 if not, 2 if malformed\n"
            "  --size WxH            window (or headless frame) size in pixels (default 540x960)\n"
            "  --render-threads N    threads drawing each frame (default: one a core, up to 8)\n"
            "  --help                this text\n";

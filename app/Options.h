@@ -37,6 +37,11 @@ struct Options {
     std::vector<ScreenshotRequest> screenshots;
     std::optional<double> timeLimit;
     std::optional<std::string> scenesDir;
+    // --replay FILE: play a recorded round back; with --verify (headless
+    // only), check its claimed score and exit 0 (it matches), 1 (it does
+    // not) or 2 (the record is malformed).
+    std::optional<std::string> replay;
+    bool verify = false;
     bool help = false;
 
     // --size WxH: the window's size, or the headless frame's.

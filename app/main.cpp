@@ -5,6 +5,7 @@
 #include "app/GameHooks.h"
 #include "app/MainLoop.h"
 #include "app/Options.h"
+#include "app/VerifyRound.h"
 
 #include <string>
 #include <vector>
@@ -14,6 +15,13 @@ int main(int argc, char** argv) {
     tileback::Options options;
     if (const auto code = tileback::ReadCommandLine("tileback", args, options)) {
         return *code;
+    }
+    if (options.replay) {
+        if (options.verify) {
+            return tileback::VerifyRoundFile(options);
+        }
+        // A replay is a round of scene "Main", its settings and seed the record's.
+        options.scene = "Main";
     }
     return tileback::RunMainLoop(options, [](const tileback::Options& o) {
         return std::make_unique<tileback::App>(o, tileback::MakeGameHooks(o));

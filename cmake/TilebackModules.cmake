@@ -48,6 +48,8 @@ tileback_module(game_scenes   scenes   PUBLIC_DEPS game_records game_board game_
 tileback_module(tileback_app_lib app PUBLIC_DEPS tileback_core game_scenes platform_render
                                                  platform_devices platform_files
                 EXCLUDE main.cpp ${tileback_left_out_app_files})
+# What a recorded round names as the build that played it.
+target_compile_definitions(tileback_app_lib PRIVATE TILEBACK_BUILD_ID="tileback ${PROJECT_VERSION}")
 
 # The simulation core: everything a round needs to run headless (the scene
 # graph and loader, clock, scheduler, streams, tweens, colliders and pointer
@@ -55,7 +57,8 @@ tileback_module(tileback_app_lib app PUBLIC_DEPS tileback_core game_scenes platf
 # game, its effects, the store and the rules), and nothing that draws, opens
 # a window or talks to a network. The game, its tests and the ranking
 # server's replays link it.
+tileback_module(game_replay   replay   PUBLIC_DEPS game_play game_protocol platform_sim)
 add_library(tileback_core INTERFACE)
-target_link_libraries(tileback_core INTERFACE game_play platform_sim)
+target_link_libraries(tileback_core INTERFACE game_play game_replay platform_sim)
 tileback_check_links_none(tileback_core SDL2::SDL2 SDL2_ttf::SDL2_ttf SDL2_image::SDL2_image
                           Fontconfig::Fontconfig CURL::libcurl)

@@ -24,8 +24,8 @@ bool Neighbours(int a, int b, int columns) {
 }
 } // namespace
 
-Autoplayer::Autoplayer(float skill, WorldToScreen worldToScreen, Push push)
-    : skill_(std::clamp(skill, 0.0f, 1.0f)), worldToScreen_(std::move(worldToScreen)),
+Autoplayer::Autoplayer(float skill, WorldToScreen worldToScreen, Push push, std::uint64_t seed)
+    : skill_(std::clamp(skill, 0.0f, 1.0f)), random_(seed), worldToScreen_(std::move(worldToScreen)),
       push_(std::move(push)) {}
 
 namespace {
@@ -38,8 +38,8 @@ platform::InputEvent FingerEvent(platform::InputEvent::Kind kind, platform::Vec2
 }
 } // namespace
 
-bool Autoplayer::Chance(platform::Engine& engine, float p) const {
-    return engine.random.Value() < p;
+bool Autoplayer::Chance(float p) {
+    return random_.Value() < p;
 }
 
 bool Autoplayer::Locate(platform::Engine& engine) {
@@ -106,10 +106,10 @@ void Autoplayer::Feed(platform::Engine& engine) {
             nextAction_ = now + kLiftPause;
             return;
         }
-        if (!hesitated_ && Chance(engine, clumsiness * 0.4f)) {
+        if (!hesitated_ && Chance(clumsiness * 0.4f)) {
             // Long enough for the hint of the pattern to show.
             hesitated_ = true;
-            nextAction_ = now + 2.2 + 1.5 * static_cast<double>(engine.random.Value());
+            nextAction_ = now + 2.2 + 1.5 * static_cast<double>(random_.Value());
             return;
         }
         hesitated_ = false;
@@ -119,11 +119,11 @@ void Autoplayer::Feed(platform::Engine& engine) {
     }
 
     if (fingerDown_ && Neighbours(currentTile_, expected, columns)) {
-        if (Chance(engine, clumsiness * 0.25f)) {
+        if (Chance(clumsiness * 0.25f)) {
             // Slip onto a wrong neighbour of the current tile, then carry on from there.
             int candidates[4] = {currentTile_ - columns, currentTile_ + 1, currentTile_ + columns,
                                  currentTile_ - 1};
-            int pick = candidates[engine.random.Range(0, 4)];
+            int pick = candidates[random_.Range(0, 4)];
             if (pick != expected && pick >= 0 && pick < tileCount &&
                 Neighbours(currentTile_, pick, columns)) {
                 Slide(pick);

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "platform/core/Math.h"
+#include "platform/core/Random.h"
 #include "platform/input/InputEvent.h"
 #include "platform/scene/Ref.h"
 
+#include <cstdint>
 #include <functional>
 
 namespace platform {
@@ -28,7 +30,10 @@ public:
     // Hands a finger event to the input of the next frame.
     using Push = std::function<void(platform::InputEvent)>;
 
-    Autoplayer(float skill, WorldToScreen worldToScreen, Push push);
+    // Its choices come from a random source of its own, seeded by `seed`:
+    // the game's own source must draw only what the game draws, so that a
+    // round recorded from this player replays without it.
+    Autoplayer(float skill, WorldToScreen worldToScreen, Push push, std::uint64_t seed = 1);
 
     // Decides the finger's next move, if it is time to; called once a frame.
     void Feed(platform::Engine& engine);
@@ -42,9 +47,10 @@ private:
     void Slide(int tile);
     void Lift();
     platform::Vec2 TileScreen(int tile) const;
-    bool Chance(platform::Engine& engine, float p) const;
+    bool Chance(float p);
 
     float skill_;
+    platform::Random random_;
     WorldToScreen worldToScreen_;
     Push push_;
     platform::Ref<PatternTracer> tracer_;

@@ -94,6 +94,7 @@ void GameController::Update() {
         break;
     case GameState::Finish:
         Storage::Set(GetEngine(), GameSettings::kScoreKey, std::to_string(scoreManager->GetScore()));
+        RoundEnded.Raise();
         GetEngine().scenes.LoadScene("Result");
         break;
     }

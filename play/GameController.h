@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/Event.h"
+
 #include "platform/scene/Component.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "play/GameState.h"
@@ -38,6 +40,8 @@ public:
     platform::GameObject* timeBar = nullptr;
     // Read by the judging: touches count only in Play.
     GameState gameState = GameState::Wait;
+    // Raised in the step the round's score is written to the store.
+    platform::Event RoundEnded;
 };
 
 } // namespace tileback

@@ -23,6 +23,13 @@ public:
     // Number of the current frame; 0 before the first one.
     std::int64_t FrameCount() const { return frameCount_; }
 
+    // Puts the clock where another run's stood (a replayed round starts at
+    // the very time its recording did, so sums of steps round alike).
+    void Set(double time, std::int64_t frameCount) {
+        time_ = time;
+        frameCount_ = frameCount;
+    }
+
 private:
     double deltaTime_ = 0.0;
     double time_ = 0.0;

@@ -53,7 +53,7 @@ Input::Pointer& Input::MousePointer() {
         return *p;
     }
     index_[kMouse] = pointers_.size();
-    pointers_.push_back(Pointer{kMouse, mousePosition_, Phase::Stationary, false});
+    pointers_.push_back(Pointer{kMouse, mousePosition_, Phase::Stationary, false, std::nullopt});
     return pointers_.back();
 }
 
@@ -65,7 +65,7 @@ void Input::FingerDown(std::int64_t id, Vec2 position) {
         const bool mouseLast = !pointers_.empty() && pointers_.back().isMouse();
         const std::size_t at = mouseLast ? pointers_.size() - 1 : pointers_.size();
         pointers_.insert(pointers_.begin() + static_cast<std::ptrdiff_t>(at),
-                         Pointer{id, position, Phase::Began, true});
+                         Pointer{id, position, Phase::Began, true, std::nullopt});
         index_[id] = at;
         if (mouseLast) {
             index_[kMouse] = at + 1;
@@ -124,6 +124,12 @@ void Input::MouseUp(Vec2 position) {
     // The mouse stays a pointer after its button goes up: it still hovers.
     if (p.phase != Phase::Began) {
         p.phase = Phase::Moved;
+    }
+}
+
+void Input::SetWorld(std::int64_t id, std::optional<Vec2> world) {
+    if (Pointer* p = FindPointer(id)) {
+        p->world = world;
     }
 }
 

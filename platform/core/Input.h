@@ -3,6 +3,7 @@
 #include "platform/core/Math.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -24,6 +25,10 @@ public:
         Vec2 position; // screen pixels, y down
         Phase phase = Phase::Stationary;
         bool down = false; // pressed (a finger is always down while it exists)
+        // The scene point the world judges the pointer at, when the game
+        // fixed one (a recorded round's, on its grid); else the camera maps
+        // `position`.
+        std::optional<Vec2> world;
         bool isMouse() const { return id == kMouse; }
     };
 
@@ -56,6 +61,8 @@ public:
     void MouseMove(Vec2 position);
     void MouseDown(Vec2 position);
     void MouseUp(Vec2 position);
+    // Sets the scene point of pointer `id` (after its event above), or clears it.
+    void SetWorld(std::int64_t id, std::optional<Vec2> world);
     void KeyDown(const std::string& key);
     void KeyUp(const std::string& key);
     void Text(const std::string& utf8) { text_ += utf8; }

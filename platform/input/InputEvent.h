@@ -3,6 +3,7 @@
 #include "platform/core/Math.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -20,6 +21,9 @@ struct InputEvent {
     Vec2 position;
     // Key name for key events; UTF-8 text for text and composition.
     std::string text;
+    // For pointer events: the scene point the world judges it at, when the
+    // game fixed one; else the camera maps `position`.
+    std::optional<Vec2> world;
 };
 
 } // namespace platform

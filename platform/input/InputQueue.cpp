@@ -25,6 +25,7 @@ void InputQueue::Apply(Input& input) {
             } else {
                 input.FingerDown(e.pointer, e.position);
             }
+            input.SetWorld(e.pointer, e.world);
             break;
         case InputEvent::Kind::PointerMove:
             if (e.pointer == Input::kMouse) {
@@ -32,6 +33,7 @@ void InputQueue::Apply(Input& input) {
             } else {
                 input.FingerMove(e.pointer, e.position);
             }
+            input.SetWorld(e.pointer, e.world);
             break;
         case InputEvent::Kind::PointerUp:
             if (has(pressed, e.pointer)) {
@@ -43,6 +45,7 @@ void InputQueue::Apply(Input& input) {
             } else {
                 input.FingerUp(e.pointer, e.position);
             }
+            input.SetWorld(e.pointer, e.world);
             break;
         case InputEvent::Kind::KeyDown:
             if (has(keysUp, e.text)) {

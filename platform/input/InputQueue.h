@@ -20,6 +20,8 @@ public:
     void Apply(Input& input);
     bool Empty() const { return queue_.empty(); }
     std::size_t Size() const { return queue_.size(); }
+    // The waiting event at `index` (0 is the oldest).
+    InputEvent& At(std::size_t index) { return queue_[index]; }
 
 private:
     std::deque<InputEvent> queue_;

@@ -58,8 +58,11 @@ void PointerDispatch::Dispatch() {
         Tracked& tracked = Track(p.id);
         tracked.seen = true;
         GameObject* hit = nullptr;
-        if (!(blocked_ && blocked_(p)) && screenToWorld_) {
-            if (std::optional<Vec2> world = screenToWorld_(p.position)) {
+        if (!(blocked_ && blocked_(p))) {
+            if (p.world) {
+                hit = HitObject(*p.world);
+            } else if (std::optional<Vec2> world =
+                           screenToWorld_ ? screenToWorld_(p.position) : std::nullopt) {
                 hit = HitObject(*world);
             }
         }

@@ -22,7 +22,8 @@ class GameObject;
 // its primary button is held (hovering touches nothing; the UI still sees
 // it). An object therefore hears one enter per
 // entry: none while the pointer stays over it, another after it leaves and
-// comes back. Pointers the UI holds (see SetBlocked) hit nothing.
+// comes back. Pointers the UI holds (see SetBlocked) hit nothing. A pointer
+// with a scene point of its own (Input::Pointer::world) is judged there.
 class PointerDispatch {
 public:
     // Maps a screen pixel to a scene point, or nothing if there is no camera.

@@ -69,6 +69,9 @@ void SceneManager::LoadSceneNow(const std::string& name) {
 void SceneManager::InstallScene(std::unique_ptr<Scene> scene) {
     current_ = std::move(scene);
     engine_.trace.Write("scene", {{"name", current_->Name()}});
+    if (beforeSceneWakes) {
+        beforeSceneWakes(*current_);
+    }
     // Wake in file order; a root moved to the lasting scene during its Awake
     // is still woken with the rest (indices, since Awake may move roots).
     std::vector<GameObject*> roots;

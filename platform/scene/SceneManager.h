@@ -46,6 +46,9 @@ public:
     void ReportError(const std::string& message);
     // Called after each scene load, once its objects are awake.
     std::function<void(Scene& scene)> onSceneLoaded;
+    // Called at each scene load once its objects are built, before any of
+    // them wakes: the moment to set what the scene's components start from.
+    std::function<void(Scene& scene)> beforeSceneWakes;
 
     // A new empty object at the root of the current scene, or under `parent`.
     GameObject& CreateObject(std::string name, GameObject* parent = nullptr);

@@ -36,18 +36,36 @@ Simulation::~Simulation() {
 }
 
 void Simulation::Step(double dt, const StepHooks& hooks) {
+    ++steps_;
     engine_->clock.Advance(dt);
     engine_->input.BeginFrame();
     if (hooks.gatherInput) {
         hooks.gatherInput();
     }
+    arrived_.clear();
+    for (std::size_t i = seen_; i < queue_.Size(); ++i) {
+        InputEvent& e = queue_.At(i);
+        if (refine_) {
+            refine_(e);
+        }
+        if (observer_) {
+            arrived_.push_back(e);
+        }
+    }
     queue_.Apply(engine_->input);
+    seen_ = queue_.Size();
     ui_->Process();
+    if (observer_) {
+        observer_(steps_, arrived_);
+    }
     pointers_->Dispatch();
     if (hooks.beforeLogic) {
         hooks.beforeLogic();
     }
     engine_->StepLogic();
+    if (afterStep_) {
+        afterStep_();
+    }
 }
 
 } // namespace platform

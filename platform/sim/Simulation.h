@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -50,12 +51,32 @@ public:
     };
     // One step of `dt` seconds.
     void Step(double dt, const StepHooks& hooks = {});
+    // The steps run so far; the first step is step 1.
+    std::uint64_t Steps() const { return steps_; }
+
+    // Sees each event once, in the step it first comes to (pushed before or
+    // during it), before it reaches the Input, and may refine it (give a
+    // pointer event the scene point it is judged at).
+    void SetRefineInput(std::function<void(InputEvent&)> refine) { refine_ = std::move(refine); }
+    // Hears, in each step, the events that first came to it (as refined),
+    // once the UI has taken its share of them: a recorder of rounds.
+    using InputObserver = std::function<void(std::uint64_t step, const std::vector<InputEvent>&)>;
+    void SetInputObserver(InputObserver observer) { observer_ = std::move(observer); }
+    // Called at the end of every step, after the engine's logic.
+    void SetAfterStep(std::function<void()> after) { afterStep_ = std::move(after); }
 
 private:
     std::unique_ptr<Engine> engine_;
     std::unique_ptr<UiEventSystem> ui_;
     std::unique_ptr<PointerDispatch> pointers_;
     InputQueue queue_;
+    std::uint64_t steps_ = 0;
+    // How many of the queue's events earlier steps have seen (and left waiting).
+    std::size_t seen_ = 0;
+    std::vector<InputEvent> arrived_;
+    std::function<void(InputEvent&)> refine_;
+    InputObserver observer_;
+    std::function<void()> afterStep_;
 };
 
 } // namespace platform

@@ -45,7 +45,7 @@ std::optional<std::string> PlayOnCore(const Round& r, double timeLimit) {
         [&](platform::Vec3 world) {
             return platform::MainCamera(engine)->WorldToScreen(world, engine.screenSize);
         },
-        [&](platform::InputEvent e) { sim.Push(std::move(e)); });
+        [&](platform::InputEvent e) { sim.Push(std::move(e)); }, r.seed);
     // Past the limit: the opening run, the countdown and the time-up effect.
     const int frames = static_cast<int>((timeLimit + 30.0) * 60.0);
     for (int i = 0; i < frames && !Storage::Contains(engine, "Score"); ++i) {

@@ -1,0 +1,156 @@
+#include "replay/RoundReplay.h"
+
+#include "platform/scene/Engine.h"
+#include "platform/sim/Simulation.h"
+#include "platform/visual/Camera.h"
+#include "play/GameController.h"
+#include "play/PlayComponents.h"
+#include "play/TimeKeeper.h"
+#include "replay/RoundSceneHash.h"
+#include "rules/GameSettings.h"
+#include "store/Storage.h"
+
+#include <sstream>
+
+namespace tileback {
+
+namespace {
+
+using Record = protocol::RoundRecord;
+
+std::string Hex(std::uint64_t v) {
+    std::ostringstream out;
+    out << std::hex << v;
+    return out.str();
+}
+
+} // namespace
+
+std::int64_t ReplayPointerId(std::uint8_t number) {
+    return number == Record::kMouse ? platform::Input::kMouse : std::int64_t{number};
+}
+
+RoundReplayer::RoundReplayer(platform::Simulation& sim, const protocol::RoundRecord& record)
+    : sim_(sim), record_(record) {
+    sim_.Pointers().SetBlocked([this](const platform::Input::Pointer& p) {
+        const auto it = takenByUi_.find(p.id);
+        return it != takenByUi_.end() && it->second;
+    });
+}
+
+RoundReplayer::~RoundReplayer() {
+    sim_.Pointers().SetBlocked(nullptr);
+}
+
+void RoundReplayer::PrepareRound(platform::Engine& engine, const protocol::RoundRecord& record) {
+    Storage::Set(engine, GameSettings::kChainKey, std::to_string(record.chain));
+    Storage::Set(engine, GameSettings::kBackNumKey, std::to_string(record.backNum));
+    engine.clock.Set(record.startTime, record.startFrame);
+    engine.random.Seed(record.seed);
+}
+
+void RoundReplayer::Feed(std::uint32_t step) {
+    platform::Engine& engine = sim_.GetEngine();
+    platform::Camera* camera = platform::MainCamera(engine);
+    while (next_ < record_.events.size() && record_.events[next_].step <= step) {
+        const Record::Event& r = record_.events[next_++];
+        platform::InputEvent e;
+        using K = Record::Event::Kind;
+        switch (r.kind) {
+        case K::Press:
+        case K::PressTakenByUi:
+            e.kind = platform::InputEvent::Kind::PointerDown;
+            takenByUi_[ReplayPointerId(r.pointer)] = r.kind == K::PressTakenByUi;
+            break;
+        case K::Move:
+            e.kind = platform::InputEvent::Kind::PointerMove;
+            break;
+        case K::Release:
+            e.kind = platform::InputEvent::Kind::PointerUp;
+            break;
+        case K::KeyDown:
+        case K::KeyUp:
+            e.kind = r.kind == K::KeyDown ? platform::InputEvent::Kind::KeyDown
+                                          : platform::InputEvent::Kind::KeyUp;
+            e.text = "Escape";
+            sim_.Push(std::move(e));
+            continue;
+        }
+        e.pointer = ReplayPointerId(r.pointer);
+        const platform::Vec2 world{Record::FromGrid(r.x), Record::FromGrid(r.y)};
+        e.world = world;
+        if (camera) {
+            e.position = camera->WorldToScreen({world.x, world.y, 0.0f}, engine.screenSize);
+        }
+        sim_.Push(std::move(e));
+    }
+}
+
+std::optional<int> ReplayScore(const protocol::RoundRecord& record, const std::string& scenesDir) {
+    platform::Simulation sim(record.seed, scenesDir,
+                             {static_cast<float>(std::max<int>(record.screenWidth, 1)),
+                              static_cast<float>(std::max<int>(record.screenHeight, 1))});
+    platform::Engine& engine = sim.GetEngine();
+    RegisterRoundComponents(engine.registry);
+    RoundReplayer::PrepareRound(engine, record);
+    engine.scenes.LoadSceneNow("Main");
+    if (TimeKeeper* keeper = engine.scenes.FindObjectOfType<TimeKeeper>()) {
+        keeper->timeLimit = record.timeLimit;
+    }
+    // Scenes the round leads to are not part of it (nor of this program).
+    engine.scenes.onLoadError = [](const std::string&) {};
+    RoundReplayer replayer(sim, record);
+    bool ended = false;
+    platform::Disposable listen;
+    if (auto* controller = engine.scenes.FindObjectOfType<GameController>()) {
+        listen = controller->RoundEnded.Add([&ended] { ended = true; });
+    }
+    for (std::uint32_t step = 1; step <= record.steps && !ended; ++step) {
+        platform::Simulation::StepHooks hooks;
+        hooks.gatherInput = [&] { replayer.Feed(step); };
+        sim.Step(record.stepSeconds, hooks);
+    }
+    if (!ended) {
+        return std::nullopt;
+    }
+    return StoredInt(engine, GameSettings::kScoreKey, 0);
+}
+
+RoundVerdict VerifyRound(std::string_view bytes, const std::string& scenesDir) {
+    RoundVerdict verdict;
+    protocol::RoundRecordRead read = Record::Decode(bytes);
+    if (!read.record) {
+        verdict.error = read.error;
+        return verdict;
+    }
+    const Record& record = *read.record;
+    std::string why;
+    const std::optional<std::uint64_t> hash = RoundSceneHash(scenesDir, &why);
+    if (!hash) {
+        verdict.error = why;
+        return verdict;
+    }
+    if (*hash != record.sceneHash) {
+        verdict.error = "made on scene data " + Hex(record.sceneHash) +
+                        ", which is not the installed scene data " + Hex(*hash);
+        return verdict;
+    }
+    if (!GameSettings::kPlayableChain.Contains(record.chain) ||
+        !GameSettings::kPlayableBackNum.Contains(record.backNum)) {
+        verdict.error = "settings " + std::to_string(record.chain) + "-" +
+                        std::to_string(record.backNum) + " no game is played with";
+        return verdict;
+    }
+    const std::optional<int> score = ReplayScore(record, scenesDir);
+    if (!score) {
+        verdict.error = "its round does not end within its " + std::to_string(record.steps) +
+                        " steps";
+        return verdict;
+    }
+    verdict.score = *score;
+    verdict.kind = *score == record.claimedScore ? RoundVerdict::Kind::Matches
+                                                 : RoundVerdict::Kind::Differs;
+    return verdict;
+}
+
+} // namespace tileback
