@@ -3,8 +3,11 @@
 #include "platform/core/JsonText.h"
 #include "platform/scene/Engine.h"
 #include "platform/files/WholeFile.h"
+#include "platform/scene/TemplatePlacer.h"
 
+#include <deque>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 
 namespace platform {
@@ -49,16 +52,36 @@ struct PendingComponent {
 };
 
 // Builds object trees from descriptions in two passes: objects and
-// components first, then the fields, so references may point anywhere.
+// components first, then the fields, so references may point anywhere. A
+// placed template is built from its expansion; a fault in it names the
+// template it came from, or the override that set the field.
 class Builder final : public FieldContext {
 public:
-    Builder(Engine& engine, std::string file, const Scene* scene)
-        : engine_(engine), file_(std::move(file)), scene_(scene) {}
+    // `fileRoots`: the top object descriptions of the file, where its "@Path"
+    // templates are found.
+    Builder(Engine& engine, std::string file, const Scene* scene,
+            std::vector<const nlohmann::json*> fileRoots)
+        : engine_(engine), file_(std::move(file)), scene_(scene), fileRoots_(std::move(fileRoots)) {
+    }
 
     std::unique_ptr<GameObject> BuildObject(const nlohmann::json& node,
                                             const std::string& parentPath, int depth = 1) {
         if (!node.is_object()) {
             Fail(parentPath, "an object must be a JSON object, got " + detail::Describe(node));
+        }
+        if (TemplatePlacer::IsPlacement(node)) {
+            PlacedObject placed = Placer().Place(node, parentPath, depth);
+            const nlohmann::json& expanded = placedNodes_.emplace_back(std::move(placed.node));
+            const std::string name = NameOf(expanded);
+            const std::string path = name.empty()         ? parentPath
+                                     : parentPath.empty() ? name
+                                                          : parentPath + "/" + name;
+            placedAt_.emplace_back(path, placed.origin);
+            for (const OverriddenField& f : placed.overridden) {
+                overridden_.insert(
+                    FieldKey(f.path.empty() ? path : path + "/" + f.path, f.type, f.field));
+            }
+            return BuildObject(expanded, parentPath, depth);
         }
         // Each level of children is two levels of JSON; a tree built in
         // memory may come without the file's limit.
@@ -75,8 +98,10 @@ public:
         const std::string path = parentPath.empty() ? name : parentPath + "/" + name;
         auto object = std::make_unique<GameObject>(engine_, name);
         nodes_[path] = &node;
+        std::string at;
         try {
             for (const auto& [key, value] : node.items()) {
+                at = key;
                 if (key == "name" || key == "components" || key == "children") {
                     continue;
                 } else if (key == "active") {
@@ -92,6 +117,9 @@ public:
                 }
             }
         } catch (const FieldError& e) {
+            if (overridden_.contains(FieldKey(path, "", at))) {
+                FailOverride(path, "\"" + at + "\": " + e.what());
+            }
             Fail(path, e.what());
         }
         if (node.contains("components")) {
@@ -142,12 +170,16 @@ public:
                             ": field \"" + key + "\"";
                 try {
                     field->assign(*p.component, value, *this);
-                } catch (const FieldError& e) {
-                    Fail(p.object->Path(),
-                         "component " + p.typeName + ": field \"" + key + "\": " + e.what());
+                } catch (const SceneDataError&) {
+                    throw;
                 } catch (const std::exception& e) {
-                    Fail(p.object->Path(),
-                         "component " + p.typeName + ": field \"" + key + "\": " + e.what());
+                    const std::string path = p.object->Path();
+                    const std::string what =
+                        "component " + p.typeName + ": field \"" + key + "\": " + e.what();
+                    if (overridden_.contains(FieldKey(path, p.typeName, key))) {
+                        FailOverride(path, what);
+                    }
+                    Fail(path, what);
                 }
             }
         }
@@ -182,12 +214,18 @@ public:
         if (ref.rfind("@", 0) != 0) {
             throw FieldError("a template is \"@Path\" or \"templates/NAME\", got \"" + ref + "\"");
         }
-        auto it = nodes_.find(ref.substr(1));
+        const std::string path = ref.substr(1);
+        auto it = nodes_.find(path);
         if (it == nodes_.end()) {
             throw FieldError("no object \"" + ref + "\" in this file to copy");
         }
-        return Template{std::make_shared<const nlohmann::json>(*it->second),
-                        file_ + ":" + ref.substr(1)};
+        // Copied with its placed templates expanded here, in the file that
+        // gives their "@Path"s their meaning.
+        const auto slash = path.rfind('/');
+        const std::string parent = slash == std::string::npos ? "" : path.substr(0, slash);
+        return Template{
+            std::make_shared<const nlohmann::json>(Placer().Expanded(*it->second, parent, 1)),
+            file_ + ":" + path};
     }
 
     const MethodInfo& FindMethod(GameObject& target, const std::string& method,
@@ -226,12 +264,46 @@ public:
         return name.empty() ? type.name() : name;
     }
 
+    // Fails the build; a fault inside a placed template says which template.
     [[noreturn]] void Fail(const std::string& objectPath, const std::string& message) const {
+        std::string note;
+        std::size_t longest = 0;
+        for (const auto& [path, origin] : placedAt_) {
+            const bool inside = objectPath == path || (objectPath.size() > path.size() &&
+                                                       objectPath.rfind(path + "/", 0) == 0);
+            if (inside && path.size() >= longest) {
+                longest = path.size();
+                note = " (placed from " + origin + ")";
+            }
+        }
         throw SceneDataError(file_ + ": " + (objectPath.empty() ? "(top)" : objectPath) + ": " +
-                             message);
+                             message + note);
     }
 
 private:
+    // A value an override put in: the fault is the override's, in this file.
+    [[noreturn]] void FailOverride(const std::string& objectPath,
+                                   const std::string& message) const {
+        throw SceneDataError(file_ + ": " + objectPath + ": override: " + message);
+    }
+
+    static std::string FieldKey(const std::string& path, const std::string& type,
+                                const std::string& field) {
+        return path + '\n' + type + '\n' + field;
+    }
+
+    static std::string NameOf(const nlohmann::json& node) {
+        auto it = node.find("name");
+        return it != node.end() && it->is_string() ? it->get<std::string>() : "";
+    }
+
+    TemplatePlacer& Placer() {
+        if (!placer_) {
+            placer_.emplace(engine_.loader, engine_.registry, file_, fileRoots_);
+        }
+        return *placer_;
+    }
+
     GameObject* FindRootPath(const std::string& path) {
         auto slash = path.find('/');
         std::string first = path.substr(0, slash);
@@ -259,6 +331,14 @@ private:
     Engine& engine_;
     std::string file_;
     const Scene* scene_;
+    std::vector<const nlohmann::json*> fileRoots_;
+    std::optional<TemplatePlacer> placer_;
+    // Expansions of the placed templates, which pending_ and nodes_ point into.
+    std::deque<nlohmann::json> placedNodes_;
+    // Each placed object's path and its template's origin.
+    std::vector<std::pair<std::string, std::string>> placedAt_;
+    // The fields overrides set: FieldKey(object path, component type, field).
+    std::set<std::string> overridden_;
     std::vector<GameObject*> roots_;
     std::map<std::string, const nlohmann::json*> nodes_;
     std::vector<PendingComponent> pending_;
@@ -271,11 +351,28 @@ private:
 std::set<std::string> SceneLoader::KnownObjectNames() const {
     std::set<std::string> names;
     std::vector<const nlohmann::json*> stack;
-    auto collect = [&](const nlohmann::json& root) {
+    auto collect = [&](const nlohmann::json& root, const std::string& file) {
+        std::vector<const nlohmann::json*> fileRoots{&root};
+        if (auto it = root.find("objects"); it != root.end() && it->is_array()) {
+            fileRoots.clear();
+            for (const auto& node : *it) {
+                fileRoots.push_back(&node);
+            }
+        }
+        TemplatePlacer placer(*this, engine_.registry, file, fileRoots);
+        std::deque<nlohmann::json> expansions;
         stack.push_back(&root);
         while (!stack.empty()) {
             const nlohmann::json& node = *stack.back();
             stack.pop_back();
+            if (TemplatePlacer::IsPlacement(node)) {
+                // A placed template gives the names of its expansion.
+                try {
+                    stack.push_back(&expansions.emplace_back(placer.Place(node, "", 1).node));
+                } catch (const SceneDataError&) {
+                }
+                continue;
+            }
             if (!node.is_object()) {
                 continue;
             }
@@ -313,7 +410,7 @@ std::set<std::string> SceneLoader::KnownObjectNames() const {
                 continue;
             }
             try {
-                collect(ReadJsonFile(entry.path().string()));
+                collect(ReadJsonFile(entry.path().string()), entry.path().string());
             } catch (const SceneDataError&) {
             }
         }
@@ -335,7 +432,13 @@ std::unique_ptr<Scene> SceneLoader::LoadScene(const std::string& name) {
 std::unique_ptr<Scene> SceneLoader::BuildScene(const std::string& name, const nlohmann::json& doc,
                                                const std::string& file) {
     auto scene = std::make_unique<Scene>(name);
-    Builder builder(engine_, file, nullptr);
+    std::vector<const nlohmann::json*> fileRoots;
+    if (doc.is_object() && doc.contains("objects") && doc["objects"].is_array()) {
+        for (const auto& node : doc["objects"]) {
+            fileRoots.push_back(&node);
+        }
+    }
+    Builder builder(engine_, file, nullptr, fileRoots);
     if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array()) {
         builder.Fail("", "a scene file is {\"objects\": [...]}");
     }
@@ -362,14 +465,14 @@ std::unique_ptr<GameObject> SceneLoader::BuildTemplate(const Template& tmpl, con
     if (!tmpl.IsSet()) {
         throw SceneDataError("a template was used before it was set");
     }
-    Builder builder(engine_, tmpl.origin, scene);
+    Builder builder(engine_, tmpl.origin, scene, {tmpl.node.get()});
     auto object = builder.BuildObject(*tmpl.node, "");
     builder.SetRoots({object.get()});
     builder.AssignFields();
     return object;
 }
 
-Template SceneLoader::LoadTemplateFile(const std::string& name) {
+Template SceneLoader::LoadTemplateFile(const std::string& name) const {
     if (!IsPlainName(name)) {
         throw FieldError("template name \"" + name + "\" is not a plain name");
     }

@@ -33,6 +33,19 @@ struct SceneDataError : std::runtime_error {
 //                  "children": [ ... ]} ]}
 // References are "@A/B" (from the scene root) or "./A" and "." (from the object
 // that carries the component); templates are "@A/B" or "templates/NAME".
+// An object may instead place a copy of a template, changing some fields:
+//   {"name": "Chain4", "template": "templates/NumberButton",
+//    "overrides": [ {"type": "RectTransform", "anchoredPosition": [-300, 0]},
+//                   {"path": "Number", "type": "Text", "text": "4"},
+//                   {"type": "Button", "onClick": {"arg": "4"}},
+//                   {"path": "Number", "active": false} ]}
+// Each override addresses the placed object or its child at "path" (names
+// from the placed object down) and one component of `type` on it, or without
+// "type" the object's own "active", "position", "scale" and "rotation"; its
+// other keys are fields as a component entry writes them. An object value
+// merges into the object the field holds, key by key; any other value takes
+// the field's place. The copy is then built as if written out in full (see
+// TemplatePlacer).
 class SceneLoader {
 public:
     SceneLoader(Engine& engine, std::string dataDir);
@@ -46,7 +59,7 @@ public:
     // against `scene` (may be null).
     std::unique_ptr<GameObject> BuildTemplate(const Template& tmpl, const Scene* scene);
     // Reads DATADIR/templates/NAME.json.
-    Template LoadTemplateFile(const std::string& name);
+    Template LoadTemplateFile(const std::string& name) const;
 
     const std::string& DataDir() const { return dataDir_; }
 
