@@ -1,6 +1,8 @@
 #include "GameRun.h"
 
+#include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "scenes/TitleSceneUI.h"
 
@@ -115,6 +117,62 @@ TEST_F(TitleScene, RankingFadesOutToTheRankingScene) {
     Play("0.5 tap Ranking\n", 0.13 + 0.2);
     EXPECT_EQ(Current(), "Title");
     ASSERT_TRUE(run.RunUntil([&] { return Current() == "Ranking"; }, 1.0));
+}
+
+// The six number buttons are placed copies of one template: as loaded (not
+// yet woken), each has its own name, place, number, caption and call, in
+// their screens' order, and the template's look.
+TEST_F(TitleScene, TheNumberButtonsLoadWithTheirNamesPlacesNumbersAndCalls) {
+    struct Row {
+        const char* path;
+        float x;
+        const char* number;
+        const char* caption;
+        const char* method;
+    };
+    const Row rows[] = {
+        {"Canvas/ButtonArea/Screen1/Chain4", -300, "4", "tiles", "OnClickChainButton"},
+        {"Canvas/ButtonArea/Screen1/Chain5", 0, "5", "tiles", "OnClickChainButton"},
+        {"Canvas/ButtonArea/Screen1/Chain6", 300, "6", "tiles", "OnClickChainButton"},
+        {"Canvas/ButtonArea/Screen2/BackNum2", -300, "2", "back", "OnClickNumButton"},
+        {"Canvas/ButtonArea/Screen2/BackNum3", 0, "3", "back", "OnClickNumButton"},
+        {"Canvas/ButtonArea/Screen2/BackNum4", 300, "4", "back", "OnClickNumButton"},
+    };
+    std::unique_ptr<platform::Scene> title = run.Engine().loader.LoadScene("Title");
+    auto names = [&](const char* path) {
+        std::vector<std::string> out;
+        for (const auto& child : title->FindPath(path)->Children()) {
+            out.push_back(child->Name());
+        }
+        return out;
+    };
+    EXPECT_EQ(names("Canvas/ButtonArea/Screen1"),
+              (std::vector<std::string>{"Chain4", "Chain5", "Chain6"}));
+    EXPECT_EQ(names("Canvas/ButtonArea/Screen2"),
+              (std::vector<std::string>{"BackNum2", "BackNum3", "BackNum4"}));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.path);
+        platform::GameObject* button = title->FindPath(row.path);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(names(row.path), (std::vector<std::string>{"Number", "Caption"}));
+        const auto* rect = button->GetComponent<platform::RectTransform>();
+        EXPECT_EQ(rect->AnchoredPosition(), (platform::Vec2{row.x, 0}));
+        EXPECT_EQ(rect->sizeDelta, (platform::Vec2{230, 250}));
+        EXPECT_EQ(button->GetComponent<platform::Image>()->color,
+                  (platform::Color{0.16f, 0.18f, 0.25f, 0.0f}));
+        const auto& onClick = button->GetComponent<platform::Button>()->onClick;
+        ASSERT_EQ(onClick.size(), 1u);
+        EXPECT_EQ(onClick[0].target->Object().Path(), "Menu");
+        EXPECT_EQ(onClick[0].method->name, row.method);
+        EXPECT_EQ(onClick[0].arg, row.number);
+        const auto* number = button->Child("Number")->GetComponent<platform::Text>();
+        EXPECT_EQ(number->text, row.number);
+        EXPECT_EQ(number->fontSize, 110.0f);
+        EXPECT_TRUE(number->bold);
+        const auto* caption = button->Child("Caption")->GetComponent<platform::Text>();
+        EXPECT_EQ(caption->text, row.caption);
+        EXPECT_EQ(caption->fontSize, 36.0f);
+    }
 }
 
 } // namespace

@@ -166,8 +166,60 @@ function canvasBox(page) {
     });
 }
 
+function readSceneData(relative) {
+    return JSON.parse(fs.readFileSync(path.join(sourceDir, 'scenes-data', relative + '.json'), 'utf8'));
+}
+
+// An object description with its placed templates expanded as the scene
+// loader expands them: a copy of the template ("@Path" among `roots`, the
+// top objects of its file, or "templates/NAME"), named by the placement,
+// with its overrides applied. Checking them is the loader's work.
+function expandObject(node, roots) {
+    if (!node.template) {
+        return node.children ? { ...node, children: node.children.map((c) => expandObject(c, roots)) } : node;
+    }
+    let source;
+    if (node.template.startsWith('@')) {
+        let level = roots;
+        for (const name of node.template.slice(1).split('/')) {
+            source = level.map((o) => expandObject(o, roots)).find((o) => o.name === name);
+            level = source.children || [];
+        }
+    } else {
+        const file = readSceneData(node.template);
+        source = expandObject(file, [file]);
+    }
+    const placed = JSON.parse(JSON.stringify(source));
+    if (node.name) {
+        placed.name = node.name;
+    }
+    const merge = (into, value) => {
+        if (!into || typeof into !== 'object' || Array.isArray(into) ||
+            typeof value !== 'object' || value === null || Array.isArray(value)) {
+            return value;
+        }
+        for (const [key, item] of Object.entries(value)) {
+            into[key] = merge(into[key], item);
+        }
+        return into;
+    };
+    for (const { path: childPath, type, ...fields } of node.overrides || []) {
+        let target = placed;
+        for (const name of childPath && childPath !== '.' ? childPath.split('/') : []) {
+            target = target.children.find((c) => c.name === name);
+        }
+        const into = type ? target.components.find((c) => c.type === type) : target;
+        for (const [key, value] of Object.entries(fields)) {
+            into[key] = merge(into[key], value);
+        }
+    }
+    return placed;
+}
+
+// Scene `name` as the game builds it, every placed template expanded.
 function sceneFile(name) {
-    return JSON.parse(fs.readFileSync(path.join(sourceDir, 'scenes-data', name + '.json'), 'utf8'));
+    const doc = readSceneData(name);
+    return { ...doc, objects: doc.objects.map((o) => expandObject(o, doc.objects)) };
 }
 
 function findObject(objects, name) {
