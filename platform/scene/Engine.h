@@ -5,6 +5,7 @@
 #include "platform/core/Random.h"
 #include "platform/core/Routine.h"
 #include "platform/core/Scheduler.h"
+#include "platform/core/Services.h"
 #include "platform/core/Trace.h"
 #include "platform/rx/UpdateTicker.h"
 #include "platform/scene/ComponentRegistry.h"
@@ -19,8 +20,9 @@ namespace platform {
 
 // The services of one running game, owned together and handed to every
 // component through its object: the clock, timers, random source, tweens,
-// routines, per-frame ticks, input, trace, component types and scenes. There
-// is no global instance; tests make as many as they like.
+// routines, per-frame ticks, input, trace, component types and scenes, and
+// the game's own services (`services`), which the game puts there at
+// start-up. There is no global instance; tests make as many as they like.
 class Engine {
 public:
     explicit Engine(std::uint64_t seed = 1, std::string dataDir = "scenes-data");
@@ -41,6 +43,9 @@ public:
     Trace trace{clock};
     ComponentRegistry registry;
     SceneLoader loader;
+    // The game's services and the singletons' slots, one a type; they end
+    // after the scenes, whose objects may use them to the last.
+    Services services;
     // Declared last so that scene objects end before the services they use.
     SceneManager scenes{*this};
 
