@@ -69,6 +69,22 @@ TEST_F(StorageFixture, TwoInstanceReadsWithoutAStoreReturnTheSameComponent) {
     EXPECT_EQ(StoreObjects(), 1);
 }
 
+// Each engine has its own store: values set on one are never seen on another.
+TEST_F(StorageFixture, EachEngineHasItsOwnStore) {
+    platform::Engine other(2, dir_.string());
+    other.registry.Register<Storage>("Storage");
+    other.scenes.LoadSceneNow("Empty");
+    Storage::Set(*engine_, "Chain", "5");
+    Storage::Set(other, "Chain", "3");
+    Storage::Set(other, "BackNum", "2");
+    EXPECT_EQ(Storage::Get(*engine_, "Chain"), "5");
+    EXPECT_EQ(Storage::Get(other, "Chain"), "3");
+    EXPECT_FALSE(Storage::Contains(*engine_, "BackNum"));
+    EXPECT_NE(&Storage::Instance(*engine_), &Storage::Instance(other));
+    EXPECT_EQ(&Storage::Instance(other).GetEngine(), &other);
+    EXPECT_EQ(StoreObjects(), 1);
+}
+
 TEST_F(StorageFixture, StoredIntFallsBackOnTextThatIsNotA32BitWholeNumber) {
     struct Case {
         const char* text;
