@@ -180,9 +180,10 @@ AppHooks MakeGameHooks(const Options& options) {
     hooks.beforeFirstScene = [options, autoplayer, network, rounds](App& app) {
         platform::Engine& engine = app.GetEngine();
         // Without --data-dir the data file's place is chosen at its first use
-        // (TILEBACK_DATA_DIR, else the platform's), so a test may choose its own first.
+        // (TILEBACK_DATA_DIR, else the platform's), so a test may choose its
+        // engine's own first.
         if (options.dataDir) {
-            LocalStorage::SetDataDirectory(options.dataDir);
+            LocalStorage::SetDataDirectory(engine, options.dataDir);
         }
         std::string hostName;
         try {
@@ -193,10 +194,10 @@ AppHooks MakeGameHooks(const Options& options) {
             throw AppError(2, e.what());
         }
         network->client = std::make_unique<platform::net::HttpClient>();
-        // Registrations and renames send the id kept in the local data file.
+        // Registrations and renames send the id kept in the engine's data file.
         network->api = API::Configure({network->client.get(), hostName,
-                                       [] {
-                                           auto info = LocalData::PlayerInfo();
+                                       [&engine] {
+                                           auto info = LocalData::PlayerInfo(engine);
                                            return info ? info->id : std::nullopt;
                                        },
                                        &engine.trace});

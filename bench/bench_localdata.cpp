@@ -4,6 +4,7 @@
 // Both must stay well under a millisecond on a local disk. The file lives in
 // a fresh directory under TMPDIR (else /tmp); point TMPDIR at the disk to
 // measure. A tmpfs there is named in the label, since it flushes nothing.
+#include "platform/scene/Engine.h"
 #include "records/LocalData.h"
 #include "records/LocalStorage.h"
 
@@ -21,7 +22,8 @@ namespace {
 using tileback::LocalData;
 using tileback::LocalStorage;
 
-// A data directory of its own with a file like a real player's.
+// A data directory of its own with a file like a real player's, on an
+// engine of its own.
 class BenchData {
 public:
     BenchData() {
@@ -30,23 +32,25 @@ public:
         if (::mkdtemp(pattern.data())) {
             dir_ = pattern;
         }
-        LocalStorage::SetDataDirectory(dir_);
+        LocalStorage::SetDataDirectory(engine_, dir_);
         LocalData::SetPlayerInfo(
+            engine_,
             tileback::JsonModel::PlayerInfo{"山田タロウ", "5f0c3e9a-2b41-4d7e-9c1a-8e6f2d3b7a10"});
-        LocalData::SetBestScore("12345");
+        LocalData::SetBestScore(engine_, "12345");
         struct statfs info {};
         if (::statfs(dir_.c_str(), &info) == 0 && info.f_type == TMPFS_MAGIC) {
             label_ = "tmpfs: no disk flush";
         }
     }
     ~BenchData() {
-        LocalStorage::SetDataDirectory(std::nullopt);
         std::error_code ec;
         std::filesystem::remove_all(dir_, ec);
     }
     const std::string& Label() const { return label_; }
+    platform::Engine& Engine() { return engine_; }
 
 private:
+    platform::Engine engine_;
     std::string dir_;
     std::string label_;
 };
@@ -54,7 +58,7 @@ private:
 void BM_BestScoreRead(benchmark::State& state) {
     BenchData data;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(LocalData::BestScore());
+        benchmark::DoNotOptimize(LocalData::BestScore(data.Engine()));
     }
     state.SetLabel(data.Label());
 }
@@ -63,7 +67,7 @@ BENCHMARK(BM_BestScoreRead)->Unit(benchmark::kMicrosecond)->UseRealTime();
 void BM_PlayerInfoRead(benchmark::State& state) {
     BenchData data;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(LocalData::PlayerInfo());
+        benchmark::DoNotOptimize(LocalData::PlayerInfo(data.Engine()));
     }
     state.SetLabel(data.Label());
 }
@@ -73,7 +77,7 @@ void BM_BestScoreWrite(benchmark::State& state) {
     BenchData data;
     int score = 0;
     for (auto _ : state) {
-        LocalData::SetBestScore(std::to_string(++score));
+        LocalData::SetBestScore(data.Engine(), std::to_string(++score));
     }
     state.SetLabel(data.Label());
 }

@@ -7,23 +7,24 @@
 
 namespace tileback {
 
-std::string LocalData::BestScore() {
-    return Read().bestScore.value_or("0");
+std::string LocalData::BestScore(platform::Engine& engine) {
+    return Read(engine).bestScore.value_or("0");
 }
 
-void LocalData::SetBestScore(const std::string& text) {
-    Rewrite([&](JsonModel::LocalData data) {
+void LocalData::SetBestScore(platform::Engine& engine, const std::string& text) {
+    Rewrite(engine, [&](JsonModel::LocalData data) {
         data.bestScore = text;
         return data;
     });
 }
 
-std::optional<JsonModel::PlayerInfo> LocalData::PlayerInfo() {
-    return Read().playerInfo;
+std::optional<JsonModel::PlayerInfo> LocalData::PlayerInfo(platform::Engine& engine) {
+    return Read(engine).playerInfo;
 }
 
-void LocalData::SetPlayerInfo(const std::optional<JsonModel::PlayerInfo>& info) {
-    Rewrite([&](JsonModel::LocalData data) {
+void LocalData::SetPlayerInfo(platform::Engine& engine,
+                              const std::optional<JsonModel::PlayerInfo>& info) {
+    Rewrite(engine, [&](JsonModel::LocalData data) {
         data.playerInfo = info;
         return data;
     });
@@ -35,16 +36,17 @@ int LocalData::ParseBestScore(std::string_view text) {
     return value ? static_cast<int>(*value) : 0;
 }
 
-JsonModel::LocalData LocalData::Read() {
-    return LocalStorage::Read<JsonModel::LocalData>().value_or(JsonModel::LocalData{});
+JsonModel::LocalData LocalData::Read(platform::Engine& engine) {
+    return LocalStorage::Of(engine).Read<JsonModel::LocalData>().value_or(JsonModel::LocalData{});
 }
 
-void LocalData::Write(const JsonModel::LocalData& data) {
-    LocalStorage::Write(data);
+void LocalData::Write(platform::Engine& engine, const JsonModel::LocalData& data) {
+    LocalStorage::Of(engine).Write(data);
 }
 
-void LocalData::Rewrite(const std::function<JsonModel::LocalData(JsonModel::LocalData)>& update) {
-    Write(update(Read()));
+void LocalData::Rewrite(platform::Engine& engine,
+                        const std::function<JsonModel::LocalData(JsonModel::LocalData)>& update) {
+    Write(engine, update(Read(engine)));
 }
 
 } // namespace tileback

@@ -2,6 +2,7 @@
 
 #include "platform/core/Utf8Check.h"
 #include "platform/files/WholeFile.h"
+#include "platform/scene/Engine.h"
 #include "protocol/DataDirectory.h"
 
 #include <iostream>
@@ -12,23 +13,6 @@ namespace tileback {
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
-struct Location {
-    // The directory asked for at start-up, if any.
-    std::optional<std::string> dataDir;
-    // DIR/storage/data, once resolved; empty when there is no DIR.
-    std::optional<std::string> storagePath;
-    // Why there is no DIR, when there is none.
-    std::string whyNone;
-    // The last complaint about an unreadable file, so that one file's fault
-    // is told once, not at every access.
-    std::string lastReadComplaint;
-};
-
-Location& TheLocation() {
-    static Location location;
-    return location;
-}
 
 // What the data file turned out to hold.
 struct Document {
@@ -89,12 +73,11 @@ Document Load(const std::string& path, const std::function<void(const nlohmann::
 }
 
 // Tells once about each unreadable file: reads come often, and the file stays
-// as it is until the next write keeps it aside.
-void ComplainUnreadable(const std::string& path, const std::string& reason) {
+// as it is until the next write keeps it aside. `last` is the line told last.
+void ComplainUnreadable(const std::string& path, const std::string& reason, std::string& last) {
     std::string line = "tileback: cannot read " + path + ": " + reason +
                        "; it counts as nothing stored and the next save keeps it as " +
                        platform::WholeFile::FreeName(path, LocalStorage::kUnreadableSuffix);
-    std::string& last = TheLocation().lastReadComplaint;
     if (line != last) {
         std::cerr << line << "\n";
         last = std::move(line);
@@ -108,31 +91,35 @@ void ComplainUnsaved(const std::string& path, const std::string& reason,
 }
 
 Document LoadAndTell(const std::string& path,
-                     const std::function<void(const nlohmann::json&)>& fits) {
+                     const std::function<void(const nlohmann::json&)>& fits,
+                     std::string& lastComplaint) {
     Document document = Load(path, fits);
     if (document.status == Document::Status::Unreadable) {
-        ComplainUnreadable(path, document.reason);
+        ComplainUnreadable(path, document.reason, lastComplaint);
     } else {
-        TheLocation().lastReadComplaint.clear();
+        lastComplaint.clear();
     }
     return document;
 }
 
 } // namespace
 
-void LocalStorage::SetDataDirectory(std::optional<std::string> dataDir) {
-    Location& location = TheLocation();
-    location = Location{};
-    location.dataDir = std::move(dataDir);
+LocalStorage::LocalStorage(std::optional<std::string> dataDir) : dataDir_(std::move(dataDir)) {}
+
+LocalStorage& LocalStorage::Of(platform::Engine& engine) {
+    return engine.services.Get<LocalStorage>();
+}
+
+void LocalStorage::SetDataDirectory(platform::Engine& engine, std::optional<std::string> dataDir) {
+    engine.services.Set<LocalStorage>(std::move(dataDir));
 }
 
 const std::string& LocalStorage::StoragePath() {
-    Location& location = TheLocation();
-    if (!location.storagePath) {
-        std::string dir = protocol::DataDirectory::Resolve(location.dataDir, &location.whyNone);
-        location.storagePath = dir.empty() ? "" : dir + "/storage/data";
+    if (!storagePath_) {
+        std::string dir = protocol::DataDirectory::Resolve(dataDir_, &whyNone_);
+        storagePath_ = dir.empty() ? "" : dir + "/storage/data";
     }
-    return *location.storagePath;
+    return *storagePath_;
 }
 
 std::string LocalStorage::StorageDirectory() {
@@ -145,13 +132,13 @@ void LocalStorage::ReadText(const Reader& read) {
     if (path.empty()) {
         return;
     }
-    LoadAndTell(path, read);
+    LoadAndTell(path, read, lastReadComplaint_);
 }
 
 void LocalStorage::WriteText(const std::string& json, const Reader& fits) {
     const std::string& path = StoragePath();
     if (path.empty()) {
-        std::cerr << "tileback: cannot save the data file: " << TheLocation().whyNone << "\n";
+        std::cerr << "tileback: cannot save the data file: " << whyNone_ << "\n";
         return;
     }
     if (auto failure = platform::WholeFile::CreateDirectories(StorageDirectory())) {
@@ -161,7 +148,7 @@ void LocalStorage::WriteText(const std::string& json, const Reader& fits) {
     // A file this game cannot read may still hold a player's identity: keep
     // its bytes under another name rather than write over them.
     std::string movedTo;
-    if (LoadAndTell(path, fits).status == Document::Status::Unreadable) {
+    if (LoadAndTell(path, fits, lastReadComplaint_).status == Document::Status::Unreadable) {
         if (auto failure = platform::WholeFile::MoveAside(path, kUnreadableSuffix, movedTo)) {
             ComplainUnsaved(path, "cannot keep the unreadable file aside: " + *failure);
             return;

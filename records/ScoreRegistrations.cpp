@@ -24,7 +24,8 @@ void ScoreRegistrations::Start(platform::Engine& engine, std::string chainAndN, 
 void ScoreRegistrations::Attempt(std::uint64_t id) {
     Series& series = *series_.at(id);
     ++series.attempts;
-    const auto info = LocalData::PlayerInfo();
+    platform::Engine& engine = GetEngine();
+    const auto info = LocalData::PlayerInfo(engine);
     if (info && info->id && !info->id->empty()) {
         Register(id);
         return;
@@ -32,9 +33,9 @@ void ScoreRegistrations::Attempt(std::uint64_t id) {
     series.attempt = API::CreatePlayerId().Subscribe(
         [this, id](const JsonModel::PlayerInfo& issued) {
             // Another series (or the ranking scene) may have stored one meanwhile.
-            const auto stored = LocalData::PlayerInfo();
+            const auto stored = LocalData::PlayerInfo(GetEngine());
             if (!stored || !stored->id || stored->id->empty()) {
-                LocalData::SetPlayerInfo(issued);
+                LocalData::SetPlayerInfo(GetEngine(), issued);
             }
             Register(id);
         },

@@ -34,8 +34,8 @@ std::size_t Utf16Length(const std::string& text) {
     return units;
 }
 
-std::string StoredPlayerId() {
-    const auto info = LocalData::PlayerInfo();
+std::string StoredPlayerId(platform::Engine& engine) {
+    const auto info = LocalData::PlayerInfo(engine);
     return info && info->id ? *info->id : "";
 }
 
@@ -75,10 +75,11 @@ void RankingGUI::Awake() {
     FetchRanking();
     rankingPanel->transform.localPosition = {0.0f, -100000.0f, 0.0f};
 
-    if (!LocalData::PlayerInfo()) {
+    if (!LocalData::PlayerInfo(engine)) {
         API::CreatePlayerId()
-            .Subscribe(
-                [](const JsonModel::PlayerInfo& issued) { LocalData::SetPlayerInfo(issued); })
+            .Subscribe([this](const JsonModel::PlayerInfo& issued) {
+                LocalData::SetPlayerInfo(GetEngine(), issued);
+            })
             .AddTo(Object());
     }
 
@@ -112,20 +113,21 @@ void RankingGUI::Awake() {
         .AddTo(Object());
     submittedNames_
         .Subscribe([this](const std::string&) {
-            if (!LocalData::PlayerInfo()) {
+            if (!LocalData::PlayerInfo(GetEngine())) {
                 SetMessage(kNoIdentityMessage);
             }
         })
         .AddTo(Object());
     submittedNames_
         .Subscribe([this](const std::string& name) {
-            auto info = LocalData::PlayerInfo();
+            platform::Engine& own = GetEngine();
+            auto info = LocalData::PlayerInfo(own);
             if (isInvalidName(name) || !info) {
                 return;
             }
             // The local name changes before the server is asked.
             info->name = name;
-            LocalData::SetPlayerInfo(info);
+            LocalData::SetPlayerInfo(own, info);
             API::UpdatePlayerName(name)
                 .Subscribe(
                     [this](const JsonModel::PlayerInfo&) {
@@ -164,7 +166,7 @@ void RankingGUI::FetchRanking() {
                 }
                 rankingTableContents.clear();
                 for (std::size_t i = 0; i < records.size(); ++i) {
-                    const std::string self = StoredPlayerId();
+                    const std::string self = StoredPlayerId(engine);
                     platform::GameObject& row = engine.scenes.Instantiate(rankRecordPrefab);
                     row.SetParent(rankingTable, true);
                     row.transform.localScale = {1.0f, 1.0f, 1.0f};
@@ -188,7 +190,7 @@ void RankingGUI::Show() {
     }
     isHiding = false;
     FetchRanking();
-    const auto info = LocalData::PlayerInfo();
+    const auto info = LocalData::PlayerInfo(GetEngine());
     nameInputField->SetText(info && info->name ? *info->name : "");
     SetMessage("");
     rankingPanel->SetActive(true);

@@ -29,14 +29,14 @@ void ResultSceneUI::Awake() {
     score_ = std::to_string(score);
     ScoreRegistIfNewRecord(score_);
 
-    const bool raised = LocalData::ParseBestScore(LocalData::BestScore()) < score;
+    const bool raised = LocalData::ParseBestScore(LocalData::BestScore(engine)) < score;
     if (raised) {
-        LocalData::SetBestScore(score_);
+        LocalData::SetBestScore(engine, score_);
     }
     if (newBestBadge) {
         newBestBadge->SetActive(raised);
     }
-    const int best = LocalData::ParseBestScore(LocalData::BestScore());
+    const int best = LocalData::ParseBestScore(LocalData::BestScore(engine));
     if (bestText) {
         bestText->text = "Best: " + std::to_string(best);
     }

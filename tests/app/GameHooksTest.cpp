@@ -25,19 +25,18 @@ TEST(GameHooksTest, DataDirPlacesTheDataFileAndItsAbsenceKeepsAnEarlierChoice) {
         options.dataDir = dir / "chosen";
         App app(options, MakeGameHooks(options));
         app.Start();
-        EXPECT_EQ(LocalStorage::StoragePath(), dir / "chosen/storage/data");
-        LocalData::SetBestScore("3");
+        EXPECT_EQ(LocalStorage::Of(app.GetEngine()).StoragePath(), dir / "chosen/storage/data");
+        LocalData::SetBestScore(app.GetEngine(), "3");
         EXPECT_TRUE(std::filesystem::is_regular_file(dir / "chosen/storage/data"));
     }
     {
-        // A test that points the file somewhere first keeps it there.
-        LocalStorage::SetDataDirectory(dir / "earlier");
+        // A test that points the engine's file somewhere first keeps it there.
         Options options = Headless();
         App app(options, MakeGameHooks(options));
+        LocalStorage::SetDataDirectory(app.GetEngine(), dir / "earlier");
         app.Start();
-        EXPECT_EQ(LocalStorage::StoragePath(), dir / "earlier/storage/data");
+        EXPECT_EQ(LocalStorage::Of(app.GetEngine()).StoragePath(), dir / "earlier/storage/data");
     }
-    LocalStorage::SetDataDirectory(std::nullopt);
 }
 
 } // namespace

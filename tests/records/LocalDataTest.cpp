@@ -1,5 +1,7 @@
 #include "records/LocalData.h"
 
+#include "platform/scene/Engine.h"
+#include "protocol/DataDirectory.h"
 #include "records/LocalStorage.h"
 #include "support/TempDirectory.h"
 
@@ -21,76 +23,76 @@ const std::string kMark = "\xEF\xBB\xBF";
 // Points the data file at a directory of the test's own, which does not exist yet.
 class LocalDataTest : public ::testing::Test {
 protected:
-    LocalDataTest() { LocalStorage::SetDataDirectory(DataDir()); }
-    ~LocalDataTest() override { LocalStorage::SetDataDirectory(std::nullopt); }
+    LocalDataTest() { LocalStorage::SetDataDirectory(engine_, DataDir()); }
 
     std::string DataDir() const { return root_ / "data-dir"; }
     std::string StorageDir() const { return DataDir() + "/storage"; }
     std::string DataPath() const { return StorageDir() + "/data"; }
 
+    platform::Engine engine_;
     platform::testing::TempDirectory root_{"tileback-localdata"};
 };
 
 TEST_F(LocalDataTest, TheFileIsStorageDataUnderTheDataDirectory) {
-    EXPECT_EQ(LocalStorage::StoragePath(), DataPath());
-    EXPECT_EQ(LocalStorage::StorageDirectory(), StorageDir());
+    EXPECT_EQ(LocalStorage::Of(engine_).StoragePath(), DataPath());
+    EXPECT_EQ(LocalStorage::Of(engine_).StorageDirectory(), StorageDir());
 }
 
 TEST_F(LocalDataTest, AFreshInstallReadsNothingAndCreatesNothing) {
-    EXPECT_EQ(LocalData::BestScore(), "0");
-    EXPECT_EQ(LocalData::PlayerInfo(), std::nullopt);
+    EXPECT_EQ(LocalData::BestScore(engine_), "0");
+    EXPECT_EQ(LocalData::PlayerInfo(engine_), std::nullopt);
     EXPECT_FALSE(fs::exists(DataDir()));
 }
 
 TEST_F(LocalDataTest, AStorageDirectoryWithoutADataFileReadsNothing) {
     fs::create_directories(StorageDir());
-    EXPECT_EQ(LocalData::BestScore(), "0");
-    EXPECT_EQ(LocalData::PlayerInfo(), std::nullopt);
+    EXPECT_EQ(LocalData::BestScore(engine_), "0");
+    EXPECT_EQ(LocalData::PlayerInfo(engine_), std::nullopt);
     EXPECT_TRUE(fs::is_empty(StorageDir()));
 }
 
 TEST_F(LocalDataTest, TheFirstBestScoreCreatesTheDirectoriesAndTheExactBytes) {
-    LocalData::SetBestScore("120");
+    LocalData::SetBestScore(engine_, "120");
     EXPECT_EQ(FileBytes(DataPath()), kMark + R"({"bestScore":"120","playerInfo":null})");
-    EXPECT_EQ(LocalData::BestScore(), "120");
+    EXPECT_EQ(LocalData::BestScore(engine_), "120");
 }
 
 TEST_F(LocalDataTest, APlayerInfoWrittenFirstLeavesTheBestScoreNull) {
-    LocalData::SetPlayerInfo(PlayerInfo{"Ann", "p-1"});
+    LocalData::SetPlayerInfo(engine_, PlayerInfo{"Ann", "p-1"});
     EXPECT_EQ(FileBytes(DataPath()),
               kMark + R"({"bestScore":null,"playerInfo":{"name":"Ann","id":"p-1"}})");
-    EXPECT_EQ(LocalData::BestScore(), "0");
-    EXPECT_EQ(LocalData::PlayerInfo(), (PlayerInfo{"Ann", "p-1"}));
+    EXPECT_EQ(LocalData::BestScore(engine_), "0");
+    EXPECT_EQ(LocalData::PlayerInfo(engine_), (PlayerInfo{"Ann", "p-1"}));
 }
 
 TEST_F(LocalDataTest, EachPropertyWriteKeepsTheOther) {
-    LocalData::SetBestScore("10");
-    LocalData::SetPlayerInfo(PlayerInfo{"Ann", "p-1"});
-    EXPECT_EQ(LocalData::BestScore(), "10");
-    LocalData::SetBestScore("25");
-    EXPECT_EQ(LocalData::PlayerInfo(), (PlayerInfo{"Ann", "p-1"}));
-    LocalData::SetPlayerInfo(PlayerInfo{std::nullopt, "p-2"});
+    LocalData::SetBestScore(engine_, "10");
+    LocalData::SetPlayerInfo(engine_, PlayerInfo{"Ann", "p-1"});
+    EXPECT_EQ(LocalData::BestScore(engine_), "10");
+    LocalData::SetBestScore(engine_, "25");
+    EXPECT_EQ(LocalData::PlayerInfo(engine_), (PlayerInfo{"Ann", "p-1"}));
+    LocalData::SetPlayerInfo(engine_, PlayerInfo{std::nullopt, "p-2"});
     EXPECT_EQ(FileBytes(DataPath()),
               kMark + R"({"bestScore":"25","playerInfo":{"name":null,"id":"p-2"}})");
     // Writing nothing removes the identity alone.
-    LocalData::SetPlayerInfo(std::nullopt);
+    LocalData::SetPlayerInfo(engine_, std::nullopt);
     EXPECT_EQ(FileBytes(DataPath()), kMark + R"({"bestScore":"25","playerInfo":null})");
 }
 
 TEST_F(LocalDataTest, AJapaneseNameIsStoredAsUpperCaseEscapesAndReadsBack) {
     const PlayerInfo player{"山田タロウ😀", "id\"\\\n"};
-    LocalData::SetPlayerInfo(player);
+    LocalData::SetPlayerInfo(engine_, player);
     EXPECT_EQ(FileBytes(DataPath()),
               kMark + R"({"bestScore":null,"playerInfo":{)"
                       R"("name":"\u5C71\u7530\u30BF\u30ED\u30A6\uD83D\uDE00","id":"id\"\\\n"}})");
-    EXPECT_EQ(LocalData::PlayerInfo(), player);
+    EXPECT_EQ(LocalData::PlayerInfo(engine_), player);
 }
 
 TEST_F(LocalDataTest, AnExtraKeyIsReadWithoutComplaintAndGoneAtTheNextWrite) {
     PutFile(DataPath(), kMark + R"({"bestScore":"5","extra":{"a":[1,2]},"playerInfo":null})");
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(LocalData::BestScore(), "5");
-    LocalData::SetPlayerInfo(PlayerInfo{"n", "i"});
+    EXPECT_EQ(LocalData::BestScore(engine_), "5");
+    LocalData::SetPlayerInfo(engine_, PlayerInfo{"n", "i"});
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(FileBytes(DataPath()),
               kMark + R"({"bestScore":"5","playerInfo":{"name":"n","id":"i"}})");
@@ -99,32 +101,55 @@ TEST_F(LocalDataTest, AnExtraKeyIsReadWithoutComplaintAndGoneAtTheNextWrite) {
 
 TEST_F(LocalDataTest, AFileWithoutPlayerInfoOrWithoutAMarkReads) {
     PutFile(DataPath(), kMark + R"({"bestScore":"8"})");
-    EXPECT_EQ(LocalData::PlayerInfo(), std::nullopt);
-    EXPECT_EQ(LocalData::BestScore(), "8");
+    EXPECT_EQ(LocalData::PlayerInfo(engine_), std::nullopt);
+    EXPECT_EQ(LocalData::BestScore(engine_), "8");
     PutFile(DataPath(), R"( {"playerInfo":{"id":"x"}} )");
-    EXPECT_EQ(LocalData::PlayerInfo(), (PlayerInfo{std::nullopt, "x"}));
-    EXPECT_EQ(LocalData::BestScore(), "0");
+    EXPECT_EQ(LocalData::PlayerInfo(engine_), (PlayerInfo{std::nullopt, "x"}));
+    EXPECT_EQ(LocalData::BestScore(engine_), "0");
 }
 
 TEST_F(LocalDataTest, AReturnedRecordIsACopyUntilWrittenBack) {
-    LocalData::SetPlayerInfo(PlayerInfo{"Old", "p-1"});
+    LocalData::SetPlayerInfo(engine_, PlayerInfo{"Old", "p-1"});
     const std::string before = FileBytes(DataPath());
-    std::optional<PlayerInfo> player = LocalData::PlayerInfo();
+    std::optional<PlayerInfo> player = LocalData::PlayerInfo(engine_);
     ASSERT_TRUE(player);
     player->name = "New";
     EXPECT_EQ(FileBytes(DataPath()), before);
-    EXPECT_EQ(LocalData::PlayerInfo()->name, "Old");
-    LocalData::SetPlayerInfo(player);
-    EXPECT_EQ(LocalData::PlayerInfo()->name, "New");
+    EXPECT_EQ(LocalData::PlayerInfo(engine_)->name, "Old");
+    LocalData::SetPlayerInfo(engine_, player);
+    EXPECT_EQ(LocalData::PlayerInfo(engine_)->name, "New");
 }
 
 TEST_F(LocalDataTest, EveryReadSeesTheFileAsItIsNow) {
-    LocalData::SetBestScore("1");
-    EXPECT_EQ(LocalData::BestScore(), "1");
+    LocalData::SetBestScore(engine_, "1");
+    EXPECT_EQ(LocalData::BestScore(engine_), "1");
     PutFile(DataPath(), kMark + R"({"bestScore":"2","playerInfo":null})");
-    EXPECT_EQ(LocalData::BestScore(), "2");
+    EXPECT_EQ(LocalData::BestScore(engine_), "2");
     fs::remove(DataPath());
-    EXPECT_EQ(LocalData::BestScore(), "0");
+    EXPECT_EQ(LocalData::BestScore(engine_), "0");
+}
+
+// Each engine has its own data file: what one stores, another never reads,
+// and an engine given no directory takes the environment's, whatever another
+// engine was given.
+TEST_F(LocalDataTest, EachEngineKeepsItsOwnFile) {
+    platform::Engine other;
+    const std::string otherDir = root_ / "other-dir";
+    LocalStorage::SetDataDirectory(other, otherDir);
+    LocalData::SetBestScore(engine_, "10");
+    LocalData::SetPlayerInfo(other, PlayerInfo{"Bo", "p-2"});
+    EXPECT_EQ(LocalData::BestScore(engine_), "10");
+    EXPECT_EQ(LocalData::PlayerInfo(engine_), std::nullopt);
+    EXPECT_EQ(LocalData::BestScore(other), "0");
+    EXPECT_EQ(LocalData::PlayerInfo(other), (PlayerInfo{"Bo", "p-2"}));
+    EXPECT_EQ(FileBytes(DataPath()), kMark + R"({"bestScore":"10","playerInfo":null})");
+    EXPECT_EQ(FileBytes(otherDir + "/storage/data"),
+              kMark + R"({"bestScore":null,"playerInfo":{"name":"Bo","id":"p-2"}})");
+
+    platform::Engine unchosen;
+    EXPECT_EQ(LocalStorage::Of(unchosen).StoragePath(),
+              protocol::DataDirectory::Resolve(std::nullopt) + "/storage/data");
+    EXPECT_NE(LocalStorage::Of(unchosen).StoragePath(), DataPath());
 }
 
 TEST(LocalDataParse, OnlyA32BitDecimalIntegerCounts) {

@@ -1,5 +1,6 @@
 #include "records/LocalStorage.h"
 
+#include "platform/scene/Engine.h"
 #include "records/LocalData.h"
 #include "support/ChildProcess.h"
 #include "support/TempDirectory.h"
@@ -52,13 +53,13 @@ long Lines(const std::string& text) {
 
 class LocalStorageTest : public ::testing::Test {
 protected:
-    LocalStorageTest() { LocalStorage::SetDataDirectory(DataDir()); }
-    ~LocalStorageTest() override { LocalStorage::SetDataDirectory(std::nullopt); }
+    LocalStorageTest() { LocalStorage::SetDataDirectory(engine_, DataDir()); }
 
     std::string DataDir() const { return root_ / "data-dir"; }
     std::string StorageDir() const { return DataDir() + "/storage"; }
     std::string DataPath() const { return StorageDir() + "/data"; }
 
+    platform::Engine engine_;
     platform::testing::TempDirectory root_{"tileback-localstorage"};
 };
 
@@ -108,9 +109,9 @@ TEST_F(LocalStorageTest, ABadFileIsReadAsNothingToldOnceAndKeptAtTheNextWrite) {
         PutFile(DataPath(), c.bytes);
 
         ::testing::internal::CaptureStderr();
-        std::string best = LocalData::BestScore();
-        std::optional<PlayerInfo> player = LocalData::PlayerInfo();
-        LocalData::BestScore();
+        std::string best = LocalData::BestScore(engine_);
+        std::optional<PlayerInfo> player = LocalData::PlayerInfo(engine_);
+        LocalData::BestScore(engine_);
         const std::string told = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(best, c.best);
         EXPECT_EQ(LocalData::ParseBestScore(best), c.parsed);
@@ -125,10 +126,10 @@ TEST_F(LocalStorageTest, ABadFileIsReadAsNothingToldOnceAndKeptAtTheNextWrite) {
         }
 
         ::testing::internal::CaptureStderr();
-        LocalData::SetBestScore("7");
+        LocalData::SetBestScore(engine_, "7");
         EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "told already";
-        EXPECT_EQ(LocalData::BestScore(), "7");
-        EXPECT_EQ(LocalData::PlayerInfo(), c.player);
+        EXPECT_EQ(LocalData::BestScore(engine_), "7");
+        EXPECT_EQ(LocalData::PlayerInfo(engine_), c.player);
         if (c.reason.empty()) {
             EXPECT_EQ(Names(StorageDir()), std::vector<std::string>{"data"});
         } else {
@@ -161,9 +162,9 @@ TEST_F(LocalStorageTest, ADirectoryOrAHugeFileInTheFilesPlaceIsMovedAsideWhole) 
         fs::remove_all(StorageDir());
         c.make();
         ::testing::internal::CaptureStderr();
-        EXPECT_EQ(LocalData::BestScore(), "0");
-        EXPECT_EQ(LocalData::PlayerInfo(), std::nullopt);
-        LocalData::SetBestScore("7");
+        EXPECT_EQ(LocalData::BestScore(engine_), "0");
+        EXPECT_EQ(LocalData::PlayerInfo(engine_), std::nullopt);
+        LocalData::SetBestScore(engine_, "7");
         const std::string told = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(Lines(told), 1) << told;
         EXPECT_NE(told.find(c.reason), std::string::npos) << told;
@@ -176,18 +177,18 @@ TEST_F(LocalStorageTest, ADirectoryOrAHugeFileInTheFilesPlaceIsMovedAsideWhole) 
 TEST_F(LocalStorageTest, ALaterBadFileNeverOverwritesAnEarlierKeptOne) {
     PutFile(DataPath(), "first bad");
     ::testing::internal::CaptureStderr();
-    LocalData::SetBestScore("1");
+    LocalData::SetBestScore(engine_, "1");
     EXPECT_EQ(Lines(::testing::internal::GetCapturedStderr()), 1);
     PutFile(DataPath(), "second bad");
     ::testing::internal::CaptureStderr();
-    LocalData::SetBestScore("2");
+    LocalData::SetBestScore(engine_, "2");
     const std::string told = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(Lines(told), 1) << "a new fault is told";
     EXPECT_NE(told.find("keeps it as " + DataPath() + ".unreadable.1\n"), std::string::npos)
         << told;
     EXPECT_EQ(FileBytes(DataPath() + ".unreadable"), "first bad");
     EXPECT_EQ(FileBytes(DataPath() + ".unreadable.1"), "second bad");
-    EXPECT_EQ(LocalData::BestScore(), "2");
+    EXPECT_EQ(LocalData::BestScore(engine_), "2");
 }
 
 // A crash at any moment of a write (here SIGKILL of a writing process) leaves
@@ -198,7 +199,7 @@ TEST_F(LocalStorageTest, ALaterBadFileNeverOverwritesAnEarlierKeptOne) {
 TEST_F(LocalStorageTest, AWriterKilledAtRandomMomentsAlwaysLeavesAWholeFile) {
     const std::string shortScore(300, '1');
     const std::string longScore(6000, '2');
-    LocalData::SetPlayerInfo(PlayerInfo{"Ann", "p-1"});
+    LocalData::SetPlayerInfo(engine_, PlayerInfo{"Ann", "p-1"});
     const std::string identity = R"({"name":"Ann","id":"p-1"})";
     const std::set<std::string> whole = {
         Stored("null", identity),
@@ -209,7 +210,7 @@ TEST_F(LocalStorageTest, AWriterKilledAtRandomMomentsAlwaysLeavesAWholeFile) {
     const auto started = std::chrono::steady_clock::now();
     constexpr int kTimed = 8;
     for (int i = 0; i < kTimed; ++i) {
-        LocalData::SetBestScore(i % 2 ? shortScore : longScore);
+        LocalData::SetBestScore(engine_, i % 2 ? shortScore : longScore);
     }
     const auto saveMicros = std::max<long>(
         1, std::chrono::duration_cast<std::chrono::microseconds>(
@@ -217,7 +218,7 @@ TEST_F(LocalStorageTest, AWriterKilledAtRandomMomentsAlwaysLeavesAWholeFile) {
                    .count() /
                kTimed);
     fs::remove_all(StorageDir());
-    LocalData::SetPlayerInfo(PlayerInfo{"Ann", "p-1"});
+    LocalData::SetPlayerInfo(engine_, PlayerInfo{"Ann", "p-1"});
     ASSERT_EQ(FileBytes(DataPath()), Stored("null", identity));
 
     std::mt19937 random(20240611);
@@ -233,7 +234,7 @@ TEST_F(LocalStorageTest, AWriterKilledAtRandomMomentsAlwaysLeavesAWholeFile) {
             ::close(told[0]);
             ::write(told[1], "r", 1);
             for (long i = 0;; ++i) {
-                LocalData::SetBestScore(i % 2 ? shortScore : longScore);
+                LocalData::SetBestScore(engine_, i % 2 ? shortScore : longScore);
                 ::write(told[1], "s", 1);
             }
         }
@@ -290,7 +291,7 @@ TEST_F(LocalStorageTest, AFailedWriteSaysWhyOnceAndLeavesTheOldFile) {
     const std::vector<Case> cases = {
         {"directory under a file", false,
          [&](const std::string&) {
-             LocalStorage::SetDataDirectory(root_ / "plain/dir");
+             LocalStorage::SetDataDirectory(engine_, root_ / "plain/dir");
              return true;
          },
          root_ / "plain/dir/storage/data",
@@ -319,7 +320,7 @@ TEST_F(LocalStorageTest, AFailedWriteSaysWhyOnceAndLeavesTheOldFile) {
          dataPath, "Read-only file system"},
         {"new directory on a read-only disk", true,
          [&](const std::string&) {
-             LocalStorage::SetDataDirectory(mount + "/new");
+             LocalStorage::SetDataDirectory(engine_, mount + "/new");
              return ::mount(nullptr, mount.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
          },
          mount + "/new/storage/data",
@@ -331,17 +332,17 @@ TEST_F(LocalStorageTest, AFailedWriteSaysWhyOnceAndLeavesTheOldFile) {
             if (c.needsMount && !PrivateTmpfs(mount)) {
                 return platform::testing::kChildSkipped;
             }
-            LocalStorage::SetDataDirectory(dataDir);
-            LocalData::SetPlayerInfo(PlayerInfo{"Ann", "p-1"});
-            LocalData::SetBestScore("5");
+            LocalStorage::SetDataDirectory(engine_, dataDir);
+            LocalData::SetPlayerInfo(engine_, PlayerInfo{"Ann", "p-1"});
+            LocalData::SetBestScore(engine_, "5");
             const std::string before = FileBytes(dataPath);
             if (!c.spoil(dataDir)) {
                 return platform::testing::kChildSkipped;
             }
-            LocalData::SetBestScore("9");
-            LocalData::SetPlayerInfo(std::nullopt);
-            LocalStorage::SetDataDirectory(dataDir);
-            if (FileBytes(dataPath) != before || LocalData::BestScore() != "5") {
+            LocalData::SetBestScore(engine_, "9");
+            LocalData::SetPlayerInfo(engine_, std::nullopt);
+            LocalStorage::SetDataDirectory(engine_, dataDir);
+            if (FileBytes(dataPath) != before || LocalData::BestScore(engine_) != "5") {
                 return 1;
             }
             if (Names(dataDir + "/storage") != std::vector<std::string>{"data"}) {
@@ -369,8 +370,8 @@ TEST_F(LocalStorageTest, AFailedWriteAfterKeepingAnUnreadableFileSaysWhereItIs) 
         ::signal(SIGXFSZ, SIG_IGN);
         rlimit limit{4, 4};
         ::setrlimit(RLIMIT_FSIZE, &limit);
-        LocalData::SetBestScore("9");
-        return LocalData::BestScore() == "0" ? 0 : 1;
+        LocalData::SetBestScore(engine_, "9");
+        return LocalData::BestScore(engine_) == "0" ? 0 : 1;
     });
     EXPECT_EQ(child.exitCode, 0);
     EXPECT_EQ(FileBytes(DataPath() + ".unreadable"), "garbage");

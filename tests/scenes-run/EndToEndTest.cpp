@@ -32,7 +32,7 @@ TEST(EndToEnd, APlayedGamesScoreShowsInTheRankingInYellowAndARenameInTheRows) {
     ASSERT_NE(score, "0") << "the built-in player scores";
     ASSERT_TRUE(run.RunPacedUntil(
         [&] { return ScoreRegistrations::Instance(run.Engine()).Pending() == 0; }, 20));
-    ASSERT_TRUE(LocalData::PlayerInfo()) << "the registration obtained an identity";
+    ASSERT_TRUE(LocalData::PlayerInfo(run.Engine())) << "the registration obtained an identity";
 
     run.Engine().scenes.LoadScene("Ranking");
     run.Frames(1);
@@ -52,7 +52,7 @@ TEST(EndToEnd, APlayedGamesScoreShowsInTheRankingInYellowAndARenameInTheRows) {
     run.Play("0 tap NameInputField\n0.2 text 名前です\n0.3 tap NameChangeButton\n");
     ASSERT_TRUE(run.RunPacedUntil(
         [&] { return gui->messageText->text == RankingGUI::kRenamedMessage; }, 10));
-    const std::string expected = LocalData::PlayerInfo()->name.value_or("");
+    const std::string expected = LocalData::PlayerInfo(run.Engine())->name.value_or("");
     ASSERT_TRUE(run.RunPacedUntil(
         [&] {
             return !rows().empty() &&

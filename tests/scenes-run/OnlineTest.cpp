@@ -41,9 +41,11 @@ std::vector<double> RequestTimes(GameRun& run, const std::string& path) {
     return times;
 }
 
+// Stores an identity in the data file under `dir`, as an earlier run would have.
 void StoreIdentity(const std::string& dir, const std::string& id, const std::string& name) {
-    LocalStorage::SetDataDirectory(dir);
-    LocalData::SetPlayerInfo(JsonModel::PlayerInfo{name, id});
+    platform::Engine earlier;
+    LocalStorage::SetDataDirectory(earlier, dir);
+    LocalData::SetPlayerInfo(earlier, JsonModel::PlayerInfo{name, id});
 }
 
 struct Online : ::testing::Test {
@@ -104,9 +106,9 @@ TEST_F(Online, WithoutAPlayerIdTheRegistrationFirstObtainsOne) {
     ASSERT_EQ(registrations.size(), 1u);
     EXPECT_EQ(registrations[0].body, "id=fresh-id&chainAndN=-&score=7")
         << "absent settings add nothing";
-    ASSERT_TRUE(LocalData::PlayerInfo());
-    EXPECT_EQ(LocalData::PlayerInfo()->id, "fresh-id");
-    EXPECT_EQ(LocalData::BestScore(), "7") << "the screen's own work went on";
+    ASSERT_TRUE(LocalData::PlayerInfo(run.Engine()));
+    EXPECT_EQ(LocalData::PlayerInfo(run.Engine())->id, "fresh-id");
+    EXPECT_EQ(LocalData::BestScore(run.Engine()), "7") << "the screen's own work went on";
 }
 
 TEST_F(Online, AnIdAnswerWithoutAnIdIsNeverStored) {
@@ -114,7 +116,7 @@ TEST_F(Online, AnIdAnswerWithoutAnIdIsNeverStored) {
     GameRun run({.scene = "Result", .dataDir = data.Path().string(), .baseUrl = server.BaseUrl()});
     ASSERT_TRUE(run.RunPacedUntil(
         [&] { return Seen(server, "home/create_player_id.json").size() >= 2; }, 10));
-    EXPECT_FALSE(LocalData::PlayerInfo());
+    EXPECT_FALSE(LocalData::PlayerInfo(run.Engine()));
     EXPECT_TRUE(Seen(server, "home/regist_if_new_record.json").empty());
 }
 
@@ -199,8 +201,9 @@ TEST_F(RankingScene, WithoutAnIdOneIsObtainedAndNoRowIsTheOwn) {
     rows = {Row("", "Nobody", "1"), Row("new-id", "Guest", "2")};
     Start();
     WaitForFetches(1);
-    ASSERT_TRUE(run->RunPacedUntil([&] { return LocalData::PlayerInfo().has_value(); }, 5));
-    EXPECT_EQ(LocalData::PlayerInfo()->id, "new-id");
+    ASSERT_TRUE(
+        run->RunPacedUntil([&] { return LocalData::PlayerInfo(run->Engine()).has_value(); }, 5));
+    EXPECT_EQ(LocalData::PlayerInfo(run->Engine())->id, "new-id");
     EXPECT_EQ(Seen(server, "home/create_player_id.json").size(), 1u);
 }
 
@@ -277,7 +280,8 @@ TEST_F(RankingScene, NamesAreCheckedInUtf16UnitsAndAValidOneRenamesWithOneReques
             EXPECT_EQ(Seen(server, "home/update_player_name.json").size(), renames) << c.name;
             continue;
         }
-        EXPECT_EQ(LocalData::PlayerInfo()->name, c.name) << "stored before the server answers";
+        EXPECT_EQ(LocalData::PlayerInfo(run->Engine())->name, c.name)
+            << "stored before the server answers";
         ASSERT_TRUE(run->RunPacedUntil([&] { return Message() == RankingGUI::kRenamedMessage; }, 5))
             << c.name;
         WaitForFetches(fetches + 1);
@@ -296,7 +300,7 @@ TEST_F(RankingScene, AFailedRenameKeepsTheLocalNameAndSaysSo) {
     Submit("new");
     ASSERT_TRUE(
         run->RunPacedUntil([&] { return Message() == RankingGUI::kRenameFailedMessage; }, 5));
-    EXPECT_EQ(LocalData::PlayerInfo()->name, "new");
+    EXPECT_EQ(LocalData::PlayerInfo(run->Engine())->name, "new");
 }
 
 TEST_F(RankingScene, AnInvalidNameWithoutAnIdEndsWithTheConnectionMessage) {

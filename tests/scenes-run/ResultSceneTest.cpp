@@ -36,8 +36,10 @@ TEST_P(ResultScene, ShowsTheScoreAndRaisesTheBestOnlyWhenBeaten) {
     platform::testing::TempDirectory dir("tileback-result");
     const std::string file = (dir.Path() / "storage" / "data").string();
     if (c.storedBest) {
-        LocalStorage::SetDataDirectory(dir.Path().string());
-        LocalData::SetBestScore(*c.storedBest);
+        // Stored as an earlier run would have.
+        platform::Engine earlier;
+        LocalStorage::SetDataDirectory(earlier, dir.Path().string());
+        LocalData::SetBestScore(earlier, *c.storedBest);
     }
     const std::string before = FileText(file);
     GameRun::Settings settings{.scene = "Result", .dataDir = dir.Path().string()};
