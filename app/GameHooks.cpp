@@ -33,10 +33,11 @@ namespace tileback {
 
 namespace {
 
-// The game's one HTTP client and the ranking API's context that uses it, made
-// just before the first scene; the context ends before the client.
+// An engine's HTTP client and the ranking API's context that uses it, put
+// among the engine's services just before the first scene; the context ends
+// before the client.
 struct Network {
-    std::unique_ptr<platform::net::HttpClient> client;
+    platform::net::HttpClient client;
     platform::Disposable api;
 };
 
@@ -176,12 +177,11 @@ AppHooks MakeGameHooks(const Options& options) {
 
     auto autoplayer = std::make_shared<std::unique_ptr<Autoplayer>>();
     auto rounds = std::make_shared<Rounds>();
-    auto network = std::make_shared<Network>();
-    hooks.beforeFirstScene = [options, autoplayer, network, rounds](App& app) {
+    hooks.beforeFirstScene = [options, autoplayer, rounds](App& app) {
         platform::Engine& engine = app.GetEngine();
-        // Without --data-dir the data file's place is chosen at its first use
-        // (TILEBACK_DATA_DIR, else the platform's), so a test may choose its
-        // engine's own first.
+        // The game's services hang off its engine. Without --data-dir the data
+        // file's place is chosen at its first use (TILEBACK_DATA_DIR, else the
+        // platform's), so a test may choose its engine's own first.
         if (options.dataDir) {
             LocalStorage::SetDataDirectory(engine, options.dataDir);
         }
@@ -193,14 +193,14 @@ AppHooks MakeGameHooks(const Options& options) {
         } catch (const std::invalid_argument& e) {
             throw AppError(2, e.what());
         }
-        network->client = std::make_unique<platform::net::HttpClient>();
+        Network& network = engine.services.Set<Network>();
         // Registrations and renames send the id kept in the engine's data file.
-        network->api = API::Configure({network->client.get(), hostName,
-                                       [&engine] {
-                                           auto info = LocalData::PlayerInfo(engine);
-                                           return info ? info->id : std::nullopt;
-                                       },
-                                       &engine.trace});
+        network.api = API::Configure(engine, {&network.client, hostName,
+                                              [&engine] {
+                                                  auto info = LocalData::PlayerInfo(engine);
+                                                  return info ? info->id : std::nullopt;
+                                              },
+                                              &engine.trace});
         for (const auto& [key, value] : options.sets) {
             if (std::string complaint = CheckSetting(key, value); !complaint.empty()) {
                 throw AppError(2, complaint);
@@ -232,9 +232,9 @@ AppHooks MakeGameHooks(const Options& options) {
         }
         SetUpRounds(app, options, *rounds);
     };
-    hooks.pollNetwork = [network](App&) {
-        if (network->client) {
-            network->client->Poll();
+    hooks.pollNetwork = [](App& app) {
+        if (Network* network = app.GetEngine().services.Find<Network>()) {
+            network->client.Poll();
         }
     };
     hooks.gatherInput = [rounds](App&) {

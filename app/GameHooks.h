@@ -5,9 +5,11 @@
 
 namespace tileback {
 
-// The game's side of the App: its component types, the --set values put into
-// the scene-shared store, the --time-limit applied to every game, and the
-// --autoplay player fed once a frame.
+// The game's side of the App: its component types; the engine's data file
+// (--data-dir), HTTP client and ranking API context (--base-url), put among
+// the engine's services; the --set values put into the scene-shared store;
+// the --time-limit applied to every game; and the --autoplay player fed once
+// a frame. Make one set of hooks for each App.
 AppHooks MakeGameHooks(const Options& options);
 
 // Checks a --set value the game reads as a setting against its playable

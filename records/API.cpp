@@ -5,6 +5,7 @@
 #include "platform/net/HttpRequest.h"
 #include "platform/net/Redact.h"
 #include "platform/rx/Sources.h"
+#include "platform/scene/Engine.h"
 #include "protocol/Endpoints.h"
 #include "protocol/Fields.h"
 #include "protocol/ServerDefaults.h"
@@ -30,31 +31,30 @@ using platform::net::HttpResponse;
 using platform::rx::Observable;
 using platform::rx::Observer;
 
-// The context the operations use now, and a count of Configure calls so that
-// a stale handle cannot clear a newer context.
+// The context an engine's operations use now, and a count of Configure calls
+// so that a stale handle cannot clear a newer context. One an engine, among
+// its services.
 struct Configured {
     std::shared_ptr<const API::Context> context;
     std::uint64_t generation = 0;
 };
 
-Configured& Current() {
-    static Configured configured;
-    return configured;
-}
-
-// One operation's call: the context it was made with, the endpoint and how it
-// names itself in messages ("POST home/update_player_name.json").
+// One operation's call: the context it was made with, its engine's
+// configuration (which ends with the engine), the endpoint and how it names
+// itself in messages ("POST home/update_player_name.json").
 struct Call {
     std::shared_ptr<const API::Context> context;
+    std::weak_ptr<const Configured> configured;
     std::uint64_t generation = 0;
     const char* path = "";
     HttpMethod method = HttpMethod::Get;
 
     std::string Name() const { return std::string(platform::net::MethodName(method)) + " " + path; }
-    // Writes a trace event while this call's context is still the configured one.
+    // Writes a trace event while this call's context is still its engine's one.
     void Trace(std::string_view type, nlohmann::json fields) const {
         platform::Trace* trace = context->trace;
-        if (trace && trace->Enabled() && Current().generation == generation) {
+        const std::shared_ptr<const Configured> now = configured.lock();
+        if (trace && now && now->generation == generation && trace->Enabled()) {
             trace->Write(type, std::move(fields));
         }
     }
@@ -131,13 +131,13 @@ Observable<R> Answer(Call call, Observable<HttpResponse> response,
     });
 }
 
-// The call of an operation, or nothing when no usable context is configured.
-std::optional<Call> Begin(const char* path, HttpMethod method) {
-    const Configured& now = Current();
-    if (!now.context || !now.context->client) {
+// The call of an operation on `engine`, or nothing when no usable context is configured.
+std::optional<Call> Begin(platform::Engine& engine, const char* path, HttpMethod method) {
+    const std::shared_ptr<Configured> now = engine.services.Share<Configured>();
+    if (!now->context || !now->context->client) {
         return std::nullopt;
     }
-    return Call{now.context, now.generation, path, method};
+    return Call{now->context, now, now->generation, path, method};
 }
 
 template <class R> Observable<R> NotConfigured(const char* path, HttpMethod method) {
@@ -165,9 +165,10 @@ std::optional<std::string> StoredId(const Call& call, std::exception_ptr& failur
 // A POST of `fields`, the stored id first under `idField`; fails without
 // sending if there is no id.
 template <class R>
-Observable<R> PostWithId(const char* path, const char* idField, platform::net::FormFields fields,
+Observable<R> PostWithId(platform::Engine& engine, const char* path, const char* idField,
+                         platform::net::FormFields fields,
                          std::function<R(const std::string&)> parse) {
-    std::optional<Call> call = Begin(path, HttpMethod::Post);
+    std::optional<Call> call = Begin(engine, path, HttpMethod::Post);
     if (!call) {
         return NotConfigured<R>(path, HttpMethod::Post);
     }
@@ -182,8 +183,10 @@ Observable<R> PostWithId(const char* path, const char* idField, platform::net::F
                      true);
 }
 
-template <class R> Observable<R> Get(const char* path, std::function<R(const std::string&)> parse) {
-    std::optional<Call> call = Begin(path, HttpMethod::Get);
+template <class R>
+Observable<R> Get(platform::Engine& engine, const char* path,
+                  std::function<R(const std::string&)> parse) {
+    std::optional<Call> call = Begin(engine, path, HttpMethod::Get);
     if (!call) {
         return NotConfigured<R>(path, HttpMethod::Get);
     }
@@ -208,23 +211,22 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
 
 } // namespace
 
-Disposable API::Configure(Context context) {
-    Configured& now = Current();
-    now.context = std::make_shared<const Context>(std::move(context));
-    const std::uint64_t generation = ++now.generation;
-    return Disposable([generation] {
-        Configured& current = Current();
-        if (current.generation == generation) {
-            current.context.reset();
-            ++current.generation;
+Disposable API::Configure(platform::Engine& engine, Context context) {
+    const std::shared_ptr<Configured> now = engine.services.Share<Configured>();
+    now->context = std::make_shared<const Context>(std::move(context));
+    const std::uint64_t generation = ++now->generation;
+    return Disposable([configured = std::weak_ptr<Configured>(now), generation] {
+        const std::shared_ptr<Configured> current = configured.lock();
+        if (current && current->generation == generation) {
+            current->context.reset();
+            ++current->generation;
         }
     });
 }
 
-const std::string& API::HostName() {
-    static const std::string none;
-    const Configured& now = Current();
-    return now.context ? now.context->hostName : none;
+std::string API::HostName(platform::Engine& engine) {
+    const Configured* now = engine.services.Find<Configured>();
+    return now && now->context ? now->context->hostName : std::string();
 }
 
 std::string API::LocalHostName(const std::string& dataDir) {
@@ -287,35 +289,39 @@ std::string API::CheckHostName(std::string_view url) {
     return "";
 }
 
-Observable<JsonModel::CheckRecord> API::ScoreRegistIfNewRecord(const std::string& chainAndN,
+Observable<JsonModel::CheckRecord> API::ScoreRegistIfNewRecord(platform::Engine& engine,
+                                                               const std::string& chainAndN,
                                                                const std::string& score) {
     return PostWithId<JsonModel::CheckRecord>(
-        protocol::Endpoints::kRegist, protocol::RegistForm::kId,
+        engine, protocol::Endpoints::kRegist, protocol::RegistForm::kId,
         {{protocol::RegistForm::kChainAndN, chainAndN}, {protocol::RegistForm::kScore, score}},
         [](const std::string& body) { return ApiJson::ParseCheckRecord(body); });
 }
 
-Observable<JsonModel::PlayerInfo> API::UpdatePlayerName(const std::string& name) {
+Observable<JsonModel::PlayerInfo> API::UpdatePlayerName(platform::Engine& engine,
+                                                        const std::string& name) {
     return PostWithId<JsonModel::PlayerInfo>(
-        protocol::Endpoints::kUpdateName, protocol::UpdateNameForm::kId,
+        engine, protocol::Endpoints::kUpdateName, protocol::UpdateNameForm::kId,
         {{protocol::UpdateNameForm::kName, name}},
         [](const std::string& body) { return ApiJson::ParsePlayerInfo(body); });
 }
 
-Observable<JsonModel::PlayerInfo> API::CreatePlayerId() {
-    return Get<JsonModel::PlayerInfo>(protocol::Endpoints::kCreateId, [](const std::string& body) {
-        JsonModel::PlayerInfo info = ApiJson::ParsePlayerInfo(body);
-        if (!info.id || info.id->empty()) {
-            throw ApiJson::Error(std::string("the answer has no usable \"") +
-                                 protocol::PlayerInfoKeys::kId + "\"");
-        }
-        return info;
-    });
+Observable<JsonModel::PlayerInfo> API::CreatePlayerId(platform::Engine& engine) {
+    return Get<JsonModel::PlayerInfo>(
+        engine, protocol::Endpoints::kCreateId, [](const std::string& body) {
+            JsonModel::PlayerInfo info = ApiJson::ParsePlayerInfo(body);
+            if (!info.id || info.id->empty()) {
+                throw ApiJson::Error(std::string("the answer has no usable \"") +
+                                     protocol::PlayerInfoKeys::kId + "\"");
+            }
+            return info;
+        });
 }
 
-Observable<std::vector<JsonModel::Record>> API::FetchRanking() {
+Observable<std::vector<JsonModel::Record>> API::FetchRanking(platform::Engine& engine) {
     return Get<std::vector<JsonModel::Record>>(
-        protocol::Endpoints::kRanking, [](const std::string& body) { return ApiJson::ParseRanking(body); });
+        engine, protocol::Endpoints::kRanking,
+        [](const std::string& body) { return ApiJson::ParseRanking(body); });
 }
 
 } // namespace tileback

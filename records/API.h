@@ -13,6 +13,7 @@
 #include <vector>
 
 namespace platform {
+class Engine;
 class Trace;
 namespace net {
 class HttpClient;
@@ -22,24 +23,26 @@ class HttpClient;
 namespace tileback {
 
 // The game's only client of the ranking server: one static operation per
-// endpoint. Each builds its request at the call (for the POSTs, the form with
-// the stored player id) and returns a deferred single-result stream: nothing
-// is sent until a subscription, each subscription sends its own request, and
-// a subscriber hears the parsed answer followed by completion, or one
-// platform::net::HttpError, on the main thread from the client's Poll().
-// Disposing a subscription aborts its request. No time-out, retry or cache
-// lives here beyond the client's limits; retrying is the callers' business.
+// endpoint, each on the engine it is given. Each builds its request at the
+// call (for the POSTs, the form with the stored player id) and returns a
+// deferred single-result stream: nothing is sent until a subscription, each
+// subscription sends its own request, and a subscriber hears the parsed
+// answer followed by completion, or one platform::net::HttpError, on the main
+// thread from the client's Poll(). Disposing a subscription aborts its
+// request. No time-out, retry or cache lives here beyond the client's limits;
+// retrying is the callers' business.
 //
 // The operations reach the client, the base URL, the stored player id and
-// the trace through a context that the game sets once at start-up with
-// Configure(). Each request writes a "request" event (method, path relative
-// to the base URL) and one "outcome" event (path, HTTP status or 0, ok) to
-// the trace; the base URL, and so the access token, is never written.
+// the trace through the engine's context, which the game sets once at
+// start-up with Configure(): an engine's requests never go to another
+// engine's base URL. Each request writes a "request" event (method, path
+// relative to the base URL) and one "outcome" event (path, HTTP status or 0,
+// ok) to the trace; the base URL, and so the access token, is never written.
 class API {
 public:
     // What the operations need from the running game.
     struct Context {
-        // Sends the requests; must outlive the context.
+        // Sends the requests; must last while operations are called with the context.
         platform::net::HttpClient* client = nullptr;
         // The base URL every path is appended to, ending in "/".
         std::string hostName;
@@ -58,12 +61,13 @@ public:
             : platform::net::HttpError(0, message) {}
     };
 
-    // Makes `context` the one the operations use, until the returned handle
-    // is disposed (which clears it unless another Configure came since).
-    // Streams made before keep the context they were made with.
-    [[nodiscard]] static platform::Disposable Configure(Context context);
-    // The configured base URL; empty when none is configured. Never print it raw.
-    static const std::string& HostName();
+    // Makes `context` the one the operations on `engine` use, until the
+    // returned handle is disposed (which clears it unless another Configure
+    // on that engine came since). Streams made before keep the context they
+    // were made with. The handle may outlive the engine: then it does nothing.
+    [[nodiscard]] static platform::Disposable Configure(platform::Engine& engine, Context context);
+    // The engine's configured base URL; empty when none is configured. Never print it raw.
+    static std::string HostName(platform::Engine& engine);
 
     // The base URL to use: `option` (--base-url) if given, else `environment`
     // (the value of TILEBACK_BASE_URL) if set and not empty, else the
@@ -83,15 +87,17 @@ public:
     // POST home/regist_if_new_record.json with id, chainAndN and score, in
     // that order; both texts pass through unchanged.
     static platform::rx::Observable<JsonModel::CheckRecord>
-    ScoreRegistIfNewRecord(const std::string& chainAndN, const std::string& score);
+    ScoreRegistIfNewRecord(platform::Engine& engine, const std::string& chainAndN,
+                           const std::string& score);
     // POST home/update_player_name.json with id and name, in that order.
     static platform::rx::Observable<JsonModel::PlayerInfo>
-    UpdatePlayerName(const std::string& name);
+    UpdatePlayerName(platform::Engine& engine, const std::string& name);
     // GET home/create_player_id.json. An answer without a usable id (missing,
     // null or empty) fails: it must never become the player's identity.
-    static platform::rx::Observable<JsonModel::PlayerInfo> CreatePlayerId();
+    static platform::rx::Observable<JsonModel::PlayerInfo> CreatePlayerId(platform::Engine& engine);
     // GET home/ranking.json: the entries, best rank first, possibly none.
-    static platform::rx::Observable<std::vector<JsonModel::Record>> FetchRanking();
+    static platform::rx::Observable<std::vector<JsonModel::Record>>
+    FetchRanking(platform::Engine& engine);
 };
 
 } // namespace tileback

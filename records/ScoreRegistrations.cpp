@@ -30,7 +30,7 @@ void ScoreRegistrations::Attempt(std::uint64_t id) {
         Register(id);
         return;
     }
-    series.attempt = API::CreatePlayerId().Subscribe(
+    series.attempt = API::CreatePlayerId(engine).Subscribe(
         [this, id](const JsonModel::PlayerInfo& issued) {
             // Another series (or the ranking scene) may have stored one meanwhile.
             const auto stored = LocalData::PlayerInfo(GetEngine());
@@ -45,7 +45,7 @@ void ScoreRegistrations::Attempt(std::uint64_t id) {
 void ScoreRegistrations::Register(std::uint64_t id) {
     Series& series = *series_.at(id);
     series.attempt =
-        API::ScoreRegistIfNewRecord(series.chainAndN, series.score)
+        API::ScoreRegistIfNewRecord(GetEngine(), series.chainAndN, series.score)
             .Subscribe([this, id](const JsonModel::CheckRecord&) { series_.erase(id); },
                        [this, id](std::exception_ptr) { Failed(id); });
 }

@@ -76,7 +76,7 @@ void RankingGUI::Awake() {
     rankingPanel->transform.localPosition = {0.0f, -100000.0f, 0.0f};
 
     if (!LocalData::PlayerInfo(engine)) {
-        API::CreatePlayerId()
+        API::CreatePlayerId(engine)
             .Subscribe([this](const JsonModel::PlayerInfo& issued) {
                 LocalData::SetPlayerInfo(GetEngine(), issued);
             })
@@ -128,7 +128,7 @@ void RankingGUI::Awake() {
             // The local name changes before the server is asked.
             info->name = name;
             LocalData::SetPlayerInfo(own, info);
-            API::UpdatePlayerName(name)
+            API::UpdatePlayerName(own, name)
                 .Subscribe(
                     [this](const JsonModel::PlayerInfo&) {
                         SetMessage(kRenamedMessage);
@@ -157,7 +157,7 @@ void RankingGUI::SetMessage(const std::string& message) {
 }
 
 void RankingGUI::FetchRanking() {
-    API::FetchRanking()
+    API::FetchRanking(GetEngine())
         .Subscribe(
             [this](const std::vector<JsonModel::Record>& records) {
                 platform::Engine& engine = GetEngine();

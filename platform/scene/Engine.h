@@ -22,7 +22,8 @@ namespace platform {
 // component through its object: the clock, timers, random source, tweens,
 // routines, per-frame ticks, input, trace, component types and scenes, and
 // the game's own services (`services`), which the game puts there at
-// start-up. There is no global instance; tests make as many as they like.
+// start-up. There is no global instance, and nothing of one engine is seen
+// from another; tests make as many as they like.
 class Engine {
 public:
     explicit Engine(std::uint64_t seed = 1, std::string dataDir = "scenes-data");

@@ -54,12 +54,13 @@ TEST(GameHooksNetwork, TheFrameLoopPollsTheClientThatTheApiUses) {
     {
         App app(options, MakeGameHooks(options));
         app.Start();
-        EXPECT_EQ(API::HostName(), server.BaseUrl());
+        EXPECT_EQ(API::HostName(app.GetEngine()), server.BaseUrl());
         std::size_t rows = 0;
         bool ended = false;
-        platform::Disposable d = API::FetchRanking().Subscribe(
-            [&](const std::vector<JsonModel::Record>& r) { rows = r.size(); },
-            [&](auto) { ended = true; }, [&] { ended = true; });
+        platform::Disposable d =
+            API::FetchRanking(app.GetEngine())
+                .Subscribe([&](const std::vector<JsonModel::Record>& r) { rows = r.size(); },
+                           [&](auto) { ended = true; }, [&] { ended = true; });
         const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (!ended && std::chrono::steady_clock::now() < limit) {
             app.RunFrame();

@@ -2,6 +2,7 @@
 
 #include "platform/core/Trace.h"
 #include "platform/net/HttpClient.h"
+#include "platform/scene/Engine.h"
 #include "protocol/ServerDefaults.h"
 #include "support/HttpTestServer.h"
 #include "support/NetFrames.h"
@@ -63,7 +64,7 @@ public:
     ~ApiTest() override { std::filesystem::remove(tracePath_); }
 
     void Configure(const std::string& base) {
-        config = API::Configure({&client, base, [this] { return storedId; }, &trace});
+        config = API::Configure(engine, {&client, base, [this] { return storedId; }, &trace});
     }
 
     template <class T> Disposable Listen(const Observable<T>& stream, Heard<T>& heard) {
@@ -117,6 +118,8 @@ public:
     }
 
     std::filesystem::path tracePath_;
+    // The engine whose context the operations use; the client is polled by `frames`.
+    platform::Engine engine;
     HttpTestServer server;
     platform::net::HttpClient client{{.connectTimeout = 2.0, .totalTimeout = 1.0}};
     platform::testing::NetFrames frames{client};
@@ -149,16 +152,17 @@ TEST_F(ApiTest, EachOperationSendsItsMethodPathAndFormInTheTableOrder) {
         std::string contentType;
         std::string body;
     } cases[] = {
-        {[&] { return Run(API::ScoreRegistIfNewRecord("5-3", "120")).OneSuccess(); }, "POST",
-         "home/regist_if_new_record.json", form, "id=p%2B1%2Fx&chainAndN=5-3&score=120"},
-        {[&] { return Run(API::UpdatePlayerName("山田 太郎")).OneSuccess(); }, "POST",
+        {[&] { return Run(API::ScoreRegistIfNewRecord(engine, "5-3", "120")).OneSuccess(); },
+         "POST", "home/regist_if_new_record.json", form, "id=p%2B1%2Fx&chainAndN=5-3&score=120"},
+        {[&] { return Run(API::UpdatePlayerName(engine, "山田 太郎")).OneSuccess(); }, "POST",
          "home/update_player_name.json", form,
          "id=p%2B1%2Fx&name=%E5%B1%B1%E7%94%B0%20%E5%A4%AA%E9%83%8E"},
-        {[&] { return Run(API::UpdatePlayerName("a&b=c")).OneSuccess(); }, "POST",
+        {[&] { return Run(API::UpdatePlayerName(engine, "a&b=c")).OneSuccess(); }, "POST",
          "home/update_player_name.json", form, "id=p%2B1%2Fx&name=a%26b%3Dc"},
-        {[&] { return Run(API::CreatePlayerId()).OneSuccess(); }, "GET",
+        {[&] { return Run(API::CreatePlayerId(engine)).OneSuccess(); }, "GET",
          "home/create_player_id.json", "", ""},
-        {[&] { return Run(API::FetchRanking()).OneSuccess(); }, "GET", "home/ranking.json", "", ""},
+        {[&] { return Run(API::FetchRanking(engine)).OneSuccess(); }, "GET", "home/ranking.json",
+         "", ""},
     };
     for (const auto& c : cases) {
         const std::size_t before = server.RequestCount();
@@ -175,8 +179,8 @@ TEST_F(ApiTest, EachOperationSendsItsMethodPathAndFormInTheTableOrder) {
 
 TEST_F(ApiTest, NothingIsSentWithoutASubscriptionAndEachOneSendsItsOwnRequest) {
     AnswerEveryEndpoint(server);
-    const auto ranking = API::FetchRanking();
-    const auto regist = API::ScoreRegistIfNewRecord("4-2", "7");
+    const auto ranking = API::FetchRanking(engine);
+    const auto regist = API::ScoreRegistIfNewRecord(engine, "4-2", "7");
     frames.RunFor(50ms);
     EXPECT_EQ(server.RequestCount(), 0u);
     Heard<std::vector<Record>> a;
@@ -194,36 +198,36 @@ TEST_F(ApiTest, NothingIsSentWithoutASubscriptionAndEachOneSendsItsOwnRequest) {
 TEST_F(ApiTest, TheFormTakesThePlayerIdStoredAtTheCall) {
     AnswerEveryEndpoint(server);
     storedId = "first";
-    const auto regist = API::ScoreRegistIfNewRecord("6-4", "999");
+    const auto regist = API::ScoreRegistIfNewRecord(engine, "6-4", "999");
     storedId = "second";
     EXPECT_TRUE(Run(regist).OneSuccess());
     EXPECT_EQ(server.Requests().back().body, "id=first&chainAndN=6-4&score=999");
-    EXPECT_TRUE(Run(API::UpdatePlayerName("x")).OneSuccess());
+    EXPECT_TRUE(Run(API::UpdatePlayerName(engine, "x")).OneSuccess());
     EXPECT_EQ(server.Requests().back().body, "id=second&name=x");
 }
 
 TEST_F(ApiTest, AnswersParseLenientlyAndAnEmptyRankingIsAnEmptyResult) {
     server.Answer(200, R"({"is_new_record": true, "rank": 3, "note": null})");
-    auto regist = Run(API::ScoreRegistIfNewRecord("5-3", "120"));
+    auto regist = Run(API::ScoreRegistIfNewRecord(engine, "5-3", "120"));
     ASSERT_TRUE(regist.OneSuccess());
     EXPECT_EQ(*regist.value, CheckRecord{true});
     server.Answer(200, R"({"status": "saved"})");
-    regist = Run(API::ScoreRegistIfNewRecord("5-3", "120"));
+    regist = Run(API::ScoreRegistIfNewRecord(engine, "5-3", "120"));
     ASSERT_TRUE(regist.OneSuccess());
     EXPECT_EQ(*regist.value, CheckRecord{false});
 
     server.Answer(200, R"({"id": "p+1/x", "extra": [1]})");
-    const auto renamed = Run(API::UpdatePlayerName("n"));
+    const auto renamed = Run(API::UpdatePlayerName(engine, "n"));
     ASSERT_TRUE(renamed.OneSuccess());
     EXPECT_EQ(*renamed.value, (PlayerInfo{std::nullopt, "p+1/x"}));
 
     server.Answer(200, "[]");
-    const auto empty = Run(API::FetchRanking());
+    const auto empty = Run(API::FetchRanking(engine));
     ASSERT_TRUE(empty.OneSuccess());
     EXPECT_TRUE(empty.value->empty());
     server.Answer(200,
                   R"([{"id":"a","name":"一","chain_n":"5-3","score":"9","x":0},{"score":"1"}])");
-    const auto two = Run(API::FetchRanking());
+    const auto two = Run(API::FetchRanking(engine));
     ASSERT_TRUE(two.OneSuccess());
     EXPECT_EQ(*two.value, (std::vector<Record>{{"a", "一", "5-3", "9"},
                                                {std::nullopt, std::nullopt, std::nullopt, "1"}}));
@@ -240,7 +244,7 @@ TEST_F(ApiTest, ACreatedIdThatIsMissingNullOrEmptyIsAFailure) {
                  {R"({"name": "guest", "id": ""})", false}};
     for (const auto& c : cases) {
         server.Answer(200, c.body);
-        const auto heard = Run(API::CreatePlayerId());
+        const auto heard = Run(API::CreatePlayerId(engine));
         if (c.ok) {
             ASSERT_TRUE(heard.OneSuccess()) << c.body;
             EXPECT_EQ(heard.value->id, "p-9");
@@ -259,8 +263,8 @@ TEST_F(ApiTest, WithoutAStoredIdTheRegistrationAndRenameFailAtTheNextPollAndSend
         storedId = id;
         Heard<CheckRecord> regist;
         Heard<PlayerInfo> rename;
-        Disposable a = Listen(API::ScoreRegistIfNewRecord("5-3", "120"), regist);
-        Disposable b = Listen(API::UpdatePlayerName("n"), rename);
+        Disposable a = Listen(API::ScoreRegistIfNewRecord(engine, "5-3", "120"), regist);
+        Disposable b = Listen(API::UpdatePlayerName(engine, "n"), rename);
         EXPECT_FALSE(regist.Ended() || rename.Ended()) << "failures come from a poll";
         frames.Frame();
         EXPECT_TRUE(regist.OneFailure() && regist.noPlayerId);
@@ -274,18 +278,18 @@ TEST_F(ApiTest, WithoutAStoredIdTheRegistrationAndRenameFailAtTheNextPollAndSend
 
 TEST_F(ApiTest, EveryRequestIsTracedByItsRelativePathAndNeverShowsTheToken) {
     AnswerEveryEndpoint(server);
-    EXPECT_TRUE(Run(API::FetchRanking()).OneSuccess());
+    EXPECT_TRUE(Run(API::FetchRanking(engine)).OneSuccess());
     server.Answer(500, R"({"error": "down"})");
-    EXPECT_TRUE(Run(API::ScoreRegistIfNewRecord("5-3", "120")).OneFailure());
+    EXPECT_TRUE(Run(API::ScoreRegistIfNewRecord(engine, "5-3", "120")).OneFailure());
     server.Answer(200, "<html>oops</html>", "text/html");
-    EXPECT_TRUE(Run(API::CreatePlayerId()).OneFailure());
+    EXPECT_TRUE(Run(API::CreatePlayerId(engine)).OneFailure());
     // One abandoned before its answer.
     server.Answer([this](const httplib::Request&, httplib::Response& response) {
         server.Hold();
         response.set_content("{}", "application/json");
     });
     Heard<PlayerInfo> abandoned;
-    Disposable d = Listen(API::UpdatePlayerName("n"), abandoned);
+    Disposable d = Listen(API::UpdatePlayerName(engine, "n"), abandoned);
     ASSERT_TRUE(frames.RunUntil([&] { return server.RequestCount() == 4; }));
     d.Dispose();
     server.Release();
@@ -386,7 +390,7 @@ TEST_F(ApiTest, EachFaultEndsAsOneFailureWhileFramesGoOnAndARetryCanSucceed) {
             Configure("http://127.0.0.1:" + std::to_string(HttpTestServer::RefusedPort()) +
                       "/tileback____" + kTestToken + "/");
         }
-        const auto ranking = API::FetchRanking();
+        const auto ranking = API::FetchRanking(engine);
         const std::int64_t start = frames.clock.FrameCount();
         const auto heard = Run(ranking);
         ASSERT_TRUE(heard.OneFailure());
@@ -418,19 +422,19 @@ TEST_F(ApiTest, ALyingServerEndsEachRequestAsOneSuccessOrOneFailure) {
     };
     auto regist = [](bool ok) {
         return [ok](ApiTest& t) {
-            const auto h = t.Run(API::ScoreRegistIfNewRecord("5-3", "120"));
+            const auto h = t.Run(API::ScoreRegistIfNewRecord(t.engine, "5-3", "120"));
             return ok ? h.OneSuccess() : h.OneFailure();
         };
     };
     auto create = [](bool ok) {
         return [ok](ApiTest& t) {
-            const auto h = t.Run(API::CreatePlayerId());
+            const auto h = t.Run(API::CreatePlayerId(t.engine));
             return ok ? h.OneSuccess() : h.OneFailure();
         };
     };
     auto ranking = [](bool ok) {
         return [ok](ApiTest& t) {
-            const auto h = t.Run(API::FetchRanking());
+            const auto h = t.Run(API::FetchRanking(t.engine));
             return ok ? h.OneSuccess() : h.OneFailure();
         };
     };
@@ -460,15 +464,46 @@ TEST_F(ApiTest, ALyingServerEndsEachRequestAsOneSuccessOrOneFailure) {
 TEST_F(ApiTest, AStaleConfigurationHandleLeavesANewerOneAndNoneFailsClearly) {
     Disposable stale = std::move(config);
     Configure("http://127.0.0.1:1/other____x/");
-    EXPECT_EQ(API::HostName(), "http://127.0.0.1:1/other____x/");
+    EXPECT_EQ(API::HostName(engine), "http://127.0.0.1:1/other____x/");
     stale.Dispose();
-    EXPECT_EQ(API::HostName(), "http://127.0.0.1:1/other____x/");
+    EXPECT_EQ(API::HostName(engine), "http://127.0.0.1:1/other____x/");
     config.Dispose();
-    EXPECT_EQ(API::HostName(), "");
+    EXPECT_EQ(API::HostName(engine), "");
     Heard<std::vector<Record>> heard;
-    Disposable d = Listen(API::FetchRanking(), heard);
+    Disposable d = Listen(API::FetchRanking(engine), heard);
     EXPECT_TRUE(heard.OneFailure());
     EXPECT_NE(heard.message.find("not configured"), std::string::npos);
+}
+
+// Each engine has its own context: another engine is not configured by this
+// one's Configure, and once configured sends to its own base URL with its
+// own player id, whatever this one's handle does.
+TEST_F(ApiTest, EachEngineSendsToItsOwnBaseUrlWithItsOwnId) {
+    AnswerEveryEndpoint(server);
+    HttpTestServer otherServer;
+    AnswerEveryEndpoint(otherServer);
+    platform::Engine other;
+    EXPECT_EQ(API::HostName(other), "");
+    EXPECT_TRUE(Run(API::FetchRanking(other)).OneFailure()) << "not configured";
+
+    Disposable otherConfig =
+        API::Configure(other, {&client, otherServer.BaseUrl(), [] { return "other-id"; }, nullptr});
+    EXPECT_EQ(API::HostName(engine), server.BaseUrl());
+    EXPECT_EQ(API::HostName(other), otherServer.BaseUrl());
+    EXPECT_TRUE(Run(API::ScoreRegistIfNewRecord(other, "4-2", "8")).OneSuccess());
+    EXPECT_TRUE(Run(API::ScoreRegistIfNewRecord(engine, "5-3", "120")).OneSuccess());
+    EXPECT_TRUE(Run(API::FetchRanking(other)).OneSuccess());
+    ASSERT_EQ(server.RequestCount(), 1u);
+    EXPECT_EQ(server.Requests()[0].body, "id=p%2B1%2Fx&chainAndN=5-3&score=120");
+    ASSERT_EQ(otherServer.RequestCount(), 2u);
+    EXPECT_EQ(otherServer.Requests()[0].body, "id=other-id&chainAndN=4-2&score=8");
+    EXPECT_EQ(otherServer.Requests()[1].target, HttpTestServer::PathOf("home/ranking.json"));
+    // The other engine's requests are in its trace (none here), not in this one's.
+    EXPECT_EQ(TraceEvents().size(), 2u);
+
+    config.Dispose();
+    EXPECT_EQ(API::HostName(engine), "");
+    EXPECT_EQ(API::HostName(other), otherServer.BaseUrl());
 }
 
 TEST(ApiHostName, ComesFromTheOptionElseTheEnvironmentElseTheLocalServer) {
