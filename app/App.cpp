@@ -25,7 +25,11 @@
 namespace tileback {
 
 namespace {
-constexpr double kMaxWindowDt = 1.0 / 3.0;
+// A window's simulation steps by exactly this, whatever the display's rate.
+constexpr double kWindowStep = 1.0 / 60.0;
+// The most steps one frame catches up; a longer stall is let go, so that a
+// slow machine cannot fall further behind with every frame.
+constexpr int kMaxStepsPerFrame = 8;
 constexpr double kEpsilon = 1e-9;
 } // namespace
 
@@ -108,7 +112,11 @@ App::App(Options options, AppHooks hooks) : options_(std::move(options)), hooks_
     };
 }
 
-App::~App() = default;
+// What the hooks hold (a round's recorder, a replay) may speak to the
+// simulation as it ends, so the hooks go first.
+App::~App() {
+    hooks_ = AppHooks{};
+}
 
 void App::PlayScript(Script script) {
     // A tap of a name no scene has would only fail when it is due: say so now.
@@ -227,25 +235,34 @@ platform::Vec2 App::TapPoint(const ScriptEvent& e) {
 }
 
 void App::RunFrame() {
-    // 1. Clock.
-    double dt = options_.dt.value_or(1.0 / 60.0);
+    // 1. Clock. Headless runs take one step of --dt (1/60 s unless set) a
+    // frame; a window or a page runs as many steps of exactly 1/60 s as the
+    // wall time since the last frame holds (a display at 120 Hz draws twice
+    // a step), so that a round played there replays step for step.
     const bool windowed = renderer_ && !options_.headless;
+    double dt = options_.dt.value_or(kWindowStep);
+    int steps = 1;
     if (windowed && !options_.dt) {
         const std::uint64_t now = SDL_GetPerformanceCounter();
-        if (lastCounter_ != 0) {
-            dt = std::min(kMaxWindowDt, static_cast<double>(now - lastCounter_) /
-                                            static_cast<double>(SDL_GetPerformanceFrequency()));
+        if (lastCounter_ == 0) {
+            owed_ = kWindowStep;
+        } else {
+            owed_ += static_cast<double>(now - lastCounter_) /
+                     static_cast<double>(SDL_GetPerformanceFrequency());
         }
         lastCounter_ = now;
+        steps = std::min(kMaxStepsPerFrame, static_cast<int>(owed_ / kWindowStep + 1e-9));
+        owed_ = steps == kMaxStepsPerFrame ? 0.0 : std::max(0.0, owed_ - steps * kWindowStep);
     }
-    // 2-8. Input (the window's events, the script's, then the UI's and the
-    // world's pointer-enter), the network, then the engine's logic.
+    // The window's events go to the next step, however many steps run now.
+    if (windowed) {
+        engine_->screenSize = renderer_->DrawableSize();
+        GatherWindowEvents();
+    }
+    // 2-8. Each step: input (the window's events, the script's, then the
+    // UI's and the world's pointer-enter), the network, the engine's logic.
     platform::Simulation::StepHooks step;
     step.gatherInput = [&] {
-        if (windowed) {
-            engine_->screenSize = renderer_->DrawableSize();
-            GatherWindowEvents();
-        }
         FeedScript();
         if (hooks_.gatherInput) {
             hooks_.gatherInput(*this);
@@ -254,7 +271,9 @@ void App::RunFrame() {
     if (hooks_.pollNetwork) {
         step.beforeLogic = [&] { hooks_.pollNetwork(*this); };
     }
-    sim_->Step(dt, step);
+    for (int i = 0; i < steps && !quit_; ++i) {
+        sim_->Step(dt, step);
+    }
     if (windowed) {
         sdlInput_.SetTextInput(sim_->Ui().Focused() != nullptr);
     }

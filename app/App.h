@@ -110,6 +110,8 @@ private:
     bool stepped_ = false;
     bool traceReported_ = false;
     std::uint64_t lastCounter_ = 0;
+    // Wall time not yet stepped (a window's frames).
+    double owed_ = 0.0;
 };
 
 } // namespace tileback

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -70,6 +71,48 @@ TEST(WindowTest, AWindowShowsTheGameAndEndsCleanly) {
     // The top-left tile's centre against the background beside the board.
     EXPECT_NE(at(108, 391), at(20, 391));
     SDL_FreeSurface(picture);
+}
+
+// A round played in a window steps by the same 1/60 s as a headless run, so
+// its record replays to the same score headless, and in a window of another
+// size too (the record keeps scene points, not pixels).
+TEST(WindowTest, ARoundPlayedInAWindowReplaysToItsScoreHeadlessAndInAnotherWindow) {
+    if (RunCommand("command -v xvfb-run").exitCode != 0) {
+        GTEST_SKIP() << "xvfb-run is not installed (Debian package xvfb)";
+    }
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() /
+        ("tileback-window-round-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    const std::string common = " --scenes-dir " TILEBACK_SOURCE_DIR "/scenes-data --data-dir " +
+                               dir.string() + " --base-url http://127.0.0.1:9/tileback____" +
+                               std::string(100, 'x') + "/";
+    const Outcome played =
+        RunCommand("env -u SDL_VIDEODRIVER xvfb-run -a -s '-screen 0 800x1100x24' " + kExe +
+                   common + " --scene Main --autoplay=0.8 --time-limit 3 --seconds 14");
+    ASSERT_EQ(played.exitCode, 0) << played.output;
+    std::vector<std::filesystem::path> records;
+    for (const auto& entry : std::filesystem::directory_iterator(dir / "rounds")) {
+        records.push_back(entry.path());
+    }
+    ASSERT_EQ(records.size(), 1u) << "one round, one record";
+    const std::string record = records.front().string();
+
+    const Outcome verified = RunCommand(kExe + common + " --replay " + record + " --headless --verify");
+    EXPECT_EQ(verified.exitCode, 0) << verified.output;
+    EXPECT_NE(verified.output.find("as the record claims"), std::string::npos) << verified.output;
+
+    const Outcome watched =
+        RunCommand("env -u SDL_VIDEODRIVER xvfb-run -a -s '-screen 0 800x1100x24' " + kExe + common +
+                   " --size 480x1000 --replay " + record);
+    EXPECT_EQ(watched.exitCode, 0) << watched.output;
+    const auto scored = watched.output.find("the replayed round scored ");
+    ASSERT_NE(scored, std::string::npos) << watched.output;
+    const std::string line = watched.output.substr(scored, watched.output.find('\n', scored) - scored);
+    // "the replayed round scored N; its record claims N"
+    const std::string score = line.substr(26, line.find(';') - 26);
+    EXPECT_EQ(line, "the replayed round scored " + score + "; its record claims " + score);
+    std::filesystem::remove_all(dir);
 }
 
 TEST(WindowTest, ASizeFromTheCommandLineSizesTheFrameAndABadOneStopsTheRun) {

@@ -1,0 +1,97 @@
+// Every round the game plays leaves a record in the data directory, which
+// replays headless to the score the round ended with; a record that lies
+// about its score, or was made on other scene data, is told apart.
+#include "GameRun.h"
+
+#include "protocol/RoundRecord.h"
+#include "records/RoundArchive.h"
+#include "replay/RoundReplay.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace tileback::testing {
+namespace {
+
+const std::string kScenes = std::string(TILEBACK_SOURCE_DIR) + "/scenes-data";
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(RecordedRound, AFinishedRoundIsKeptAndReplaysToItsScore) {
+    GameRun run({.sets = {{"Chain", "5"}, {"BackNum", "3"}},
+                 .timeLimit = 6.0,
+                 .seed = 21,
+                 .autoplay = 0.7f});
+    ASSERT_TRUE(run.RunUntil([&] { return run.Engine().scenes.Current()->Name() == "Result"; }, 40.0));
+    run.Frames(1);
+    const auto records = run.TraceOf("record");
+    ASSERT_EQ(records.size(), 1u);
+    const int score = std::stoi(*Storage::Get(run.Engine(), "Score"));
+    EXPECT_EQ(records[0]["score"], score);
+
+    RoundArchive archive(run.DataDir().Path().string());
+    ASSERT_EQ(archive.Files().size(), 1u);
+    const std::string bytes = ReadFile(archive.Files().front());
+    EXPECT_EQ(records[0]["bytes"], bytes.size());
+    const protocol::RoundRecord record = *protocol::RoundRecord::Decode(bytes).record;
+    EXPECT_EQ(record.chain, 5);
+    EXPECT_EQ(record.backNum, 3);
+    EXPECT_EQ(record.seed, 21u);
+    EXPECT_FLOAT_EQ(record.timeLimit, 6.0f);
+    EXPECT_GT(record.events.size(), 20u) << "the player's moves are in it";
+
+    const RoundVerdict same = VerifyRound(bytes, kScenes);
+    EXPECT_EQ(same.kind, RoundVerdict::Kind::Matches) << same.error;
+    EXPECT_EQ(same.score, score);
+
+    protocol::RoundRecord edited = record;
+    edited.claimedScore += 500;
+    const RoundVerdict lie = VerifyRound(edited.Encode(), kScenes);
+    EXPECT_EQ(lie.kind, RoundVerdict::Kind::Differs);
+    EXPECT_EQ(lie.score, score);
+
+    protocol::RoundRecord elsewhere = record;
+    elsewhere.sceneHash ^= 1;
+    const RoundVerdict other = VerifyRound(elsewhere.Encode(), kScenes);
+    EXPECT_EQ(other.kind, RoundVerdict::Kind::Malformed);
+    EXPECT_NE(other.error.find("not the installed scene data"), std::string::npos) << other.error;
+}
+
+// A round reached from the title plays from a seed drawn as it begins, and
+// its record replays all the same: nothing before the round decides it.
+TEST(RecordedRound, ARoundStartedFromTheTitleReplaysToo) {
+    GameRun run({.scene = "Title", .timeLimit = 4.0, .seed = 5, .autoplay = 0.9f});
+    run.Play("1.5 tap Start\n3.5 tap Chain4\n5.5 tap BackNum2\n");
+    ASSERT_TRUE(run.RunUntil([&] { return !run.TraceOf("record").empty(); }, 60.0));
+    RoundArchive archive(run.DataDir().Path().string());
+    const auto latest = archive.Latest();
+    ASSERT_TRUE(latest);
+    const protocol::RoundRecord record = *protocol::RoundRecord::Decode(*latest).record;
+    EXPECT_NE(record.seed, 5u) << "a seed of the round's own";
+    EXPECT_GT(record.startTime, 5.0);
+    const RoundVerdict verdict = VerifyRound(*latest, kScenes);
+    EXPECT_EQ(verdict.kind, RoundVerdict::Kind::Matches) << verdict.error;
+}
+
+// Leaving a round before its end keeps no record of it.
+TEST(RecordedRound, AnAbandonedRoundKeepsNoRecord) {
+    GameRun run({.timeLimit = 30.0, .seed = 2, .autoplay = 1.0f});
+    run.Wait(6.0);
+    platform::InputEvent down;
+    down.kind = platform::InputEvent::Kind::KeyDown;
+    down.text = "Escape";
+    run.GetApp().Push(down);
+    ASSERT_TRUE(run.RunUntil([&] { return run.Engine().scenes.Current()->Name() == "Title"; }, 10.0));
+    run.Wait(1.0);
+    EXPECT_TRUE(run.TraceOf("record").empty());
+    EXPECT_TRUE(RoundArchive(run.DataDir().Path().string()).Files().empty());
+}
+
+} // namespace
+} // namespace tileback::testing
