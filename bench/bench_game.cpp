@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <memory>
 
 namespace {
@@ -18,6 +19,9 @@ std::unique_ptr<tileback::App> MakeGame(std::uint64_t seed) {
     options.autoplay = 1.0f;
     options.seed = seed;
     options.scenesDir = std::string(TILEBACK_SOURCE_DIR) + "/scenes-data";
+    // The rounds it plays are kept out of the player's own data directory.
+    options.dataDir = (std::filesystem::temp_directory_path() / "tileback-bench-game").string();
+    options.baseUrl = "http://127.0.0.1:9/tileback____" + std::string(100, 'x') + "/";
     auto app = std::make_unique<tileback::App>(options, tileback::MakeGameHooks(options));
     app->Start();
     return app;
