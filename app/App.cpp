@@ -2,6 +2,13 @@
 
 #include "app/PngFile.h"
 
+#include "play/GameController.h"
+#include "play/TimeKeeper.h"
+#include "replay/RoundRecorder.h"
+#include "replay/RoundReplay.h"
+#include "rules/GameSettings.h"
+#include "store/Storage.h"
+
 #include "platform/input/BoxCollider2D.h"
 #include "platform/input/InputComponents.h"
 #include "platform/visual/Camera.h"
@@ -165,6 +172,65 @@ void App::Fail(int exitCode) {
     }
 }
 
+struct App::WatchRun {
+    protocol::RoundRecord record;
+    std::unique_ptr<platform::Simulation> sim;
+    std::unique_ptr<RoundReplayer> replayer;
+    std::uint32_t step = 0;
+    bool ended = false;
+    platform::Disposable endListener;
+};
+
+void App::Watch(const protocol::RoundRecord& record) {
+    auto run = std::make_unique<WatchRun>();
+    run->record = record;
+    run->sim = std::make_unique<platform::Simulation>(record.seed, scenesDir_, engine_->screenSize);
+    platform::Engine& watched = run->sim->GetEngine();
+    if (hooks_.registerComponents) {
+        hooks_.registerComponents(watched);
+    }
+    RoundReplayer::PrepareRound(watched, run->record);
+    try {
+        watched.scenes.LoadSceneNow("Main");
+    } catch (const platform::SceneDataError& e) {
+        std::cerr << "tileback: the round cannot be watched: " << e.what() << "\n";
+        return;
+    }
+    if (TimeKeeper* keeper = watched.scenes.FindObjectOfType<TimeKeeper>()) {
+        keeper->timeLimit = run->record.timeLimit;
+    }
+    // What follows the round there (its result screen) is not shown.
+    watched.scenes.onLoadError = [](const std::string&) {};
+    JudgeOnRecordGrid(*run->sim);
+    run->replayer = std::make_unique<RoundReplayer>(*run->sim, run->record);
+    WatchRun* raw = run.get();
+    if (auto* controller = watched.scenes.FindObjectOfType<GameController>()) {
+        run->endListener = controller->RoundEnded.Add([raw] { raw->ended = true; });
+    }
+    engine_->trace.Write("watch", {{"seed", record.seed}, {"claimed", record.claimedScore}});
+    watch_ = std::move(run);
+}
+
+void App::StepWatch(double dt) {
+    WatchRun& run = *watch_;
+    platform::Simulation::StepHooks hooks;
+    hooks.gatherInput = [&] { run.replayer->Feed(++run.step); };
+    run.sim->Step(dt, hooks);
+    platform::Engine& watched = run.sim->GetEngine();
+    const platform::Scene* scene = watched.scenes.Current();
+    const bool left = !scene || scene->Name() != "Main" || watched.input.KeyPressed("Escape");
+    if (run.ended || left || run.replayer->Done(run.step)) {
+        engine_->trace.Write("watched",
+                             {{"score", StoredInt(watched, GameSettings::kScoreKey, -1)},
+                              {"ended", run.ended}});
+        watch_.reset();
+    }
+}
+
+platform::Engine& App::ShownEngine() {
+    return watch_ ? watch_->sim->GetEngine() : *engine_;
+}
+
 void App::GatherWindowEvents() {
     platform::InputQueue gathered;
     const auto requests = sdlInput_.Poll(gathered, renderer_->PixelRatio(), engine_->screenSize);
@@ -174,7 +240,12 @@ void App::GatherWindowEvents() {
                              e.kind == platform::InputEvent::Kind::PointerMove ||
                              e.kind == platform::InputEvent::Kind::PointerUp;
         // A replay plays its own pointers: the window's would change its round.
-        if (!(pointer && options_.replay)) {
+        if (pointer && (options_.replay || watch_)) {
+            continue;
+        }
+        if (watch_) {
+            watch_->sim->Push(std::move(e));
+        } else {
             sim_->Push(std::move(e));
         }
     }
@@ -272,7 +343,11 @@ void App::RunFrame() {
         step.beforeLogic = [&] { hooks_.pollNetwork(*this); };
     }
     for (int i = 0; i < steps && !quit_; ++i) {
-        sim_->Step(dt, step);
+        if (watch_) {
+            StepWatch(dt);
+        } else {
+            sim_->Step(dt, step);
+        }
     }
     if (windowed) {
         sdlInput_.SetTextInput(sim_->Ui().Focused() != nullptr);
@@ -311,7 +386,7 @@ void App::Draw() {
     if (options_.headless && !due && !options_.renderHeadless) {
         return;
     }
-    renderer_->Draw(*engine_);
+    renderer_->Draw(ShownEngine());
     for (std::size_t i = 0; i < options_.screenshots.size(); ++i) {
         if (!screenshotsTaken_[i] && options_.screenshots[i].at <= now + kEpsilon) {
             screenshotsTaken_[i] = true;
@@ -331,7 +406,7 @@ platform::Picture App::Screenshot() {
         throw AppError(
             1, "no renderer in this run: a screenshot needs --screenshot or renderHeadless");
     }
-    renderer_->Draw(*engine_);
+    renderer_->Draw(ShownEngine());
     return renderer_->ReadPixels();
 }
 

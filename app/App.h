@@ -7,6 +7,7 @@
 #include "platform/render/Picture.h"
 #include "platform/scene/Engine.h"
 #include "platform/sim/Simulation.h"
+#include "protocol/RoundRecord.h"
 
 #include <cstdint>
 #include <map>
@@ -78,6 +79,15 @@ public:
     // Draws the current state and reads it back (needs a renderer).
     platform::Picture Screenshot();
 
+    // Plays `record` back, drawn in place of the game, until its round ends
+    // or the back key leaves it; the game stands still meanwhile (its clock,
+    // timers and requests wait) and is shown again as it was. The replay is
+    // a world of its own: nothing of it touches the game's.
+    void Watch(const protocol::RoundRecord& record);
+    bool Watching() const { return watch_ != nullptr; }
+    // The engine drawn now: the replay's while watching, else the game's.
+    platform::Engine& ShownEngine();
+
 private:
     void GatherWindowEvents();
     void FeedScript();
@@ -96,10 +106,15 @@ private:
     Options options_;
     AppHooks hooks_;
     std::string scenesDir_;
+    struct WatchRun;
+    // Steps the replay being watched by one step, and ends it when its round
+    // has ended or was left.
+    void StepWatch(double dt);
     std::unique_ptr<platform::Simulation> sim_;
     // The simulation's engine.
     platform::Engine* engine_ = nullptr;
     std::unique_ptr<platform::Renderer> renderer_;
+    std::unique_ptr<WatchRun> watch_;
     Script script_;
     std::size_t scriptNext_ = 0;
     double scriptStart_ = 0.0;

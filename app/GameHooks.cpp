@@ -5,6 +5,7 @@
 #include "play/GameController.h"
 #include "protocol/RoundRecord.h"
 #include "records/RoundArchive.h"
+#include "replay/LastRound.h"
 #include "replay/RoundRecorder.h"
 #include "replay/RoundReplay.h"
 #include "replay/RoundSceneHash.h"
@@ -68,6 +69,20 @@ protocol::RoundRecord ReadReplay(const std::string& file) {
     return std::move(*read.record);
 }
 
+// Keeps the record of a round that has just ended: in the data directory,
+// and for the result screen's Watch.
+void KeepRound(platform::Engine& engine, RoundArchive* archive, protocol::RoundRecord record) {
+    const std::string bytes = record.Encode();
+    if (archive) {
+        archive->Keep(bytes);
+    }
+    engine.trace.Write("record", {{"bytes", bytes.size()},
+                                  {"events", record.events.size()},
+                                  {"steps", record.steps},
+                                  {"score", record.claimedScore}});
+    engine.services.Get<LastRound>().record = std::move(record);
+}
+
 void SetUpRounds(App& app, const Options& options, Rounds& rounds) {
     platform::Engine& engine = app.GetEngine();
     if (options.replay) {
@@ -112,6 +127,9 @@ void SetUpRounds(App& app, const Options& options, Rounds& rounds) {
     if (!dataDir.empty()) {
         rounds.archive = std::make_unique<RoundArchive>(dataDir);
     }
+    rounds.recorder->SetOnFinished([&engine, &rounds](protocol::RoundRecord record) {
+        KeepRound(engine, rounds.archive.get(), std::move(record));
+    });
     // Each round plays from a seed of its own: the run's seed for a first
     // scene "Main", else one drawn from the game's source as the round begins.
     // The scene data's hash is taken once, as the first round begins.
@@ -139,25 +157,6 @@ void SetUpRounds(App& app, const Options& options, Rounds& rounds) {
             recorder->Begin(seed, **hash);
         }
     };
-}
-
-// Keeps the record of a round that ended in this frame.
-void KeepFinishedRound(App& app, Rounds& rounds) {
-    if (!rounds.recorder) {
-        return;
-    }
-    std::optional<protocol::RoundRecord> record = rounds.recorder->TakeFinished();
-    if (!record) {
-        return;
-    }
-    const std::string bytes = record->Encode();
-    if (rounds.archive) {
-        rounds.archive->Keep(bytes);
-    }
-    app.GetEngine().trace.Write("record", {{"bytes", bytes.size()},
-                                           {"events", record->events.size()},
-                                           {"steps", record->steps},
-                                           {"score", record->claimedScore}});
 }
 
 } // namespace
@@ -243,10 +242,16 @@ AppHooks MakeGameHooks(const Options& options) {
         }
     };
     hooks.afterFrame = [autoplayer, rounds](App& app) {
-        if (*autoplayer) {
+        if (*autoplayer && !app.Watching()) {
             (*autoplayer)->Feed(app.GetEngine());
         }
-        KeepFinishedRound(app, *rounds);
+        LastRound* last = app.GetEngine().services.Find<LastRound>();
+        if (last && last->watchAsked) {
+            last->watchAsked = false;
+            if (last->record) {
+                app.Watch(*last->record);
+            }
+        }
     };
     return hooks;
 }

@@ -44,7 +44,8 @@ tileback_module(game_effects  effects  PUBLIC_DEPS platform_ui)
 tileback_module(game_records  records  PUBLIC_DEPS game_protocol game_rules game_store platform_scene
                                                    platform_net platform_files)
 tileback_module(game_play     play     PUBLIC_DEPS game_board game_effects game_store game_rules)
-tileback_module(game_scenes   scenes   PUBLIC_DEPS game_records game_board game_effects game_store)
+tileback_module(game_scenes   scenes   PUBLIC_DEPS game_records game_board game_effects game_store
+                                                   game_replay)
 tileback_module(tileback_app_lib app PUBLIC_DEPS tileback_core game_scenes platform_render
                                                  platform_devices platform_files
                 EXCLUDE main.cpp ${tileback_left_out_app_files})

@@ -164,7 +164,11 @@ void RoundRecorder::AfterStep() {
     record_.steps = static_cast<std::uint32_t>(sim_.Steps() - firstStep_);
     record_.stepSeconds = engine.clock.DeltaTimeExact();
     record_.claimedScore = StoredInt(engine, GameSettings::kScoreKey, 0);
-    finished_ = std::move(record_);
+    if (onFinished_) {
+        onFinished_(std::move(record_));
+    } else {
+        finished_ = std::move(record_);
+    }
 }
 
 std::optional<protocol::RoundRecord> RoundRecorder::TakeFinished() {

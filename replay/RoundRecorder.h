@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -37,6 +38,11 @@ public:
     void Begin(std::uint64_t seed, std::uint64_t sceneHash);
     // The record of the round that ended in the last step, once.
     std::optional<protocol::RoundRecord> TakeFinished();
+    // Called with each finished record at the end of the step its round
+    // ended in (then TakeFinished has nothing).
+    void SetOnFinished(std::function<void(protocol::RoundRecord)> onFinished) {
+        onFinished_ = std::move(onFinished);
+    }
     // Whether a round is being recorded.
     bool Recording() const { return recording_; }
 
@@ -52,6 +58,7 @@ private:
     std::uint64_t firstStep_ = 0;
     protocol::RoundRecord record_;
     std::optional<protocol::RoundRecord> finished_;
+    std::function<void(protocol::RoundRecord)> onFinished_;
     platform::Disposable endListener_;
     // Live pointer ids by their record number; fingers hold one while down.
     std::unordered_map<std::int64_t, std::uint8_t> numbers_;

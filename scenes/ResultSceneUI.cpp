@@ -6,6 +6,7 @@
 #include "rules/GameSettings.h"
 #include "records/LocalData.h"
 #include "records/ScoreRegistrations.h"
+#include "replay/LastRound.h"
 #include "store/Storage.h"
 #include "effects/FadeManager.h"
 
@@ -17,6 +18,8 @@ void ResultSceneUI::Register(platform::ComponentRegistry& registry) {
         .Field("scoreText", &ResultSceneUI::scoreText)
         .Field("bestText", &ResultSceneUI::bestText)
         .Field("newBestBadge", &ResultSceneUI::newBestBadge)
+        .Field("watchButton", &ResultSceneUI::watchButton)
+        .Method("OnClickWatchButton", &ResultSceneUI::OnClickWatchButton)
         .Method("OnClickReturnButton", &ResultSceneUI::OnClickReturnButton);
 }
 
@@ -35,6 +38,11 @@ void ResultSceneUI::Awake() {
     }
     if (newBestBadge) {
         newBestBadge->SetActive(raised);
+    }
+    if (watchButton) {
+        // The round's record is made at the end of the step that loads this
+        // screen: Start() shows the button when there is one.
+        watchButton->SetActive(false);
     }
     const int best = LocalData::ParseBestScore(LocalData::BestScore(engine));
     if (bestText) {
@@ -60,6 +68,19 @@ void ResultSceneUI::Update() {
     // The back key (Escape on a desktop) works like the return button.
     if (GetEngine().input.KeyPressed("Escape")) {
         OnClickReturnButton();
+    }
+}
+
+void ResultSceneUI::Start() {
+    if (watchButton) {
+        const LastRound* last = GetEngine().services.Find<LastRound>();
+        watchButton->SetActive(last && last->record);
+    }
+}
+
+void ResultSceneUI::OnClickWatchButton() {
+    if (LastRound* last = GetEngine().services.Find<LastRound>(); last && last->record) {
+        last->watchAsked = true;
     }
 }
 

@@ -18,21 +18,28 @@ class FadeManager;
 // "Score") and the best score kept on this device, raising the best in the
 // local data file when the game beat it, and registers the game with the
 // online ranking (ScoreRegistrations). Built once at load, then unchanged
-// until its return button (or the back key) fades it out to the title.
+// until its return button (or the back key) fades it out to the title; its
+// Watch button plays the round back from its record, and the screen is as
+// it was when the replay ends.
 class ResultSceneUI : public platform::Component {
 public:
     static void Register(platform::ComponentRegistry& registry);
 
     void Awake() override;
+    void Start() override;
     void Update() override;
 
     void OnClickReturnButton();
+    // Plays the round just played back, from its record.
+    void OnClickWatchButton();
 
     FadeManager* fadeManager = nullptr;
     platform::Text* scoreText = nullptr;
     platform::Text* bestText = nullptr;
     // Shown only when this game raised the best score; optional.
     platform::GameObject* newBestBadge = nullptr;
+    // Shown only when the round just played left a record; optional.
+    platform::GameObject* watchButton = nullptr;
 
     // The score this screen shows, as decimal text.
     const std::string& Score() const { return score_; }

@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <cmath>
 #include <iterator>
 
 namespace tileback::testing {
@@ -91,6 +92,49 @@ TEST(RecordedRound, AnAbandonedRoundKeepsNoRecord) {
     run.Wait(1.0);
     EXPECT_TRUE(run.TraceOf("record").empty());
     EXPECT_TRUE(RoundArchive(run.DataDir().Path().string()).Files().empty());
+}
+
+// The result screen's Watch plays the round just played back, drawn in
+// place of the result screen, to the same score; then the result screen is
+// there again as it was.
+TEST(RecordedRound, WatchPlaysTheRoundJustPlayedBackAndReturnsToTheResult) {
+    GameRun run({.timeLimit = 4.0, .seed = 8, .autoplay = 0.8f, .draw = true});
+    ASSERT_TRUE(run.RunUntil([&] { return run.Engine().scenes.Current()->Name() == "Result"; }, 40.0));
+    run.Wait(1.0);
+    const int score = std::stoi(*Storage::Get(run.Engine(), "Score"));
+    auto* watch = run.Engine().scenes.Find("WatchButton");
+    ASSERT_NE(watch, nullptr);
+    EXPECT_TRUE(watch->ActiveInHierarchy());
+    const platform::Picture result = run.GetApp().Screenshot();
+
+    run.Play("0 tap WatchButton\n");
+    ASSERT_TRUE(run.RunUntil([&] { return run.GetApp().Watching(); }, 2.0));
+    EXPECT_EQ(run.GetApp().ShownEngine().scenes.Current()->Name(), "Main");
+    // Halfway through, the board is drawn where the result card was.
+    ASSERT_TRUE(run.RunUntil(
+        [&] {
+            auto* c = run.GetApp().ShownEngine().scenes.FindObjectOfType<GameController>();
+            return c && c->gameState == GameState::Play;
+        },
+        20.0));
+    const platform::Picture watching = run.GetApp().Screenshot();
+    int differing = 0;
+    for (int y = 0; y < result.height; y += 8) {
+        for (int x = 0; x < result.width; x += 8) {
+            const platform::Color a = result.At(x, y);
+            const platform::Color b = watching.At(x, y);
+            differing += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 0.1f;
+        }
+    }
+    EXPECT_GT(differing, result.width * result.height / 64 / 10) << "the replay is what is shown";
+
+    ASSERT_TRUE(run.RunUntil([&] { return !run.GetApp().Watching(); }, 30.0));
+    const auto watched = run.TraceOf("watched");
+    ASSERT_EQ(watched.size(), 1u);
+    EXPECT_EQ(watched[0]["score"], score);
+    EXPECT_EQ(watched[0]["ended"], true);
+    EXPECT_EQ(run.Engine().scenes.Current()->Name(), "Result");
+    EXPECT_EQ(run.TraceOf("record").size(), 1u) << "watching records nothing";
 }
 
 } // namespace
