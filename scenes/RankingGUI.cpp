@@ -7,6 +7,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Text.h"
+#include "protocol/PlayerName.h"
 #include "records/API.h"
 #include "records/LocalData.h"
 #include "scenes/RankRecord.h"
@@ -56,7 +57,10 @@ void RankingGUI::Register(platform::ComponentRegistry& registry) {
 }
 
 bool RankingGUI::isInvalidName(const std::string& name) {
-    return name.empty() || Utf16Length(name) > static_cast<std::size_t>(maxLength);
+    // Beside the length, what the ranking would refuse as unreadable (only
+    // spaces, characters that hide or turn the text) is refused here first.
+    return name.empty() || Utf16Length(name) > static_cast<std::size_t>(maxLength) ||
+           !protocol::PlayerName::Unreadable(name).empty();
 }
 
 std::string RankingGUI::InvalidNameMessage() {

@@ -4,7 +4,7 @@
 #include "protocol/Fields.h"
 #include "rules/ScoreRules.h"
 #include "server/FormFields.h"
-#include "server/PlayerName.h"
+#include "protocol/PlayerName.h"
 #include "server/RankingJson.h"
 #include "server/SecureRandom.h"
 
@@ -63,7 +63,7 @@ std::optional<int> RankingService::ParseScore(std::string_view text, GameSetting
 Answer RankingService::CreatePlayerId() {
     // 128 random bits do not collide in practice; the loop only makes sure.
     for (int attempt = 0; attempt < 3; ++attempt) {
-        PlayerRecord player{SecureRandom::Hex(kIdBytes), std::string(PlayerName::kDefault)};
+        PlayerRecord player{SecureRandom::Hex(kIdBytes), std::string(protocol::PlayerName::kDefault)};
         if (store_.AddPlayer(player)) {
             Answer a;
             a.body = RankingJson::PlayerInfo(player);
@@ -120,7 +120,7 @@ Answer RankingService::UpdatePlayerName(std::string_view form) {
         return Answer::Refused(400, "id: expected 32 lower-case hexadecimal digits");
     }
     const std::string& name = fields->Get(Form::kName);
-    if (const std::string problem = PlayerName::Problem(name); !problem.empty()) {
+    if (const std::string problem = protocol::PlayerName::Problem(name); !problem.empty()) {
         return Answer::Refused(400, problem);
     }
     const auto player = store_.Rename(id, name);

@@ -269,6 +269,9 @@ TEST_F(RankingScene, NamesAreCheckedInUtf16UnitsAndAValidOneRenamesWithOneReques
         {"\xF0\x9F\x98\x80"
          "123456",
          true}, // 8 units
+        {"   ", false},                   // nothing to read
+        {"ab\xE2\x80\xAE" "cd", false},  // a right-to-left override turns what follows
+        {"a\xE2\x80\x8B" "b", false},    // a zero-width space
     };
     for (const auto& c : cases) {
         const std::size_t renames = Seen(server, "home/update_player_name.json").size();

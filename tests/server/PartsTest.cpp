@@ -6,7 +6,7 @@
 #include "server/AccessToken.h"
 #include "server/ClientAddress.h"
 #include "server/FormFields.h"
-#include "server/PlayerName.h"
+#include "protocol/PlayerName.h"
 #include "server/PostgresStore.h"
 #include "server/RankingJson.h"
 #include "server/RankingService.h"
@@ -100,15 +100,44 @@ TEST(PlayerName, CountsUtf16CodeUnitsOfWellFormedUtf8Only) {
         {"\xFF", std::nullopt},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(PlayerName::Utf16Length(c.text), c.units) << c.text;
+        EXPECT_EQ(protocol::PlayerName::Utf16Length(c.text), c.units) << c.text;
     }
-    EXPECT_EQ(PlayerName::Problem(PlayerName::kDefault), "");
-    EXPECT_EQ(PlayerName::Problem("12345678"), "");
-    EXPECT_EQ(PlayerName::Problem("123456789"), "name: longer than 8 UTF-16 code units");
-    EXPECT_EQ(PlayerName::Problem(""), "name: empty");
-    EXPECT_EQ(PlayerName::Problem("a\tb"), "name: holds a control character");
-    EXPECT_EQ(PlayerName::Problem("\xC2\x9F"), "name: holds a control character");
-    EXPECT_EQ(PlayerName::Problem("\xC2\xA0"), ""); // no-break space is no control
+    EXPECT_EQ(protocol::PlayerName::Problem(protocol::PlayerName::kDefault), "");
+    EXPECT_EQ(protocol::PlayerName::Problem("12345678"), "");
+    EXPECT_EQ(protocol::PlayerName::Problem("123456789"), "name: longer than 8 UTF-16 code units");
+    EXPECT_EQ(protocol::PlayerName::Problem(""), "name: empty");
+    EXPECT_EQ(protocol::PlayerName::Problem("a\tb"), "name: holds a control character");
+    EXPECT_EQ(protocol::PlayerName::Problem("\xC2\x9F"), "name: holds a control character");
+    EXPECT_EQ(protocol::PlayerName::Problem("a\xC2\xA0" "b"), ""); // no-break space is no control
+}
+
+// A name must read as what it is: nothing that hides itself, turns the text
+// around it, or leaves nothing to read.
+TEST(PlayerName, RefusesWhatCanHideOrDisguiseTheNameShown) {
+    struct Case {
+        const char* name;
+        const char* problem;
+    };
+    const std::vector<Case> cases = {
+        {"   ", "name: only spaces"},
+        {"\xE3\x80\x80\xC2\xA0", "name: only spaces"},                      // ideographic, no-break
+        {"ab\xE2\x80\xAE" "cd", "name: holds a character that is not shown"},   // right-to-left override
+        {"ab\xE2\x81\xA6" "cd", "name: holds a character that is not shown"},   // left-to-right isolate
+        {"a\xE2\x80\x8B" "b", "name: holds a character that is not shown"},     // zero-width space
+        {"a\xE2\x80\x8D" "b", "name: holds a character that is not shown"},     // zero-width joiner
+        {"\xEF\xBB\xBFname", "name: holds a character that is not shown"},   // byte-order mark
+        {"a\xE2\x80\xA8" "b", "name: holds a character that is not shown"},     // line separator
+        {"a\xE2\x80\xA9" "b", "name: holds a character that is not shown"},     // paragraph separator
+        {"a\xEF\xB7\x90", "name: holds a noncharacter"},                     // U+FDD0
+        {"a\xEF\xBF\xBF", "name: holds a noncharacter"},                     // U+FFFF
+        {"a\xF0\x9F\xBF\xBE", "name: holds a noncharacter"},                // U+1FFFE
+        {" Ann ", ""},
+        {"\xE5\xA4\xAA\xE9\x83\x8E", ""},                                  // 太郎
+        {"\xF0\x9F\x98\x80", ""},                                           // an emoji
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(protocol::PlayerName::Problem(c.name), c.problem) << c.name;
+    }
 }
 
 TEST(AccessToken, IsMadeOnceKeptPrivateAndReadBack) {
@@ -303,7 +332,7 @@ TEST(RankingService, ScoreIsTenDigitsAtMostAndNoMoreThanTheGameCanReach) {
 TEST(RequestLog, SanitizedKeepsOneLineAndMasksLongRuns) {
     EXPECT_EQ(RequestLog::Sanitized("/home/ranking.json"), "/home/ranking.json");
     EXPECT_EQ(RequestLog::Sanitized("/ranking____abcdefghijklmnop/x"), "/ranking____*/x");
-    EXPECT_EQ(RequestLog::Sanitized("a\nb\"c"), "a\\x0ab\\x22c");
+    EXPECT_EQ(RequestLog::Sanitized("a\nb\"c"), "a\\x0a" "b\\x22" "c");
     EXPECT_EQ(RequestLog::Sanitized(std::string(500, '/')).size(), 200u);
 }
 

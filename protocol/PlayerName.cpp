@@ -1,6 +1,6 @@
-#include "server/PlayerName.h"
+#include "protocol/PlayerName.h"
 
-namespace tileback::server {
+namespace tileback::protocol {
 
 namespace {
 
@@ -51,6 +51,26 @@ bool IsControl(char32_t cp) {
     return cp < 0x20 || (cp >= 0x7f && cp <= 0x9f);
 }
 
+// Characters that change how the text around them is shown without being
+// seen themselves.
+bool IsHidden(char32_t cp) {
+    return (cp >= 0x202a && cp <= 0x202e) ||  // bidirectional embeddings and overrides
+           (cp >= 0x2066 && cp <= 0x2069) ||  // bidirectional isolates
+           cp == 0x200e || cp == 0x200f || cp == 0x061c ||  // direction marks
+           (cp >= 0x200b && cp <= 0x200d) || cp == 0x2060 ||  // zero-width characters
+           cp == 0xfeff ||                                    // byte-order mark
+           cp == 0x2028 || cp == 0x2029;                      // line and paragraph separators
+}
+
+bool IsNoncharacter(char32_t cp) {
+    return (cp >= 0xfdd0 && cp <= 0xfdef) || (cp & 0xfffe) == 0xfffe;
+}
+
+bool IsSpace(char32_t cp) {
+    return cp == 0x20 || cp == 0xa0 || cp == 0x1680 || (cp >= 0x2000 && cp <= 0x200a) ||
+           cp == 0x202f || cp == 0x205f || cp == 0x3000;
+}
+
 } // namespace
 
 std::optional<std::size_t> PlayerName::Utf16Length(std::string_view utf8) {
@@ -65,11 +85,11 @@ std::optional<std::size_t> PlayerName::Utf16Length(std::string_view utf8) {
     return units;
 }
 
-std::string PlayerName::Problem(std::string_view name) {
+std::string PlayerName::Unreadable(std::string_view name) {
     if (name.empty()) {
         return "name: empty";
     }
-    std::size_t units = 0;
+    bool shown = false;
     for (std::size_t i = 0; i < name.size();) {
         const auto cp = NextCodePoint(name, i);
         if (!cp) {
@@ -78,12 +98,29 @@ std::string PlayerName::Problem(std::string_view name) {
         if (IsControl(*cp)) {
             return "name: holds a control character";
         }
-        units += *cp >= 0x10000 ? 2 : 1;
+        if (IsHidden(*cp)) {
+            return "name: holds a character that is not shown";
+        }
+        if (IsNoncharacter(*cp)) {
+            return "name: holds a noncharacter";
+        }
+        shown = shown || !IsSpace(*cp);
     }
+    if (!shown) {
+        return "name: only spaces";
+    }
+    return "";
+}
+
+std::string PlayerName::Problem(std::string_view name) {
+    if (std::string problem = Unreadable(name); !problem.empty()) {
+        return problem;
+    }
+    const std::size_t units = *Utf16Length(name);
     if (units > kMaxLength) {
         return "name: longer than " + std::to_string(kMaxLength) + " UTF-16 code units";
     }
     return "";
 }
 
-} // namespace tileback::server
+} // namespace tileback::protocol
