@@ -142,7 +142,7 @@ TEST_P(Endpoints, NamesRoundTripByteForByte) {
              "😀あいうえおか",    // 8 code units: the emoji counts two
              "Ab 1",
              R"(a"b\c)", // escaped in JSON, kept as it is
-             " ",
+             " a ",      // spaces round a name are kept
          }) {
         const Reply r = Server().Rename(id, name);
         ASSERT_EQ(r.status, 200) << name << ": " << r.body;
@@ -198,6 +198,9 @@ TEST_P(Endpoints, RefusalsAre4xxAndStoreNothing) {
         {rename, "id=" + id + "&name=a%07", 400},      // control characters
         {rename, "id=" + id + "&name=a%0Ab", 400},
         {rename, "id=" + id + "&name=a%00b", 400},
+        {rename, "id=" + id + "&name=%20%20", 400},           // nothing but spaces
+        {rename, "id=" + id + "&name=a%E2%80%AEb", 400},      // a right-to-left override
+        {rename, "id=" + id + "&name=a%E2%80%8Bb", 400},      // a zero-width space
         {rename, "id=" + id + "&name=%7F", 400},
         {rename, "id=" + id + "&name=%C2%85", 400},
         {rename, "id=" + id + "&name=%zz", 400}, // bad percent-encoding
