@@ -9,10 +9,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <random>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -405,14 +408,28 @@ TEST_F(BadInput, EachEndsAsOneLineAndTheRightExitCodeWithOutputsWholeOrAsTheyWer
 }
 
 // Killed at any moment while it saves screenshots, the game leaves only whole
-// PNGs under their names (and perhaps one temporary file beside them).
+// PNGs under their names (and perhaps one temporary file beside them). Each
+// kill waits until the game has saved some screenshots (however long its start
+// took), then comes somewhere within the time two more take, as measured from
+// the saves seen so far: a slow or loaded machine (a sanitizer build on two
+// busy cores) still sees kills inside and between saves, early and late in the
+// run.
 TEST_F(BadInput, AKillWhileScreenshotsAreWrittenLeavesOnlyWholeFiles) {
+    constexpr int kShots = 60;
     std::string args = " --headless --scene Main";
-    for (int i = 0; i < 60; ++i) {
+    for (int i = 0; i < kShots; ++i) {
         args += " --screenshot " + Path("shot" + std::to_string(i) + ".png") + " --at " +
                 std::to_string(0.05 * i);
     }
-    for (int delayMs : {150, 400, 900}) {
+    const auto saved = [&] {
+        int whole = 0;
+        for (const std::string& name : Names(CaseDir())) {
+            whole += name.find(".tmp.") == std::string::npos ? 1 : 0;
+        }
+        return whole;
+    };
+    std::mt19937 random(20240612);
+    for (int savesFirst : {2, 20, 40}) {
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
@@ -420,19 +437,52 @@ TEST_F(BadInput, AKillWhileScreenshotsAreWrittenLeavesOnlyWholeFiles) {
                     static_cast<char*>(nullptr));
             ::_exit(127);
         }
-        ::usleep(static_cast<useconds_t>(delayMs) * 1000u);
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ::waitpid(child, &status, 0);
+        // The saves are counted from the first one seen until `savesFirst`
+        // are there; the limit only ends a wait for a game that stopped saving.
+        using Clock = std::chrono::steady_clock;
+        const auto limit = Clock::now() + std::chrono::minutes(2);
+        int firstSeen = 0;
+        Clock::time_point firstSeenAt;
+        int count = 0;
+        bool ended = false;
+        while (!ended && Clock::now() < limit) {
+            count = saved();
+            if (firstSeen == 0 && count > 0) {
+                firstSeen = count;
+                firstSeenAt = Clock::now();
+            }
+            if (count >= savesFirst && count > firstSeen) {
+                break;
+            }
+            ended = ::waitpid(child, nullptr, WNOHANG) == child;
+            ::usleep(500);
+        }
+        const bool due = !ended && count >= savesFirst && count > firstSeen;
+        long delay = 0;
+        if (due) {
+            const auto saveMicros = std::max<long>(
+                1, std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - firstSeenAt)
+                           .count() /
+                       (count - firstSeen));
+            delay = std::uniform_int_distribution<long>(0, 2 * saveMicros)(random);
+            ::usleep(static_cast<useconds_t>(delay));
+        }
+        if (!ended) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, nullptr, 0);
+        }
+        ASSERT_TRUE(due) << (ended ? "the game ended after " : "no more screenshots after ")
+                         << count << " of them";
         int temporary = 0;
         for (const std::string& name : Names(CaseDir())) {
             if (name.find(".tmp.") != std::string::npos) {
                 ++temporary;
                 continue;
             }
-            EXPECT_TRUE(IsWholePng(Path(name))) << name << " after " << delayMs << " ms";
+            EXPECT_TRUE(IsWholePng(Path(name)))
+                << name << " after " << savesFirst << " saves and " << delay << " us";
         }
-        EXPECT_LE(temporary, 1) << "after " << delayMs << " ms";
+        EXPECT_LE(temporary, 1) << "after " << savesFirst << " saves and " << delay << " us";
         for (const std::string& name : Names(CaseDir())) {
             fs::remove(Path(name));
         }
