@@ -262,9 +262,11 @@ void PostgresStore::Listen() {
             c = nullptr;
         }
         if (c) {
-            // Anything written before LISTEN took hold is covered by this change.
-            listening_ = true;
+            // Anything written before LISTEN took hold is covered by this
+            // change, made before the stamp counts as cached again: a reader
+            // that sees the listener up sees the stamp moved.
             ++generation_;
+            listening_ = true;
         }
         {
             std::lock_guard lock(poolMutex_);
