@@ -9,14 +9,52 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
+#include <chrono>
 #include <regex>
+#include <thread>
 
 namespace tileback::server::test {
 namespace {
 
 using nlohmann::json;
+using namespace std::chrono_literals;
 
-class Endpoints : public StoreFixture {};
+class Endpoints : public StoreFixture {
+protected:
+    // Runs `write`, one that changes the rows shown, and returns once the
+    // server has also heard of it the way it hears of another process's
+    // write: on PostgreSQL by its NOTIFY, a moment after the write, which
+    // moves the change stamp a second time (the write itself moved it at
+    // once). SQLite sends no notice. The limit only ends a wait for a notice
+    // that never comes.
+    template <class Write> void Heard(Write write) {
+        if (GetParam() != StoreKind::Postgres) {
+            write();
+            return;
+        }
+        const std::uint64_t before = Store().ChangeStamp();
+        write();
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_TRUE(WaitUntil([&] { return Store().ChangeStamp() >= before + 2; }, 30s))
+            << "no notice of the write";
+        slowestNotice_ =
+            std::max(slowestNotice_, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                         std::chrono::steady_clock::now() - start));
+    }
+    // Runs `write`, one that changes nothing shown, then on PostgreSQL gives
+    // a notice it must not send the time to arrive were it sent: ten times
+    // the slowest notice heard so far here, and at least 200 ms.
+    template <class Write> void Unheard(Write write) {
+        write();
+        if (GetParam() == StoreKind::Postgres) {
+            std::this_thread::sleep_for(std::max(200ms, 10 * slowestNotice_));
+        }
+    }
+
+private:
+    std::chrono::milliseconds slowestNotice_{0};
+};
 
 TEST_P(Endpoints, CreatePlayerIdAnswersAFreshIdAndTheDefaultName) {
     const Reply first = Server().Get("home/create_player_id.json");
@@ -270,25 +308,21 @@ TEST_P(Endpoints, MethodsTypesAndQueriesAreChecked) {
 
 TEST_P(Endpoints, TheRankingIsRenderedAgainOnlyAfterAWriteChangedIt) {
     RankingService& service = Server().Server().Service();
-    // PostgreSQL also tells of a write by NOTIFY, a moment later: let that
-    // arrive before counting, or it would count as a second change.
-    const auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(200)); };
+    // PostgreSQL also tells of a write by NOTIFY, a moment later: Heard()
+    // lets it arrive before counting, or it would count as a second change.
     const std::string id = Server().NewPlayer();
     Server().Ranking();
     Server().Ranking();
     const auto renders = service.Renders();
     Server().Ranking();
     EXPECT_EQ(service.Renders(), renders);
-    Server().Register(id, "5-3", 10);
-    settle();
+    Heard([&] { Server().Register(id, "5-3", 10); });
     EXPECT_EQ(Server().Ranking()[0]["score"], "10");
     EXPECT_EQ(service.Renders(), renders + 1);
-    Server().Register(id, "5-3", 5); // no record, nothing changed
-    settle();
+    Unheard([&] { Server().Register(id, "5-3", 5); }); // no record, nothing changed
     Server().Ranking();
     EXPECT_EQ(service.Renders(), renders + 1);
-    Server().Rename(id, "new");
-    settle();
+    Heard([&] { Server().Rename(id, "new"); });
     EXPECT_EQ(Server().Ranking()[0]["name"], "new");
     Server().Ranking();
     EXPECT_EQ(service.Renders(), renders + 2);
@@ -296,23 +330,22 @@ TEST_P(Endpoints, TheRankingIsRenderedAgainOnlyAfterAWriteChangedIt) {
 
 TEST_P(Endpoints, WritesBelowTheLastRowShownLeaveTheCachedRankingAlone) {
     RankingService& service = Server().Server().Service();
-    const auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(200)); };
     std::vector<std::string> ids;
     for (int score = 101; score <= 200; ++score) {
         ids.push_back(Server().NewPlayer());
-        Server().Register(ids.back(), "4-2", score);
+        Heard([&] { Server().Register(ids.back(), "4-2", score); });
     }
     const std::string x = Server().NewPlayer();
     const std::string y = Server().NewPlayer();
-    Server().Register(y, "4-2", 50);
-    settle();
+    Unheard([&] { Server().Register(y, "4-2", 50); });
     const json full = Server().Ranking();
     const auto renders = service.Renders();
     // Equal to the last row, reached later: ranked after it, not shown.
-    EXPECT_TRUE(Server().Register(x, "4-2", 101));
-    Server().Rename(y, "よそ");
-    EXPECT_TRUE(Server().Register(y, "6-4", 100));
-    settle();
+    Unheard([&] {
+        EXPECT_TRUE(Server().Register(x, "4-2", 101));
+        Server().Rename(y, "よそ");
+        EXPECT_TRUE(Server().Register(y, "6-4", 100));
+    });
     EXPECT_EQ(Server().Ranking(), full);
     EXPECT_EQ(service.Renders(), renders);
     // One point more enters, behind the earlier 102, and pushes 101 out.
@@ -349,13 +382,10 @@ TEST_P(Endpoints, TheCachedRankingFollowsWritesOfAnotherProcess) {
     ASSERT_TRUE(other->Rename(id, "よそ"));
     // SQLite's stamp is read per request; PostgreSQL's comes by NOTIFY, within moments.
     json ranking;
-    for (int i = 0; i < 200; ++i) {
+    WaitUntil([&] {
         ranking = Server().Ranking();
-        if (ranking[0]["score"] == "20" && ranking[0]["name"] == "よそ") {
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+        return ranking[0]["score"] == "20" && ranking[0]["name"] == "よそ";
+    });
     EXPECT_EQ(ranking[0]["score"], "20");
     EXPECT_EQ(ranking[0]["name"], "よそ");
 }
@@ -373,33 +403,24 @@ TEST_P(PostgresChanges, WhileTheListenerIsDownTheRankingIsNeverStale) {
     PQclear(PQexec(admin, "SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
                           "WHERE query = 'LISTEN tileback_ranking'"));
     PQfinish(admin);
-    for (int i = 0; i < 200 && store.Listening(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ASSERT_FALSE(store.Listening());
+    ASSERT_TRUE(WaitUntil([&] { return !store.Listening(); }));
     // A write the listener cannot hear of still shows at once.
     auto other = Place().Open();
     ASSERT_EQ(other->RegisterIfNewRecord(id, "5-3", 20), Registration::NewRecord);
     EXPECT_EQ(Server().Ranking()[0]["score"], "20");
-    // The listener comes back by itself, and caching with it.
-    for (int i = 0; i < 400 && !store.Listening(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ASSERT_TRUE(store.Listening());
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // The listener comes back by itself, and caching with it: the stamp
+    // has moved on for what was written meanwhile once it listens again.
+    ASSERT_TRUE(WaitUntil([&] { return store.Listening(); }));
     Server().Ranking();
     const auto renders = Server().Server().Service().Renders();
     Server().Ranking();
     EXPECT_EQ(Server().Server().Service().Renders(), renders);
     ASSERT_EQ(other->RegisterIfNewRecord(id, "5-3", 30), Registration::NewRecord);
     json ranking;
-    for (int i = 0; i < 200; ++i) {
+    WaitUntil([&] {
         ranking = Server().Ranking();
-        if (ranking[0]["score"] == "30") {
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+        return ranking[0]["score"] == "30";
+    });
     EXPECT_EQ(ranking[0]["score"], "30");
 }
 

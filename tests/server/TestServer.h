@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -110,5 +111,10 @@ private:
 
 // The status code of an answer's first line, or 0.
 int StatusOf(const std::string& response);
+
+// Polls `done` every millisecond or so until it holds; false if it still
+// does not after `limit`, which only ends a wait for what never comes.
+bool WaitUntil(const std::function<bool()>& done,
+               std::chrono::milliseconds limit = std::chrono::seconds(30));
 
 } // namespace tileback::server::test
