@@ -19,8 +19,8 @@ protected:
         store_ = place_.Open();
         RankingServer::Config config = TestServer::Defaults();
         config.threads = 48;
-        config.limits.request = 1000ms;
-        config.limits.idle = 1000ms;
+        config.limits.request = request_;
+        config.limits.idle = idle_;
         config.limits.connectionsPerClient = 16;
         config.rate = rate_;
         server_ = std::make_unique<TestServer>(*store_, config);
@@ -38,6 +38,8 @@ protected:
     TestServer& Server() { return *server_; }
 
     double rate_ = 0;
+    std::chrono::milliseconds request_ = 1000ms;
+    std::chrono::milliseconds idle_ = 1000ms;
     StorePlace place_{StoreKind::Sqlite};
     std::unique_ptr<RankingStore> store_;
     std::unique_ptr<TestServer> server_;
@@ -234,13 +236,26 @@ TEST_F(BadInput, TheLogHasOneLineARequestAndNeverTheToken) {
     EXPECT_NE(log.find("400 "), std::string::npos);
 }
 
-TEST_F(BadInput, StoppingLetsARequestInFlightFinish) {
+// A request has the server's own time to arrive whole: here only the stop
+// is in question, however long the steps around it take.
+class Stopping : public BadInput {
+protected:
+    void SetUp() override {
+        request_ = TestServer::Defaults().limits.request;
+        BadInput::SetUp();
+    }
+};
+
+TEST_F(Stopping, LetsARequestInFlightFinish) {
     RawConnection c(Server().Port());
     const std::string request = Head("GET", "home/ranking.json") + "\r\n";
     c.Send(request.substr(0, 20));
-    std::this_thread::sleep_for(50ms);
+    // Answered on a later connection: this one is taken, its first bytes in
+    // (the listener takes connections first come, first served).
+    ASSERT_TRUE(ServedFrom("127.0.0.2", 30s));
     std::thread stopper([&] { Server().Server().Stop(); });
-    std::this_thread::sleep_for(100ms);
+    // The rest comes once the server takes no more connections.
+    EXPECT_TRUE(RefusedWithin(Server().Port(), 30s));
     c.Send(request.substr(20));
     const std::string response = c.ReadResponse(2000ms);
     stopper.join();

@@ -17,7 +17,6 @@
 #include <fstream>
 #include <regex>
 #include <sstream>
-#include <thread>
 
 extern char** environ;
 
@@ -179,9 +178,13 @@ TEST(Program, SigtermLetsTheRequestInFlightFinishAndClosesTheDatabase) {
         "GET /ranking____" + token + "/home/create_player_id.json HTTP/1.1\r\nHost: x\r\n\r\n";
     RawConnection c(port);
     c.Send(request.substr(0, 30));
-    std::this_thread::sleep_for(100ms);
+    // Answered on a later connection: this one is taken, its first bytes in.
+    RawConnection later(port, "127.0.0.2");
+    later.Send("GET /ranking____" + token + "/home/ranking.json HTTP/1.1\r\nHost: x\r\n\r\n");
+    ASSERT_EQ(StatusOf(later.ReadResponse(30s)), 200);
     server.Signal(SIGTERM);
-    std::this_thread::sleep_for(200ms);
+    // The rest comes once the server takes no more connections.
+    EXPECT_TRUE(RefusedWithin(port, 30s));
     c.Send(request.substr(30));
     const std::string response = c.ReadResponse(3000ms);
     EXPECT_EQ(StatusOf(response), 200) << response;

@@ -251,6 +251,17 @@ bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
     return true;
 }
 
+bool RefusedWithin(int port, std::chrono::milliseconds limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (RawConnection(port, "127.0.0.9").Connected()) {
+        if (std::chrono::steady_clock::now() >= until) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
 int StatusOf(const std::string& response) {
     if (response.rfind("HTTP/1.1 ", 0) != 0 || response.size() < 12) {
         return 0;

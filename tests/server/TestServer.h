@@ -117,4 +117,9 @@ int StatusOf(const std::string& response);
 bool WaitUntil(const std::function<bool()>& done,
                std::chrono::milliseconds limit = std::chrono::seconds(30));
 
+// Waits until connections to 127.0.0.1:`port` are refused, as they are once
+// a server has closed its listening socket; false if they are still taken
+// after `limit`. The connections it tries come from 127.0.0.9 and send nothing.
+bool RefusedWithin(int port, std::chrono::milliseconds limit);
+
 } // namespace tileback::server::test
