@@ -6,6 +6,7 @@
 
 #include <sys/resource.h>
 
+#include <optional>
 #include <thread>
 
 namespace tileback::server::test {
@@ -194,25 +195,37 @@ protected:
 TEST_F(RateLimited, AFloodFromOneAddressIsAnswered429WithRetryAfter) {
     RawConnection c(Server().Port());
     const std::string get = Head("GET", "home/ranking.json") + "\r\n";
+    // Ten refusals end the flood. The bucket refills while it goes on, a
+    // token in 200 ms: the flood may have that many more served than its
+    // burst, counted from the time it took.
+    const auto start = std::chrono::steady_clock::now();
     int served = 0;
-    std::string refused;
-    for (int i = 0; i < 20; ++i) {
+    int refusals = 0;
+    std::optional<std::string> refused;
+    for (int i = 0; refusals < 10 && i < 1000; ++i) {
         c.Send(get);
         const std::string response = c.ReadResponse(2000ms);
         if (StatusOf(response) == 200) {
             ++served;
-        } else if (refused.empty()) {
-            refused = response;
+        } else {
+            ++refusals;
+            refused = refused.value_or(response);
         }
     }
-    EXPECT_EQ(served, 10);
-    EXPECT_EQ(StatusOf(refused), 429) << refused;
-    EXPECT_NE(refused.find("Retry-After: 1\r\n"), std::string::npos) << refused;
-    // Others are not held back, and the flood's bucket refills.
+    const double took =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE(served, 10);
+    EXPECT_LE(served, 10 + static_cast<int>(took * rate_)) << "in " << took << " s";
+    ASSERT_TRUE(refused) << served << " served, none refused";
+    EXPECT_EQ(StatusOf(*refused), 429) << *refused;
+    EXPECT_NE(refused->find("Retry-After: 1\r\n"), std::string::npos) << *refused;
+    // Others are not held back, and the flood's bucket refills (asked on a
+    // connection of its own: the flood's may have been idle past its limit).
     EXPECT_TRUE(ServedFrom("127.0.0.2"));
     std::this_thread::sleep_for(250ms);
-    c.Send(get);
-    EXPECT_EQ(StatusOf(c.ReadResponse(2000ms)), 200);
+    RawConnection again(Server().Port());
+    again.Send(get);
+    EXPECT_EQ(StatusOf(again.ReadResponse(2000ms)), 200);
 }
 
 TEST_F(BadInput, TheLogHasOneLineARequestAndNeverTheToken) {
