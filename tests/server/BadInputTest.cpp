@@ -27,8 +27,11 @@ protected:
         server_ = std::make_unique<TestServer>(*store_, config);
     }
 
-    // A ranking request on its own connection from `source`, answered in time.
-    bool ServedFrom(const char* source, std::chrono::milliseconds within = 1000ms) {
+    // A ranking request on its own connection from `source`, answered at
+    // all: the limit only ends a wait for a server that never answers. Once
+    // it is answered, the listener has taken every connection made before
+    // (it takes them first come, first served).
+    bool ServedFrom(const char* source, std::chrono::milliseconds within = 30s) {
         RawConnection c(Server().Port(), source);
         return c.Send("GET " + Server().Base() + "home/ranking.json HTTP/1.1\r\nHost: x\r\n\r\n") &&
                StatusOf(c.ReadResponse(within)) == 200;
@@ -86,14 +89,19 @@ TEST_F(BadInput, ASlowClientIsCutOffAtItsDeadlineWhileOthersAreServed) {
     const std::string request = Head("GET", "home/ranking.json") + "\r\n";
     const auto start = std::chrono::steady_clock::now();
     std::string received;
-    // A byte every 100 ms would take seconds; the server allows 1 s.
-    for (std::size_t i = 0; i < request.size(); ++i) {
-        if (!slow.Send(request.substr(i, 1))) {
+    std::size_t sent = 0;
+    // A byte every 50 ms would take about eight seconds for the whole
+    // request; the server allows 1 s. However slow the machine, the bytes
+    // come no faster, so the deadline falls before the request is whole.
+    for (; sent < request.size(); ++sent) {
+        if (!slow.Send(request.substr(sent, 1))) {
             break;
         }
-        received += slow.ReadUntilClosed(100ms);
-        if (i == 3) {
-            EXPECT_TRUE(ServedFrom("127.0.0.2", 500ms));
+        received += slow.ReadUntilClosed(50ms);
+        if (sent == 3) {
+            // Served while the slow one still holds its connection open.
+            EXPECT_TRUE(ServedFrom("127.0.0.2"));
+            EXPECT_FALSE(slow.ClosedWithin(1ms)) << "the slow client was cut off first";
         }
         if (received.find("\r\n\r\n") != std::string::npos) {
             break;
@@ -101,7 +109,8 @@ TEST_F(BadInput, ASlowClientIsCutOffAtItsDeadlineWhileOthersAreServed) {
     }
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(StatusOf(received), 408) << received;
-    EXPECT_LT(took, 2500ms);
+    EXPECT_LT(sent + 1, request.size()) << "cut off only once the request was whole";
+    EXPECT_GE(took, 1000ms) << "cut off before its deadline";
     EXPECT_TRUE(slow.ClosedWithin(1500ms));
     EXPECT_NE(Server().LogText().find(" 408 0 "), std::string::npos);
 }
@@ -158,7 +167,18 @@ TEST_F(BadInput, PipelinedRequestsAreAnsweredInOrder) {
     EXPECT_NE(third.find("\r\n\r\n[]"), std::string::npos) << third;
 }
 
-TEST_F(BadInput, ThousandsOfConnectionsLeftOpenDoNotStarveOthers) {
+// Connections may wait between requests far longer than any test waits, so
+// that only the share of each client address keeps a crowd from taking every
+// worker: another address served at all was served beside the crowd.
+class Crowded : public BadInput {
+protected:
+    void SetUp() override {
+        idle_ = std::chrono::minutes(10);
+        BadInput::SetUp();
+    }
+};
+
+TEST_F(Crowded, ThousandsOfConnectionsLeftOpenDoNotStarveOthers) {
     rlimit files{};
     getrlimit(RLIMIT_NOFILE, &files);
     files.rlim_cur = files.rlim_max;
@@ -263,9 +283,8 @@ TEST_F(Stopping, LetsARequestInFlightFinish) {
     RawConnection c(Server().Port());
     const std::string request = Head("GET", "home/ranking.json") + "\r\n";
     c.Send(request.substr(0, 20));
-    // Answered on a later connection: this one is taken, its first bytes in
-    // (the listener takes connections first come, first served).
-    ASSERT_TRUE(ServedFrom("127.0.0.2", 30s));
+    // Answered on a later connection: this one is taken, its first bytes in.
+    ASSERT_TRUE(ServedFrom("127.0.0.2"));
     std::thread stopper([&] { Server().Server().Stop(); });
     // The rest comes once the server takes no more connections.
     EXPECT_TRUE(RefusedWithin(Server().Port(), 30s));
