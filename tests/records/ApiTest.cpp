@@ -13,13 +13,15 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -93,11 +95,18 @@ public:
                 heard.endFrame = frames.clock.FrameCount();
             });
     }
-    // Subscribes once and runs frames until the outcome, then a few more.
-    template <class T> Heard<T> Run(const Observable<T>& stream) {
+    // Subscribes once and runs frames until the outcome, then a few more;
+    // `eachFrame`, if given, runs after every frame until the outcome.
+    template <class T>
+    Heard<T> Run(const Observable<T>& stream, const std::function<void()>& eachFrame = {}) {
         Heard<T> heard;
         Disposable d = Listen(stream, heard);
-        EXPECT_TRUE(frames.RunUntil([&] { return heard.Ended(); })) << "no outcome in time";
+        EXPECT_TRUE(frames.RunUntil([&] {
+            if (eachFrame) {
+                eachFrame();
+            }
+            return heard.Ended();
+        })) << "no outcome in time";
         frames.RunFor(20ms);
         return heard;
     }
@@ -121,7 +130,7 @@ public:
     // The engine whose context the operations use; the client is polled by `frames`.
     platform::Engine engine;
     HttpTestServer server;
-    platform::net::HttpClient client{{.connectTimeout = 2.0, .totalTimeout = 1.0}};
+    platform::net::HttpClient client{{.connectTimeout = 2.0}};
     platform::testing::NetFrames frames{client};
     platform::Trace trace{frames.clock};
     std::optional<std::string> storedId = "p+1/x";
@@ -331,15 +340,46 @@ struct Fault {
     const char* name;
     std::function<void(HttpTestServer&)> serve; // null: nothing listens
     int status;
-    const char* says; // part of the failure's message
+    const char* says;           // part of the failure's message
+    double totalTimeout = 30.0; // the client's, in seconds
+};
+
+// Holds answers back until the test opens it, from its frame loop. Shared
+// with the handlers that wait on it, so it outlives the last of them.
+class AnswerGate {
+public:
+    void Open() {
+        {
+            std::lock_guard lock(mutex_);
+            open_ = true;
+        }
+        opened_.notify_all();
+    }
+    void Close() {
+        std::lock_guard lock(mutex_);
+        open_ = false;
+    }
+    // From a handler: waits until Open(); the limit only ends a wait for
+    // frames that never come (a poll that blocked).
+    void Wait() {
+        std::unique_lock lock(mutex_);
+        opened_.wait_for(lock, 30s, [this] { return open_; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable opened_;
+    bool open_ = false;
 };
 
 TEST_F(ApiTest, EachFaultEndsAsOneFailureWhileFramesGoOnAndARetryCanSucceed) {
-    // Every answer comes 100 ms late, so a poll that waited for it would show.
-    auto late = [](std::function<void(httplib::Response&)> answer) {
-        return [answer](HttpTestServer& s) {
-            s.Answer([answer](const httplib::Request&, httplib::Response& response) {
-                std::this_thread::sleep_for(100ms);
+    // Every answer is held until the client has run 20 frames since it asked,
+    // so a poll that waited for it would show, however fast frames go.
+    const auto gate = std::make_shared<AnswerGate>();
+    auto late = [gate](std::function<void(httplib::Response&)> answer) {
+        return [gate, answer](HttpTestServer& s) {
+            s.Answer([gate, answer](const httplib::Request&, httplib::Response& response) {
+                gate->Wait();
                 answer(response);
             });
         };
@@ -362,11 +402,11 @@ TEST_F(ApiTest, EachFaultEndsAsOneFailureWhileFramesGoOnAndARetryCanSucceed) {
         {"stall past the time-out",
          [](HttpTestServer& s) {
              s.Answer([&s](const httplib::Request&, httplib::Response& r) {
-                 s.Hold(5s);
+                 s.Hold();
                  r.set_content("[]", "application/json");
              });
          },
-         0, "timed out"},
+         0, "timed out", 1.0},
         {"10 MB body", late([](httplib::Response& r) {
              r.set_content("[" + std::string(10'000'000, ' ') + "]", "application/json");
          }),
@@ -390,9 +430,15 @@ TEST_F(ApiTest, EachFaultEndsAsOneFailureWhileFramesGoOnAndARetryCanSucceed) {
             Configure("http://127.0.0.1:" + std::to_string(HttpTestServer::RefusedPort()) +
                       "/tileback____" + kTestToken + "/");
         }
+        client.SetLimits({.connectTimeout = 2.0, .totalTimeout = f.totalTimeout});
         const auto ranking = API::FetchRanking(engine);
         const std::int64_t start = frames.clock.FrameCount();
-        const auto heard = Run(ranking);
+        gate->Close();
+        const auto heard = Run(ranking, [&] {
+            if (frames.clock.FrameCount() - start > 20) {
+                gate->Open();
+            }
+        });
         ASSERT_TRUE(heard.OneFailure());
         EXPECT_EQ(heard.status, f.status);
         EXPECT_EQ(heard.message.find(kTestToken), std::string::npos) << heard.message;
