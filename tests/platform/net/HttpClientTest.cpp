@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -175,23 +176,42 @@ TEST_F(HttpClientTest, ARefusedConnectionIsATransportFailureWithStatusZero) {
 }
 
 TEST_F(HttpClientTest, AStalledServerFailsAtTheTotalTimeOutWhileFramesGoOn) {
-    client.SetLimits({.connectTimeout = 5.0, .totalTimeout = 0.3});
     server.Answer([this](const httplib::Request&, httplib::Response& response) {
         server.Hold();
         response.set_content("{}", "application/json");
     });
+    // The time 50 frames take here while a stalled transfer is in flight:
+    // the time-out is four times that (and at least 0.3 s), so about 200
+    // frames go by before it on any machine, however fast.
+    double fiftyFrames = 0;
+    {
+        Heard probe;
+        Disposable d = Listen(client.Send(HttpRequest::Get(Url())), probe);
+        ASSERT_TRUE(frames.RunUntil([&] { return server.RequestCount() == 1; }));
+        const auto start = std::chrono::steady_clock::now();
+        int frameCount = 0;
+        frames.RunUntil([&] { return ++frameCount == 50; });
+        fiftyFrames =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ASSERT_FALSE(probe.Ended()) << "the stalled transfer ended within 50 frames";
+    }
+    const double limit = std::max(0.3, 4 * fiftyFrames);
+    client.SetLimits({.connectTimeout = 5.0, .totalTimeout = limit});
     Heard heard;
     Disposable d = Listen(client.Send(HttpRequest::Get(Url())), heard);
     const auto start = std::chrono::steady_clock::now();
     const std::int64_t firstFrame = frames.clock.FrameCount();
-    RunToEnd(heard);
+    ASSERT_TRUE(
+        frames.RunUntil([&] { return heard.Ended(); }, std::chrono::duration<double>(limit) + 30s))
+        << "no outcome in time";
+    frames.RunFor(30ms);
     const double waited =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ASSERT_TRUE(heard.OneFailure());
     EXPECT_EQ(heard.errorStatus, 0);
-    EXPECT_GE(waited, 0.29);
+    EXPECT_GE(waited, limit - 0.01);
     // A poll that waited on the socket would have run a handful of frames, not hundreds.
-    EXPECT_GT(frames.clock.FrameCount() - firstFrame, 50);
+    EXPECT_GT(frames.clock.FrameCount() - firstFrame, 50) << "in " << waited << " s";
     EXPECT_EQ(heard.errorMessage.find(kTestToken), std::string::npos);
 }
 
