@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+
 #include <algorithm>
 #include <chrono>
 #include <memory>
@@ -232,7 +234,13 @@ TEST(HttpClientConnect, AConnectionThatNeverCompletesFailsAtTheConnectTimeOut) {
         ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
         fillers.push_back(fd);
     }
-    std::this_thread::sleep_for(50ms);
+    // The queue is full once one of them is connected (writable); the limit
+    // only ends a wait for a handshake that never completes.
+    std::vector<pollfd> waiting;
+    for (int fd : fillers) {
+        waiting.push_back({fd, POLLOUT, 0});
+    }
+    ASSERT_GT(::poll(waiting.data(), waiting.size(), 30'000), 0) << "no filler got in";
     HttpClient client({.connectTimeout = 0.3, .totalTimeout = 20.0});
     NetFrames frames(client);
     const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/x";
