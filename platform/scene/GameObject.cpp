@@ -33,6 +33,7 @@ void GameObject::SetActive(bool active) {
         return;
     }
     activeSelf_ = active;
+    engine_.scenes.SubtreeChanged(*this);
     if (active && ActiveInHierarchy() && engine_.scenes.InScene(*this)) {
         WakeComponents();
     }
@@ -63,6 +64,7 @@ Component* GameObject::Attach(std::unique_ptr<Component> component, std::string 
     components_.push_back(std::move(component));
     lookups_.clear();
     listLookups_.clear();
+    engine_.scenes.SubtreeChanged(*this);
     if (ActiveInHierarchy() && engine_.scenes.InScene(*this)) {
         raw->awoken_ = true;
         engine_.scenes.Woke(*raw);
@@ -103,6 +105,7 @@ void GameObject::SetParent(GameObject* parent, bool keepWorld) {
     if (keepWorld) {
         transform.SetPosition(world);
     }
+    engine_.scenes.SubtreeChanged(*this);
     if (ActiveInHierarchy() && engine_.scenes.InScene(*this)) {
         WakeComponents();
     }
@@ -125,9 +128,13 @@ void GameObject::SetSiblingIndex(int index) {
     auto& siblings = parent_->children_;
     int from = SiblingIndex();
     int to = std::clamp(index, 0, static_cast<int>(siblings.size()) - 1);
+    if (to == from) {
+        return;
+    }
     auto self = std::move(siblings[from]);
     siblings.erase(siblings.begin() + from);
     siblings.insert(siblings.begin() + to, std::move(self));
+    engine_.scenes.SubtreeChanged(*this);
 }
 
 GameObject* GameObject::Child(std::string_view name) const {
@@ -147,6 +154,7 @@ GameObject& GameObject::AdoptChild(std::unique_ptr<GameObject> child) {
     child->parent_ = this;
     child->scene_ = nullptr;
     children_.push_back(std::move(child));
+    engine_.scenes.SubtreeChanged(*children_.back());
     return *children_.back();
 }
 

@@ -79,6 +79,9 @@ void SceneManager::InstallScene(std::unique_ptr<Scene> scene) {
         roots.push_back(r.get());
     }
     for (GameObject* r : roots) {
+        SubtreeChanged(*r);
+    }
+    for (GameObject* r : roots) {
         r->WakeComponents();
     }
     if (onSceneLoaded) {
@@ -125,6 +128,7 @@ void SceneManager::MoveToLasting(GameObject& object) {
         return;
     }
     lasting_.AddRoot(root->scene_->ReleaseRoot(root));
+    SubtreeChanged(*root);
 }
 
 GameObject& SceneManager::CreateObject(std::string name, GameObject* parent) {
@@ -135,7 +139,9 @@ GameObject& SceneManager::CreateObject(std::string name, GameObject* parent) {
     if (!current_) {
         current_ = std::make_unique<Scene>("Untitled");
     }
-    return *current_->AddRoot(std::move(object));
+    GameObject& root = *current_->AddRoot(std::move(object));
+    SubtreeChanged(root);
+    return root;
 }
 
 GameObject& SceneManager::Instantiate(const Template& tmpl, GameObject* parent) {
@@ -148,6 +154,7 @@ GameObject& SceneManager::Instantiate(const Template& tmpl, GameObject* parent) 
             current_ = std::make_unique<Scene>("Untitled");
         }
         current_->AddRoot(std::move(object));
+        SubtreeChanged(*raw);
     }
     if (raw->ActiveInHierarchy() && InScene(*raw)) {
         raw->WakeComponents();
@@ -161,6 +168,15 @@ void SceneManager::Destroy(GameObject& object) {
     }
     object.MarkDestroyed();
     pendingDestroy_.push_back(&object);
+    SubtreeChanged(object);
+}
+
+void SceneManager::AddWatcher(TreeWatcher& watcher) {
+    watchers_.push_back(&watcher);
+}
+
+void SceneManager::RemoveWatcher(TreeWatcher& watcher) {
+    std::erase(watchers_, &watcher);
 }
 
 void SceneManager::ForEachActive(const std::function<bool(GameObject&)>& visit) const {
@@ -242,6 +258,9 @@ void SceneManager::Teardown(GameObject& object) {
     object.Teardown();
     // Forget its components so the update order holds no dangling pointers.
     std::function<void(GameObject&)> forget = [&](GameObject& o) {
+        for (TreeWatcher* w : watchers_) {
+            w->Freeing(o);
+        }
         for (const auto& c : o.Components()) {
             if (Vacate(order_, &Component::orderSlot_, *c)) {
                 orderHasHoles_ = true;

@@ -2,6 +2,7 @@
 
 #include "platform/scene/Scene.h"
 #include "platform/scene/Template.h"
+#include "platform/scene/TreeWatcher.h"
 
 #include <cstdint>
 #include <functional>
@@ -85,6 +86,11 @@ public:
     // Visits every object, active or not, depth first, roots in order.
     void ForEachObject(const std::function<void(GameObject&)>& visit) const;
 
+    // Tells `watcher` of every change to the trees from now on; `watcher`
+    // must be removed before it ends.
+    void AddWatcher(TreeWatcher& watcher);
+    void RemoveWatcher(TreeWatcher& watcher);
+
     // Frame phase: Start() of components not yet started, then Update() of every
     // active component in the order they woke.
     void UpdateComponents();
@@ -95,6 +101,11 @@ public:
     void Woke(Component& component);
     void MoveToLasting(GameObject& object);
     bool InScene(const GameObject& object) const;
+    void SubtreeChanged(GameObject& object) {
+        for (TreeWatcher* w : watchers_) {
+            w->SubtreeChanged(object);
+        }
+    }
 
 private:
     void Teardown(GameObject& object);
@@ -122,6 +133,7 @@ private:
     std::uint64_t version_ = 1;
     std::vector<GameObject*> pendingDestroy_;
     bool orderHasHoles_ = false;
+    std::vector<TreeWatcher*> watchers_;
 };
 
 } // namespace platform
