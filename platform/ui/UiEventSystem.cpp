@@ -10,7 +10,9 @@
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Text.h"
 
+#include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 namespace platform {
 
@@ -62,20 +64,39 @@ Component* FindHandler(GameObject* object, bool drag) {
 
 PointerHandler* HandlerOf(const Ref<Component>& ref) { return dynamic_cast<PointerHandler*>(ref.Get()); }
 
-bool IsWithin(GameObject* object, const Component* target) {
-    for (GameObject* o = object; o; o = o->Parent()) {
-        if (o == &target->Object()) {
+bool IsWithin(const GameObject& object, const GameObject& ancestor) {
+    for (const GameObject* o = &object; o; o = o->Parent()) {
+        if (o == &ancestor) {
             return true;
         }
     }
     return false;
 }
 
+bool IsWithin(GameObject* object, const Component* target) {
+    return IsWithin(*object, target->Object());
+}
+
+const GameObject& RootOf(const GameObject& object) {
+    const GameObject* root = &object;
+    while (root->Parent()) {
+        root = root->Parent();
+    }
+    return *root;
+}
+
 } // namespace
 
-UiEventSystem::UiEventSystem(Engine& engine) : engine_(engine) {}
+UiEventSystem::UiEventSystem(Engine& engine) : engine_(engine) {
+    engine_.scenes.AddWatcher(*this);
+}
 
-void UiEventSystem::CollectTargets(GameObject& object, std::vector<RectTransform*>& clips) {
+UiEventSystem::~UiEventSystem() {
+    engine_.scenes.RemoveWatcher(*this);
+}
+
+void UiEventSystem::CollectTargets(GameObject& object, std::vector<RectTransform*>& clips,
+                                   std::vector<Target>& out) {
     if (!object.ActiveSelf()) {
         return;
     }
@@ -86,12 +107,13 @@ void UiEventSystem::CollectTargets(GameObject& object, std::vector<RectTransform
     }
     const auto& children = object.Children();
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
-        CollectTargets(**it, clips);
+        CollectTargets(**it, clips, out);
     }
     if (rect) {
+        // A clear graphic is kept: a handler may show it by its colour alone.
         Graphic* g = object.GetComponent<Graphic>();
-        if (g && g->raycastTarget && g->color.a > 0.0f) {
-            targets_.push_back({g, rect, clips});
+        if (g && g->raycastTarget) {
+            out.push_back({g, rect, clips});
         }
     }
     if (clipping) {
@@ -99,17 +121,150 @@ void UiEventSystem::CollectTargets(GameObject& object, std::vector<RectTransform
     }
 }
 
+std::vector<GameObject*> UiEventSystem::CanvasRoots() const {
+    std::vector<GameObject*> roots;
+    const std::vector<Canvas*> canvases = CanvasesInDrawOrder(engine_);
+    for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
+        roots.push_back(&(*it)->Object());
+    }
+    return roots;
+}
+
+std::size_t UiEventSystem::CanvasRank(const GameObject& root) const {
+    return static_cast<std::size_t>(std::find(canvasRoots_.begin(), canvasRoots_.end(), &root) -
+                                    canvasRoots_.begin());
+}
+
+void UiEventSystem::GatherTargets() {
+    targets_.clear();
+    changed_.clear();
+    canvasRoots_ = CanvasRoots();
+    std::vector<RectTransform*> clips;
+    for (GameObject* root : canvasRoots_) {
+        CollectTargets(*root, clips, targets_);
+    }
+    targetsStale_ = false;
+    watching_ = true;
+    handlersRan_ = false;
+}
+
+bool UiEventSystem::RaycastsFirst(const GameObject& a, const GameObject& b) const {
+    auto path = [](const GameObject& o, std::vector<const GameObject*>& out) {
+        out.clear();
+        for (const GameObject* p = &o; p; p = p->Parent()) {
+            out.push_back(p);
+        }
+        std::reverse(out.begin(), out.end());
+    };
+    path(a, pathA_);
+    path(b, pathB_);
+    if (pathA_.front() != pathB_.front()) {
+        return CanvasRank(*pathA_.front()) < CanvasRank(*pathB_.front());
+    }
+    std::size_t i = 1;
+    while (i < pathA_.size() && i < pathB_.size() && pathA_[i] == pathB_[i]) {
+        ++i;
+    }
+    // Children are tried before their parent, later siblings before earlier ones.
+    if (i == pathA_.size()) {
+        return false;
+    }
+    if (i == pathB_.size()) {
+        return true;
+    }
+    return pathA_[i]->SiblingIndex() > pathB_[i]->SiblingIndex();
+}
+
+void UiEventSystem::GatherAgain(GameObject& object) {
+    std::erase_if(targets_,
+                  [&object](const Target& t) { return IsWithin(t.graphic->Object(), object); });
+    // It counts only on shown objects of a canvas, clipped by the scroll
+    // views above it.
+    std::vector<RectTransform*> clips;
+    const GameObject* root = &object;
+    for (GameObject* o = object.Parent(); o; o = o->Parent()) {
+        if (!o->ActiveSelf()) {
+            return;
+        }
+        auto* rect = o->GetComponent<RectTransform>();
+        if (rect && o->GetComponent<ScrollView>()) {
+            clips.push_back(rect);
+        }
+        root = o;
+    }
+    if (CanvasRank(*root) == canvasRoots_.size()) {
+        return;
+    }
+    std::reverse(clips.begin(), clips.end());
+    std::vector<Target> found;
+    CollectTargets(object, clips, found);
+    // The subtree's targets follow one another in raycast order, and none of
+    // the others lies inside it: one place takes them all.
+    const auto at = std::partition_point(targets_.begin(), targets_.end(), [&](const Target& t) {
+        return RaycastsFirst(t.graphic->Object(), object);
+    });
+    targets_.insert(at, found.begin(), found.end());
+}
+
+void UiEventSystem::UpdateTargets() {
+    handlersRan_ = false;
+    // A canvas comes, goes or changes places only by a change to its root,
+    // gathered again below, or by its sorting order, which a handler may set.
+    if (std::vector<GameObject*> roots = CanvasRoots(); roots != canvasRoots_) {
+        canvasRoots_ = std::move(roots);
+        std::stable_sort(targets_.begin(), targets_.end(),
+                         [this](const Target& a, const Target& b) {
+                             return CanvasRank(RootOf(a.graphic->Object())) <
+                                    CanvasRank(RootOf(b.graphic->Object()));
+                         });
+    }
+    if (changed_.empty()) {
+        return;
+    }
+    std::vector<GameObject*> changed = std::move(changed_);
+    changed_.clear();
+    std::sort(changed.begin(), changed.end());
+    changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
+    // A subtree inside another that changed is gathered again with it.
+    const std::unordered_set<const GameObject*> set(changed.begin(), changed.end());
+    for (GameObject* object : changed) {
+        bool inside = false;
+        for (const GameObject* p = object->Parent(); p && !inside; p = p->Parent()) {
+            inside = set.contains(p);
+        }
+        if (!inside) {
+            GatherAgain(*object);
+        }
+    }
+}
+
+void UiEventSystem::SubtreeChanged(GameObject& object) {
+    // Objects outside the loaded scenes (a template being built) count when
+    // they come into one, and may be freed unannounced before.
+    if (watching_ && engine_.scenes.InScene(object)) {
+        changed_.push_back(&object);
+    }
+}
+
+void UiEventSystem::Freeing(GameObject& object) {
+    if (!watching_) {
+        return;
+    }
+    std::erase_if(targets_, [&object](const Target& t) { return &t.graphic->Object() == &object; });
+    std::erase(changed_, &object);
+    std::erase(canvasRoots_, &object);
+}
+
 Graphic* UiEventSystem::RaycastTargets(Vec2 pixel) {
     if (targetsStale_) {
-        targets_.clear();
-        std::vector<RectTransform*> clips;
-        const std::vector<Canvas*> canvases = CanvasesInDrawOrder(engine_);
-        for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
-            CollectTargets((*it)->Object(), clips);
-        }
-        targetsStale_ = false;
+        GatherTargets();
+    } else if (handlersRan_ || !changed_.empty()) {
+        UpdateTargets();
     }
     for (const Target& t : targets_) {
+        if (!t.graphic->raycastTarget || !(t.graphic->color.a > 0.0f)) {
+            continue;
+        }
         bool inside = t.rect->ContainsScreenPoint(pixel);
         for (const RectTransform* clip : t.clips) {
             inside = inside && clip->ContainsScreenPoint(pixel);
@@ -143,6 +298,7 @@ UiEventSystem::PointerState& UiEventSystem::StateOf(std::int64_t id) {
 void UiEventSystem::Process() {
     LayoutCanvases(engine_);
     targetsStale_ = true;
+    watching_ = false;
     for (auto& [id, s] : states_) {
         s.seen = false;
     }
@@ -152,6 +308,8 @@ void UiEventSystem::Process() {
     }
     // A finger gone without an Ended event (a scene load dropped it) lets go.
     std::erase_if(states_, [](const auto& entry) { return !entry.second.seen; });
+    watching_ = false;
+    changed_.clear();
     HandleWheel();
     HandleKeyboard();
 }
@@ -185,7 +343,7 @@ void UiEventSystem::HandlePointer(const Input::Pointer& pointer) {
     Graphic* hit = RaycastTargets(pointer.position);
     GameObject* hitObject = hit ? &hit->Object() : nullptr;
     // A handler may change what is under the pointers (show, hide, move a
-    // widget): the next pointer's raycast then looks afresh.
+    // widget): the next pointer's raycast then sees it.
     const bool handled = (down != s.down) || s.dragging || (down && s.drag.Get());
 
     if (down && !s.down) {
@@ -250,7 +408,7 @@ void UiEventSystem::HandlePointer(const Input::Pointer& pointer) {
     s.lastPosition = pointer.position;
     s.holds = hit != nullptr || (down && s.dragging);
     if (handled) {
-        targetsStale_ = true;
+        handlersRan_ = true;
     }
 }
 

@@ -3,6 +3,7 @@
 #include "platform/core/Input.h"
 #include "platform/core/Math.h"
 #include "platform/scene/Ref.h"
+#include "platform/scene/TreeWatcher.h"
 
 #include <cstdint>
 #include <unordered_map>
@@ -24,9 +25,20 @@ class RectTransform;
 // composition, Backspace and Return to the focused input field. It also
 // says which pointers the UI holds, so the world's hit areas ignore them: a
 // pointer over a raycast-target image or text, or one dragging a widget.
-class UiEventSystem {
+//
+// A frame's pointers are hit-tested against the canvases' raycast targets,
+// gathered once a frame however many pointers and objects it has; what a
+// handler changes in the tree (objects made, shown, hidden, moved, marked
+// destroyed) is gathered again for that part of the tree only, so each
+// pointer finds the UI as it stands after the pointers before it. A colour's
+// alpha is read at each raycast; `raycastTarget` and a canvas's place among
+// canvases when the targets are gathered and after a handler ran.
+class UiEventSystem : private TreeWatcher {
 public:
     explicit UiEventSystem(Engine& engine);
+    UiEventSystem(const UiEventSystem&) = delete;
+    UiEventSystem& operator=(const UiEventSystem&) = delete;
+    ~UiEventSystem() override;
 
     // Frame phase: lays out the canvases, then delivers this frame's events.
     void Process();
@@ -56,11 +68,29 @@ private:
         std::vector<RectTransform*> clips;
     };
     PointerState& StateOf(std::int64_t id);
-    void CollectTargets(GameObject& object, std::vector<RectTransform*>& clips);
-    // Raycast over the targets gathered once for the frame (again after a
-    // handler ran): a frame of many pointers walks the canvases once, not
-    // once a pointer.
+    // Adds the raycast targets of `object`'s subtree to `out`, in raycast order.
+    static void CollectTargets(GameObject& object, std::vector<RectTransform*>& clips,
+                               std::vector<Target>& out);
+    // Raycast over the targets gathered for the frame and kept up to date
+    // since: a frame of many pointers walks the canvases once, not once a
+    // pointer, nor once a change.
     Graphic* RaycastTargets(Vec2 pixel);
+    // Walks every canvas for its targets; from now until the end of the
+    // frame's events, changes to the tree are taken note of.
+    void GatherTargets();
+    // Brings the targets up to date with the changes noted since.
+    void UpdateTargets();
+    // Replaces what the targets hold of `object`'s subtree with what it holds now.
+    void GatherAgain(GameObject& object);
+    // The canvases' roots, in raycast order (the top one first).
+    std::vector<GameObject*> CanvasRoots() const;
+    // The place of `root` in canvasRoots_, or its size when it is none of them.
+    std::size_t CanvasRank(const GameObject& root) const;
+    // Whether a raycast tries `a` before `b`, neither inside the other's
+    // subtree or one inside the other.
+    bool RaycastsFirst(const GameObject& a, const GameObject& b) const;
+    void SubtreeChanged(GameObject& object) override;
+    void Freeing(GameObject& object) override;
     void HandlePointer(const Input::Pointer& pointer);
     void HandleKeyboard();
     void HandleWheel();
@@ -69,7 +99,18 @@ private:
     std::unordered_map<std::int64_t, PointerState> states_;
     Ref<InputField> focused_;
     std::vector<Target> targets_;
+    // The canvases' roots the targets were gathered or last sorted with.
+    std::vector<GameObject*> canvasRoots_;
     bool targetsStale_ = true;
+    // Between the frame's gathering and the end of its events.
+    bool watching_ = false;
+    // A pointer's events may have run code since the targets were updated.
+    bool handlersRan_ = false;
+    // Objects whose subtrees changed since, to be gathered again.
+    std::vector<GameObject*> changed_;
+    // Paths from the root, used by RaycastsFirst.
+    mutable std::vector<const GameObject*> pathA_;
+    mutable std::vector<const GameObject*> pathB_;
 };
 
 } // namespace platform
