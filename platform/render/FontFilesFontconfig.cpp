@@ -1,6 +1,7 @@
 // The desktop's fonts: fontconfig knows where the family is installed.
 #include "platform/render/FontFiles.h"
 
+#include "platform/render/LeakCheckPause.h"
 #include "platform/render/RenderError.h"
 
 #include <fontconfig/fontconfig.h>
@@ -43,7 +44,13 @@ bool Match(int weight, std::string& file, int& index) {
 
 FontFiles FindFonts() {
     FontFiles files;
-    if (!FcInit() || !Match(FC_WEIGHT_REGULAR, files.regular, files.regularIndex)) {
+    bool started = false;
+    {
+        // Its start leaves memory it cannot reach (see LeakCheckPause).
+        const LeakCheckPause pause;
+        started = FcInit();
+    }
+    if (!started || !Match(FC_WEIGHT_REGULAR, files.regular, files.regularIndex)) {
         throw RenderError(std::string("font family \"") + kFamily +
                           "\" not found by fontconfig (install the Debian package fonts-noto-cjk)");
     }

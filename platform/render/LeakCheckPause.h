@@ -16,9 +16,13 @@
 
 namespace platform {
 
-// fontconfig and the display's libraries keep allocations for the life of
-// the process: leak checks of sanitizer builds look away while they start,
-// and see our own code only. Held for the length of a call into them.
+// Two libraries leave memory they can no longer reach when they start:
+// fontconfig's FcInit (288 bytes) and SDL's video start, through the D-Bus
+// library (about a kilobyte). Leak checks of sanitizer builds look away for
+// the length of those two calls only, on the calling thread, so that
+// everything else, our drawing each frame included, is checked. A
+// suppression by library name would be wider: it would also hide a leak of
+// our own through those libraries (a pattern never destroyed), wherever made.
 struct LeakCheckPause {
 #if defined(TILEBACK_LEAK_CHECKS)
     LeakCheckPause() {

@@ -1,6 +1,5 @@
 #include "platform/render/RenderAssets.h"
 
-#include "platform/render/LeakCheckPause.h"
 #include "platform/render/ShapeTextures.h"
 
 #include <SDL.h>
@@ -19,7 +18,6 @@ constexpr int kShapeTextureSize = 512;
 } // namespace
 
 RenderAssets::RenderAssets(std::string assetDir) : assetDir_(std::move(assetDir)) {
-    const LeakCheckPause pause;
     shapes_.resize(static_cast<std::size_t>(Shape::Arrow) + 1);
     for (Shape s : {Shape::Rounded, Shape::Circle, Shape::Ring, Shape::Arrow}) {
         shapes_[static_cast<std::size_t>(s)] =
@@ -30,7 +28,6 @@ RenderAssets::RenderAssets(std::string assetDir) : assetDir_(std::move(assetDir)
 }
 
 RenderAssets::~RenderAssets() {
-    const LeakCheckPause pause;
     texts_.reset();
 }
 

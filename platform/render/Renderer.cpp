@@ -1,7 +1,6 @@
 #include "platform/render/Renderer.h"
 
 #include "platform/render/DrawBatch.h"
-#include "platform/render/LeakCheckPause.h"
 #include "platform/render/RasterSpans.h"
 #include "platform/render/RenderAssets.h"
 #include "platform/render/RenderError.h"
@@ -29,7 +28,6 @@ constexpr std::size_t kBytesAThread = 1u << 20;
 Renderer::Renderer(const RendererOptions& options)
     : options_(options),
       workers_(options.threads > 0 ? options.threads : RenderWorkers::ForThisMachine()) {
-    const LeakCheckPause pause;
     if (!options.headless) {
         window_ = std::make_unique<Window>(options.title, options.width, options.height);
     }
@@ -40,7 +38,6 @@ Renderer::Renderer(const RendererOptions& options)
 }
 
 Renderer::~Renderer() {
-    const LeakCheckPause pause;
     passes_.clear();
     assets_.reset();
     window_.reset();
@@ -72,7 +69,6 @@ TextCache& Renderer::Texts() {
 }
 
 void Renderer::Draw(Engine& engine) {
-    const LeakCheckPause pause;
     const Vec2 size = DrawableSize();
     const int width = static_cast<int>(size.x);
     const int height = static_cast<int>(size.y);
@@ -166,7 +162,6 @@ void Renderer::DrawParts(Raster& target, const std::vector<PixelRect>& rects) {
 
 void Renderer::Present() {
     if (window_) {
-        const LeakCheckPause pause;
         if (options_.vsync) {
             window_->Pace();
         }

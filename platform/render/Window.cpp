@@ -32,9 +32,14 @@ constexpr long long kPixelsAThread = 512 * 1024;
 } // namespace
 
 Window::Window(const std::string& title, int width, int height) {
-    const LeakCheckPause pause;
     SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    int started = 0;
+    {
+        // Its start leaves memory it cannot reach (see LeakCheckPause).
+        const LeakCheckPause pause;
+        started = SDL_InitSubSystem(SDL_INIT_VIDEO);
+    }
+    if (started != 0) {
         throw RenderError(SdlError("cannot open a display (no X server or Wayland session?"
                                    " set DISPLAY, run under xvfb-run from the Debian package "
                                    "xvfb, or use --headless)"));
@@ -63,7 +68,6 @@ Window::Window(const std::string& title, int width, int height) {
 }
 
 Window::~Window() {
-    const LeakCheckPause pause;
     SDL_DelEventWatch(&Window::Watch, this);
     SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -270,7 +274,6 @@ void Window::Copy(const Raster& frame, SDL_Surface* surface, PixelRect part) {
 
 void Window::Show(const Raster& frame, const std::vector<PixelRect>& changed,
                   RenderWorkers& workers) {
-    const LeakCheckPause pause;
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (!surface || surface->w < frame.Width() || surface->h < frame.Height() ||
         !(DrawableSize() ==
