@@ -28,11 +28,12 @@ class RectTransform;
 //
 // A frame's pointers are hit-tested against the canvases' raycast targets,
 // gathered once a frame however many pointers and objects it has; what a
-// handler changes in the tree (objects made, shown, hidden, moved, marked
-// destroyed) is gathered again for that part of the tree only, so each
-// pointer finds the UI as it stands after the pointers before it. A colour's
-// alpha is read at each raycast; `raycastTarget` and a canvas's place among
-// canvases when the targets are gathered and after a handler ran.
+// handler changes in the tree (objects made, shown, hidden, moved, given a
+// component, marked destroyed) is gathered again for that part of the tree
+// only, so each pointer finds the UI as it stands after the pointers before
+// it. Colours, positions and a canvas's sorting order are read as they are
+// at each raycast; a graphic whose `raycastTarget` is switched on by a
+// handler, with no change to its tree, catches pointers from the next frame.
 class UiEventSystem : private TreeWatcher {
 public:
     explicit UiEventSystem(Engine& engine);
