@@ -23,8 +23,7 @@ tileback::Options MainScene() {
 }
 
 // Finger `id` of many spread over the 540 x 960 screen, `shift` pixels to the right.
-void PushFinger(tileback::App& app, platform::InputEvent::Kind kind, std::int64_t id,
-                float shift) {
+void PushFinger(tileback::App& app, platform::InputEvent::Kind kind, std::int64_t id, float shift) {
     platform::InputEvent e;
     e.kind = kind;
     e.pointer = id;
@@ -59,7 +58,10 @@ void BM_FrameWithFingersDown(benchmark::State& state) {
 BENCHMARK(BM_FrameWithFingersDown)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
 
 // Two seconds of game (120 frames) in which all the fingers come down in the
-// first frame and lift together half a second later. Timed from the first
+// first frame and lift together half a second later. Each leaves a burst of
+// five objects on the canvas, and the lift is one UI event a finger in a
+// frame that holds them all. Some fingers lift off the return button, which
+// fades back to the title as it would for a player. Timed from the first
 // frame to the last; loading the scene is not counted.
 void BM_GameWithFingersPutDown(benchmark::State& state) {
     const auto fingers = static_cast<std::int64_t>(state.range(0));
