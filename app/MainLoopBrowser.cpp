@@ -2,7 +2,10 @@
 // one frame of the App (emscripten_set_main_loop_arg with the browser's own
 // timing, requestAnimationFrame). Nothing may block: the data directory is
 // loaded asynchronously before the App is made, and the App lives on between
-// frames in this file's one running game.
+// frames in this file's one running game. A headless run has nothing to
+// paint and steps by the fixed time step whatever the real time: each paint
+// runs as many of its frames as fit in a share of the paint's interval, as
+// fast as the desktop's headless run, and the page stays responsive.
 #include "app/MainLoop.h"
 
 #include "app/App.h"
@@ -55,11 +58,35 @@ std::optional<int> StepApp() {
     return code;
 }
 
+// Whether the run is headless: its frames go in batches (BatchedFrames).
+bool& Headless() {
+    static bool headless = false;
+    return headless;
+}
+
+// The real time a paint of a headless run spends on its frames, in ms: well
+// within a 60 Hz paint's interval.
+constexpr double kBatchMilliseconds = 10.0;
+
+// One paint's frames of a headless run: at least one, then more until the
+// batch's real time is spent or the run ends. The game's time is the fixed
+// step's, so how the frames fall into paints changes nothing in the game.
+std::optional<int> BatchedFrames() {
+    const double until = emscripten_get_now() + kBatchMilliseconds;
+    std::optional<int> code;
+    do {
+        code = EndAsked() ? EndAsked() : StepApp();
+    } while (!code && emscripten_get_now() < until);
+    return code;
+}
+
 void Frame(void*) {
     if (!TheApp()) {
         return;
     }
-    const std::optional<int> code = EndAsked() ? EndAsked() : StepApp();
+    const std::optional<int> code = Headless()  ? BatchedFrames()
+                                    : EndAsked() ? EndAsked()
+                                                 : StepApp();
     if (code) {
         End(*code);
     }
@@ -107,6 +134,7 @@ int RunMainLoop(Options options, const AppFactory& make) {
     // A page's wasm has no threads (they need a cross-origin isolated page):
     // the main thread draws alone.
     options.renderThreads = 1;
+    Headless() = options.headless;
     // SDL's window surface in a browser is as large as the canvas in CSS
     // pixels, and is copied into the canvas unscaled: a canvas of device
     // pixels would show the frame in its corner. So frames are drawn at CSS
