@@ -63,3 +63,26 @@ add_library(tileback_core INTERFACE)
 target_link_libraries(tileback_core INTERFACE game_play game_replay platform_sim)
 tileback_check_links_none(tileback_core SDL2::SDL2 SDL2_ttf::SDL2_ttf SDL2_image::SDL2_image
                           Fontconfig::Fontconfig CURL::libcurl)
+
+# The same seed and input give the same game on every build, so the core's
+# floating point is what its source says, operation by operation. A compiler
+# may fuse a multiply and an add into one fused multiply-add, rounded once
+# instead of twice, wherever the target has the instruction: GCC does so by
+# default for any expression, clang within one, and the targets with the
+# instruction include a desktop built for its own processor (-march=native)
+# and every 64-bit ARM phone, while the browser's wasm and the baseline x86-64
+# have none. Fused, a tile's centre on the screen moved by one unit in the
+# last place and the finger of the same autoplay landed elsewhere: every round
+# of the web.same_game table played differently in a -march=native build.
+# Finding and rewriting each contractible expression of the core (the
+# camera's mapping, the transforms, the eases, the score's sums) by hand would
+# miss the next one written; turning contraction off for the core's modules
+# and the rules (which the server's replays share) fixes them all, in every
+# build, the browser's included (cmake/TilebackWeb.cmake uses this file). The
+# core spends little time in arithmetic; the drawing, which spends much,
+# keeps its fused operations.
+tileback_modules_linked(tileback_core tileback_core_modules)
+tileback_modules_linked(game_rules tileback_rules_modules)
+foreach(module IN LISTS tileback_core_modules tileback_rules_modules)
+    target_compile_options(${module} PRIVATE -ffp-contract=off)
+endforeach()
