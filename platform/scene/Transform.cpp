@@ -1,6 +1,7 @@
 #include "platform/scene/Transform.h"
 
 #include "platform/scene/GameObject.h"
+#include "platform/core/PortableMath.h"
 
 #include <cmath>
 #include <numbers>
@@ -13,8 +14,8 @@ Vec3 RotateZ(Vec3 p, float degrees) {
         return p;
     }
     const float r = degrees * std::numbers::pi_v<float> / 180.0f;
-    const float c = std::cos(r);
-    const float s = std::sin(r);
+    const float c = Cos(r);
+    const float s = Sin(r);
     return {p.x * c - p.y * s, p.x * s + p.y * c, p.z};
 }
 } // namespace

@@ -1,5 +1,7 @@
 #include "platform/tween/Ease.h"
 
+#include "platform/core/PortableMath.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -93,21 +95,21 @@ float Evaluate(Ease ease, float t) {
     case Ease::InOutQuint:
         return InOutPower(t, 5);
     case Ease::InSine:
-        return 1.0f - std::cos(t * Pi / 2.0f);
+        return 1.0f - platform::Cos(t * Pi / 2.0f);
     case Ease::OutSine:
-        return std::sin(t * Pi / 2.0f);
+        return platform::Sin(t * Pi / 2.0f);
     case Ease::InOutSine:
-        return -(std::cos(Pi * t) - 1.0f) / 2.0f;
+        return -(platform::Cos(Pi * t) - 1.0f) / 2.0f;
     case Ease::InExpo:
-        return t == 0.0f ? 0.0f : std::exp2(10.0f * t - 10.0f);
+        return t == 0.0f ? 0.0f : platform::Exp2(10.0f * t - 10.0f);
     case Ease::OutExpo:
-        return t == 1.0f ? 1.0f : 1.0f - std::exp2(-10.0f * t);
+        return t == 1.0f ? 1.0f : 1.0f - platform::Exp2(-10.0f * t);
     case Ease::InOutExpo:
         if (t == 0.0f || t == 1.0f) {
             return t;
         }
-        return t < 0.5f ? std::exp2(20.0f * t - 10.0f) / 2.0f
-                        : (2.0f - std::exp2(-20.0f * t + 10.0f)) / 2.0f;
+        return t < 0.5f ? platform::Exp2(20.0f * t - 10.0f) / 2.0f
+                        : (2.0f - platform::Exp2(-20.0f * t + 10.0f)) / 2.0f;
     case Ease::InCirc:
         return 1.0f - std::sqrt(1.0f - t * t);
     case Ease::OutCirc:
