@@ -5,7 +5,12 @@
 namespace tileback {
 
 float ScoreRules::PatternBonus(int chain, int backNum) {
-    return static_cast<float>(chain) * std::pow(static_cast<float>(backNum), 1.5f);
+    // backNum^1.5 as n * sqrt(n): square roots and products are rounded the
+    // same by every build, std::pow only as well as each math library makes
+    // it. In double, then rounded to float once, it is the float nearest
+    // n^1.5 for every playable n, as a correct pow gives it.
+    const double n = backNum;
+    return static_cast<float>(chain) * static_cast<float>(n * std::sqrt(n));
 }
 
 int ScoreRules::WholeScore(float score) {

@@ -366,7 +366,11 @@ void UiEventSystem::HandlePointer(const Input::Pointer& pointer) {
         if (!s.dragging && s.drag.Get()) {
             const Vec2 moved = pointer.position - s.pressPosition;
             const bool sameWidget = s.drag.Get() == s.press.Get();
-            if (sameWidget || std::hypot(moved.x, moved.y) >= kDragThreshold) {
+            // The distance from a square root, which every build rounds alike
+            // (std::hypot is each math library's own).
+            const double dx = moved.x;
+            const double dy = moved.y;
+            if (sameWidget || static_cast<float>(std::sqrt(dx * dx + dy * dy)) >= kDragThreshold) {
                 s.dragging = true;
                 if (!sameWidget) {
                     if (PointerHandler* h = HandlerOf(s.press)) {
