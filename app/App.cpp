@@ -322,9 +322,15 @@ void App::RunFrame() {
                      static_cast<double>(SDL_GetPerformanceFrequency());
         }
         lastCounter_ = now;
-        steps = std::min(kMaxStepsPerFrame, static_cast<int>(owed_ / kWindowStep + 1e-9));
-        owed_ = steps == kMaxStepsPerFrame ? 0.0 : std::max(0.0, owed_ - steps * kWindowStep);
+        steps = std::max(0, std::min(kMaxStepsPerFrame, static_cast<int>(owed_ / kWindowStep + 1e-9)));
+        if (stepAtNextFrame_ && steps == 0) {
+            steps = 1;
+        }
+        // A step run early is owed back by the frames after (never more than one).
+        owed_ = steps == kMaxStepsPerFrame ? 0.0
+                                           : std::max(-kWindowStep, owed_ - steps * kWindowStep);
     }
+    stepAtNextFrame_ = false;
     // The window's events go to the next step, however many steps run now.
     if (windowed) {
         engine_->screenSize = renderer_->DrawableSize();

@@ -72,6 +72,10 @@ public:
     // browser): the first call starts the run; each call runs one frame.
     // Returns the exit code once the run is over, and nothing while it goes on.
     std::optional<int> Step();
+    // Makes the next frame run at least one step, however little wall time
+    // has passed (what the page hands over must reach the game before what
+    // it sends next); the step is taken from the time the frames after owe.
+    void StepAtNextFrame() { stepAtNextFrame_ = true; }
     // Ends Run() after the current frame with that exit code.
     void Quit(int exitCode = 0);
     bool QuitRequested() const { return quit_.has_value(); }
@@ -127,6 +131,7 @@ private:
     std::uint64_t lastCounter_ = 0;
     // Wall time not yet stepped (a window's frames).
     double owed_ = 0.0;
+    bool stepAtNextFrame_ = false;
 };
 
 } // namespace tileback

@@ -121,6 +121,7 @@ void HandlePageCalls() {
         e.kind = platform::InputEvent::Kind::Text;
         e.text = utf8;
         TheApp()->Push(std::move(e));
+        TheApp()->StepAtNextFrame();
         EndAsked() = StepApp();
     };
     platform::PageBridge::SetHandlers(std::move(handlers));

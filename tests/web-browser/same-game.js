@@ -4,7 +4,7 @@
 // the same seed with the same player on every setting of the board, and
 // their traces are the same file, byte for byte.
 //
-// The player is the built-in autoplay at skill 0.8: it slides from tile to
+// The player is the built-in autoplay at skill 0.6: it slides from tile to
 // tile, slips onto wrong tiles, lifts and presses again, and hesitates long
 // enough for hints to show. Each round runs to the frame in which the
 // result scene opens (the desktop's run finds it), so both traces hold the
@@ -37,7 +37,7 @@ if (why) {
 const seeds = [1, 2, 3];
 const chains = [4, 5, 6];
 const backNums = [2, 3, 4];
-const skill = '0.8';
+const skill = '0.6';
 const timeLimit = 15;
 // A base URL nobody answers on: the result scene's first request is traced
 // when it is sent, and the run ends before any answer could come.
