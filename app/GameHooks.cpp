@@ -21,6 +21,7 @@
 #include "records/LocalData.h"
 #include "records/LocalStorage.h"
 #include "records/RecordComponents.h"
+#include "records/ScoreRegistrations.h"
 #include "store/Storage.h"
 #include "scenes/SceneComponents.h"
 
@@ -183,6 +184,11 @@ AppHooks MakeGameHooks(const Options& options) {
         // platform's), so a test may choose its engine's own first.
         if (options.dataDir) {
             LocalStorage::SetDataDirectory(engine, options.dataDir);
+        } else if (const char* env = std::getenv(protocol::DataDirectory::kEnvironmentVariable);
+                   env && !*env) {
+            // Set but empty would quietly mean the player's own directory.
+            throw AppError(2, std::string(protocol::DataDirectory::kEnvironmentVariable) +
+                                  ": is set but empty");
         }
         std::string hostName;
         try {
@@ -205,6 +211,23 @@ AppHooks MakeGameHooks(const Options& options) {
                 throw AppError(2, complaint);
             }
             Storage::Set(engine, key, value);
+        }
+        // What the last run could not send goes first, once the first scene
+        // (and with it the object that keeps the series) is there.
+        {
+            auto previous = engine.scenes.onSceneLoaded;
+            auto resumed = std::make_shared<bool>(false);
+            const bool verify = options.verify;
+            engine.scenes.onSceneLoaded = [&engine, previous, resumed,
+                                           verify](platform::Scene& scene) {
+                if (previous) {
+                    previous(scene);
+                }
+                if (!*resumed && !verify) {
+                    *resumed = true;
+                    ScoreRegistrations::Resume(engine);
+                }
+            };
         }
         if (options.timeLimit) {
             const float limit = static_cast<float>(*options.timeLimit);

@@ -122,6 +122,14 @@ Options ParseOptions(const std::vector<std::string>& args) {
         }
         return args[++i];
     };
+    // An empty path would name no place at all (or, for the data directory,
+    // quietly the player's own): refused.
+    auto nonEmpty = [](const std::string& name, std::string text, const char* what) {
+        if (text.empty()) {
+            throw OptionError(name + ": needs " + what + ", got an empty value");
+        }
+        return text;
+    };
     bool awaitingAt = false;
     for (; i < args.size(); ++i) {
         std::string arg = args[i];
@@ -150,9 +158,9 @@ Options ParseOptions(const std::vector<std::string>& args) {
         } else if (arg == "--base-url") {
             o.baseUrl = value(arg, inline_);
         } else if (arg == "--data-dir") {
-            o.dataDir = value(arg, inline_);
+            o.dataDir = nonEmpty(arg, value(arg, inline_), "a directory");
         } else if (arg == "--scenes-dir") {
-            o.scenesDir = value(arg, inline_);
+            o.scenesDir = nonEmpty(arg, value(arg, inline_), "a directory");
         } else if (arg == "--headless") {
             if (inline_) {
                 throw OptionError("--headless: takes no value");
@@ -178,13 +186,13 @@ Options ParseOptions(const std::vector<std::string>& args) {
             }
             o.autoplay = static_cast<float>(skill);
         } else if (arg == "--trace") {
-            o.trace = value(arg, inline_);
+            o.trace = nonEmpty(arg, value(arg, inline_), "a file");
         } else if (arg == "--screenshot") {
             if (awaitingAt) {
                 throw OptionError("--screenshot " + o.screenshots.back().file +
                                   ": needs --at S after it");
             }
-            o.screenshots.push_back({value(arg, inline_), 0.0});
+            o.screenshots.push_back({nonEmpty(arg, value(arg, inline_), "a file"), 0.0});
             awaitingAt = true;
         } else if (arg == "--at") {
             if (!awaitingAt) {

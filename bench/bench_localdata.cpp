@@ -36,7 +36,7 @@ public:
         LocalData::SetPlayerInfo(
             engine_,
             tileback::JsonModel::PlayerInfo{"山田タロウ", "5f0c3e9a-2b41-4d7e-9c1a-8e6f2d3b7a10"});
-        LocalData::SetBestScore(engine_, "12345");
+        LocalData::RaiseBestScore(engine_, "12345");
         struct statfs info {};
         if (::statfs(dir_.c_str(), &info) == 0 && info.f_type == TMPFS_MAGIC) {
             label_ = "tmpfs: no disk flush";
@@ -77,7 +77,7 @@ void BM_BestScoreWrite(benchmark::State& state) {
     BenchData data;
     int score = 0;
     for (auto _ : state) {
-        LocalData::SetBestScore(data.Engine(), std::to_string(++score));
+        LocalData::RaiseBestScore(data.Engine(), std::to_string(++score));
     }
     state.SetLabel(data.Label());
 }

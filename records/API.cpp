@@ -251,7 +251,11 @@ std::string API::ChooseHostName(const std::optional<std::string>& option, const 
     if (option) {
         source = "--base-url";
         url = *option;
-    } else if (environment && *environment) {
+    } else if (environment) {
+        // Set but empty is a mistake in the environment, not a wish for the default.
+        if (!*environment) {
+            throw std::invalid_argument("TILEBACK_BASE_URL: is set but empty");
+        }
         source = "TILEBACK_BASE_URL";
         url = environment;
     } else {

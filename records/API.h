@@ -70,9 +70,10 @@ public:
     static std::string HostName(platform::Engine& engine);
 
     // The base URL to use: `option` (--base-url) if given, else `environment`
-    // (the value of TILEBACK_BASE_URL) if set and not empty, else the
-    // development server on this machine. Throws std::invalid_argument with a
-    // one-line message, token redacted, for a URL CheckHostName refuses.
+    // (the value of TILEBACK_BASE_URL) if set, else the development server on
+    // this machine. Throws std::invalid_argument with a one-line message,
+    // token redacted, for a URL CheckHostName refuses, and for a
+    // TILEBACK_BASE_URL that is set but empty.
     static std::string
     ChooseHostName(const std::optional<std::string>& option, const char* environment,
                    const std::string& fallback = protocol::ServerDefaults::kBaseUrl);

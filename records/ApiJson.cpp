@@ -1,9 +1,15 @@
 #include "records/ApiJson.h"
 
+#include "protocol/Bounds.h"
 #include "protocol/Fields.h"
+#include "rules/GameSettings.h"
+#include "rules/ScoreRules.h"
+
+#include "platform/core/ParseInt.h"
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -61,6 +67,60 @@ bool BoolField(const json& object, const char* key) {
     return it->get<bool>();
 }
 
+// The bounds of the fields a player's identity and a ranking row share; an
+// absent field passes, as the readers are lenient about those.
+void CheckId(const std::optional<std::string>& id) {
+    if (id && !protocol::Bounds::IsPlayerId(*id)) {
+        throw ApiJson::Error(std::string("\"") + protocol::PlayerInfoKeys::kId + "\" is not " +
+                             std::to_string(protocol::Bounds::kIdDigits) + " hexadecimal digits");
+    }
+}
+
+void CheckName(const std::optional<std::string>& name) {
+    if (name && !protocol::Bounds::IsPlayerName(*name)) {
+        throw ApiJson::Error(std::string("\"") + protocol::PlayerInfoKeys::kName +
+                             "\" is not 1 to " +
+                             std::to_string(protocol::Bounds::kMaxNameUnits) +
+                             " UTF-16 code units of text");
+    }
+}
+
+// The highest score any of the title menu's settings can reach.
+int HighestMenuScore() {
+    int highest = 0;
+    for (int chain = GameSettings::kChainChoices.min; chain <= GameSettings::kChainChoices.max;
+         ++chain) {
+        for (int backNum = GameSettings::kBackNumChoices.min;
+             backNum <= GameSettings::kBackNumChoices.max; ++backNum) {
+            highest = std::max(highest, ScoreRules::MaxScore(GameSettings{chain, backNum}));
+        }
+    }
+    return highest;
+}
+
+// A row's settings are the title menu's, and its score is decimal digits
+// no higher than a game with those settings can reach.
+void CheckRow(const JsonModel::Record& row) {
+    CheckId(row.id);
+    CheckName(row.name);
+    std::optional<GameSettings> settings;
+    if (row.chain_n) {
+        settings = GameSettings::ParseMenuChainAndN(*row.chain_n);
+        if (!settings) {
+            throw ApiJson::Error(std::string("\"") + protocol::RecordKeys::kChainN +
+                                 "\" is not one of the title menu's settings");
+        }
+    }
+    if (row.score) {
+        static const int highest = HighestMenuScore();
+        const int bound = settings ? ScoreRules::MaxScore(*settings) : highest;
+        if (!platform::ParseInt(*row.score, {0, bound})) {
+            throw ApiJson::Error(std::string("\"") + protocol::RecordKeys::kScore +
+                                 "\" is not decimal digits from 0 to " + std::to_string(bound));
+        }
+    }
+}
+
 } // namespace
 
 JsonModel::CheckRecord ApiJson::ParseCheckRecord(std::string_view body) {
@@ -72,13 +132,20 @@ JsonModel::PlayerInfo ApiJson::ParsePlayerInfo(std::string_view body) {
     const json answer = Parse(body);
     const json& object = ExpectObject(answer, "an object");
     using Keys = protocol::PlayerInfoKeys;
-    return {StringField(object, Keys::kName), StringField(object, Keys::kId)};
+    JsonModel::PlayerInfo info{StringField(object, Keys::kName), StringField(object, Keys::kId)};
+    CheckName(info.name);
+    CheckId(info.id);
+    return info;
 }
 
 std::vector<JsonModel::Record> ApiJson::ParseRanking(std::string_view body) {
     const json answer = Parse(body);
     if (!answer.is_array()) {
         throw Error("the answer is not an array");
+    }
+    if (answer.size() > protocol::Bounds::kMaxRankingRows) {
+        throw Error("the answer has " + std::to_string(answer.size()) + " rows, more than " +
+                    std::to_string(protocol::Bounds::kMaxRankingRows));
     }
     std::vector<JsonModel::Record> records;
     records.reserve(answer.size());
@@ -87,6 +154,7 @@ std::vector<JsonModel::Record> ApiJson::ParseRanking(std::string_view body) {
         using Keys = protocol::RecordKeys;
         records.push_back({StringField(object, Keys::kId), StringField(object, Keys::kName),
                            StringField(object, Keys::kChainN), StringField(object, Keys::kScore)});
+        CheckRow(records.back());
     }
     return records;
 }

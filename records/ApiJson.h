@@ -13,7 +13,11 @@ namespace tileback {
 // missing key or JSON null leaves a string field absent and is_new_record
 // false. Anything else that is not the expected shape (not JSON, invalid
 // UTF-8, an array where an object belongs, a number where text belongs,
-// nesting deeper than any answer has) throws ApiJson::Error.
+// nesting deeper than any answer has) throws ApiJson::Error, as does a value
+// outside the protocol's bounds (protocol::Bounds): an id that is not 32
+// hexadecimal digits, a name that is not 1 to 8 UTF-16 code units of text,
+// a ranking of more than 1,000 rows, a row whose settings are not the title
+// menu's or whose score is not decimal digits a game can reach with them.
 class ApiJson {
 public:
     // An answer body that is not of the expected shape; the message says

@@ -1,13 +1,20 @@
 #include "records/LocalStorage.h"
 
+#include "platform/core/ParseInt.h"
 #include "platform/core/Utf8Check.h"
+#include "platform/files/FileLock.h"
 #include "platform/files/WholeFile.h"
 #include "platform/scene/Engine.h"
 #include "protocol/DataDirectory.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <iostream>
+#include <set>
 #include <string_view>
+#include <system_error>
 #include <utility>
+#include <vector>
 
 namespace tileback {
 namespace {
@@ -43,8 +50,25 @@ Document Load(const std::string& path, const std::function<void(const nlohmann::
         return document;
     }
     nlohmann::json json;
+    // The keys of each object open at this point of the parse: a key twice
+    // in one object would leave the reader to pick one, so the file is refused.
+    std::vector<std::set<std::string>> open;
+    std::string twice;
+    const nlohmann::json::parser_callback_t noKeyTwice =
+        [&](int, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
+            using Event = nlohmann::json::parse_event_t;
+            if (event == Event::object_start) {
+                open.emplace_back();
+            } else if (event == Event::object_end && !open.empty()) {
+                open.pop_back();
+            } else if (event == Event::key && !open.empty() && twice.empty() &&
+                       !open.back().insert(parsed.get<std::string>()).second) {
+                twice = parsed.get<std::string>();
+            }
+            return true;
+        };
     try {
-        json = nlohmann::json::parse(text);
+        json = nlohmann::json::parse(text, noKeyTwice);
     } catch (const nlohmann::json::parse_error& e) {
         // The parser's own message quotes the bytes it read; the position is
         // enough and keeps the line clean whatever the file holds.
@@ -53,6 +77,13 @@ Document Load(const std::string& path, const std::function<void(const nlohmann::
     } catch (const nlohmann::json::exception&) {
         // A number too large for a double, such as 1e400.
         document.reason = "it holds a number out of range";
+        return document;
+    }
+    if (!twice.empty()) {
+        document.reason = "it holds the key \"" + (platform::IsUtf8(twice) && twice.size() <= 40
+                                                         ? twice
+                                                         : std::string("...")) +
+                          "\" twice in one object";
         return document;
     }
     if (!json.is_null() && !json.is_object()) {
@@ -72,12 +103,61 @@ Document Load(const std::string& path, const std::function<void(const nlohmann::
     return document;
 }
 
+std::string KeptName(const std::string& path, int n) {
+    return path + LocalStorage::kUnreadableSuffix + (n == 0 ? "" : "." + std::to_string(n));
+}
+
+// The numbers of the unreadable files kept beside `path`, oldest first.
+std::vector<int> KeptNumbers(const std::string& path) {
+    std::vector<int> kept;
+    std::error_code ec;
+    for (int n = 0; n < 100; ++n) {
+        if (std::filesystem::symlink_status(KeptName(path, n), ec).type() !=
+            std::filesystem::file_type::not_found) {
+            kept.push_back(n);
+        }
+    }
+    return kept;
+}
+
+// The name the unreadable file at `path` will be kept as.
+std::string NextKeptName(const std::string& path) {
+    const auto kept = static_cast<int>(KeptNumbers(path).size());
+    return KeptName(path, std::min(kept, LocalStorage::kKeptUnreadable - 1));
+}
+
+// Renames the unreadable file at `path` aside as the newest kept one: the
+// oldest kept files go until there is room for it, and the rest move down
+// so that the kept names stay numbered oldest first.
+std::optional<std::string> KeepAside(const std::string& path, std::string& movedTo) {
+    std::vector<int> kept = KeptNumbers(path);
+    std::error_code ec;
+    while (static_cast<int>(kept.size()) >= LocalStorage::kKeptUnreadable) {
+        std::filesystem::remove_all(KeptName(path, kept.front()), ec);
+        if (ec) {
+            return "cannot remove the oldest kept file " + KeptName(path, kept.front()) + ": " +
+                   ec.message();
+        }
+        kept.erase(kept.begin());
+    }
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        const int n = static_cast<int>(i);
+        if (kept[i] != n) {
+            std::filesystem::rename(KeptName(path, kept[i]), KeptName(path, n), ec);
+            if (ec) {
+                return "cannot rename " + KeptName(path, kept[i]) + ": " + ec.message();
+            }
+        }
+    }
+    return platform::WholeFile::MoveAside(path, LocalStorage::kUnreadableSuffix, movedTo);
+}
+
 // Tells once about each unreadable file: reads come often, and the file stays
 // as it is until the next write keeps it aside. `last` is the line told last.
 void ComplainUnreadable(const std::string& path, const std::string& reason, std::string& last) {
     std::string line = "tileback: cannot read " + path + ": " + reason +
                        "; it counts as nothing stored and the next save keeps it as " +
-                       platform::WholeFile::FreeName(path, LocalStorage::kUnreadableSuffix);
+                       NextKeptName(path);
     if (line != last) {
         std::cerr << line << "\n";
         last = std::move(line);
@@ -135,7 +215,19 @@ void LocalStorage::ReadText(const Reader& read) {
     LoadAndTell(path, read, lastReadComplaint_);
 }
 
-void LocalStorage::WriteText(const std::string& json, const Reader& fits) {
+void LocalStorage::CheckStored(const JsonModel::LocalData& data) {
+    if (data.bestScore &&
+        !platform::ParseInt(*data.bestScore, {0, platform::IntRange::Of<int>().max})) {
+        throw JsonReadError("bestScore: expected decimal digits from 0 to 2147483647");
+    }
+}
+
+std::string LocalStorage::LockPath() {
+    const std::string dir = StorageDirectory();
+    return dir.empty() ? "" : dir + ".lock";
+}
+
+void LocalStorage::UpdateText(const Reader& fits, const Change& change) {
     const std::string& path = StoragePath();
     if (path.empty()) {
         std::cerr << "tileback: cannot save the data file: " << whyNone_ << "\n";
@@ -145,19 +237,36 @@ void LocalStorage::WriteText(const std::string& json, const Reader& fits) {
         ComplainUnsaved(path, "cannot create " + StorageDirectory() + ": " + *failure);
         return;
     }
+    // Held until the new file is in place. A lock file that cannot be made
+    // means a directory that cannot be written: the write below then fails
+    // and says why.
+    const platform::FileLock lock(LockPath());
+    const Document document = LoadAndTell(path, fits, lastReadComplaint_);
+    const bool unreadable = document.status == Document::Status::Unreadable;
+    const std::optional<std::string> json =
+        change(unreadable ? nlohmann::json(nullptr) : document.json);
+    if (!json) {
+        return;
+    }
+    std::string bytes;
+    bytes.reserve(kByteOrderMark.size() + json->size());
+    bytes.append(kByteOrderMark);
+    bytes.append(*json);
+    if (bytes.size() > kMaxFileBytes) {
+        ComplainUnsaved(path, "the new content would be " + std::to_string(bytes.size()) +
+                                  " bytes, more than the " + std::to_string(kMaxFileBytes) +
+                                  " the game reads back");
+        return;
+    }
     // A file this game cannot read may still hold a player's identity: keep
     // its bytes under another name rather than write over them.
     std::string movedTo;
-    if (LoadAndTell(path, fits, lastReadComplaint_).status == Document::Status::Unreadable) {
-        if (auto failure = platform::WholeFile::MoveAside(path, kUnreadableSuffix, movedTo)) {
+    if (unreadable) {
+        if (auto failure = KeepAside(path, movedTo)) {
             ComplainUnsaved(path, "cannot keep the unreadable file aside: " + *failure);
             return;
         }
     }
-    std::string bytes;
-    bytes.reserve(kByteOrderMark.size() + json.size());
-    bytes.append(kByteOrderMark);
-    bytes.append(json);
     if (auto failure = platform::WholeFile::Replace(path, bytes)) {
         ComplainUnsaved(path, *failure, movedTo);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "records/JsonReader.h"
+#include "records/JsonModel.h"
 #include "records/JsonWriter.h"
 
 #include <nlohmann/json.hpp>
@@ -24,12 +25,18 @@ namespace tileback {
 //
 // The file is UTF-8 with a byte-order mark, then one compact JSON object (see
 // JsonWriter). A replacement is atomic: a crash leaves the old content or the
-// new one. A file that cannot be read as a record (not UTF-8, not JSON, values
-// of the wrong type, a directory, too large) reads as nothing stored, with one
-// line on stderr; the next write keeps its bytes beside it as
-// `data.unreadable` before it writes the new file. A write that fails prints
-// one line naming the file and the reason, leaves the old file as it was and
-// returns normally. Nothing is cached: each call goes to the file.
+// new one. Every change is a read, a change and a write of what the file
+// holds at that moment, made while this process holds the advisory lock
+// DIR/storage.lock (platform::FileLock), so two games on one directory never
+// write over each other's change. A file that cannot be read as a record (not
+// UTF-8, not JSON, values of the wrong type or out of their bounds, a key
+// twice, a directory, too large) reads as nothing stored, with one line on
+// stderr; the next change keeps its bytes beside it as `data.unreadable`
+// (`.1`, `.2`; at most kKeptUnreadable of them, the oldest goes) before it
+// writes the new file. A change that fails, or whose record would be larger
+// than the reader takes, prints one line naming the file and the reason,
+// leaves the old file as it was and returns normally. Nothing is cached:
+// each call goes to the file.
 //
 // Main thread only.
 class LocalStorage {
@@ -38,6 +45,8 @@ public:
     static constexpr std::size_t kMaxFileBytes = 64 * 1024;
     // What an unreadable file is renamed with before it is replaced.
     static constexpr const char* kUnreadableSuffix = ".unreadable";
+    // How many unreadable files are kept aside at most.
+    static constexpr int kKeptUnreadable = 3;
 
     // The data file under `dataDir` when given, else under the environment's
     // or the platform's directory (protocol::DataDirectory), resolved at the
@@ -59,12 +68,35 @@ public:
     const std::string& StoragePath();
     // DIR/storage.
     std::string StorageDirectory();
+    // DIR/storage.lock, the lock every change holds; empty when there is no DIR.
+    std::string LockPath();
 
     // Replaces the whole data file with the JSON text of `data`, creating the
     // storage directory when it is missing.
     template <class T> void Write(const T& data) {
-        WriteText(JsonWriter::Write(data),
-                  [](const nlohmann::json& json) { JsonReader::Read<T>(json); });
+        Update<T>([&](const std::optional<T>&) { return std::optional<T>(data); });
+    }
+
+    // Holds the lock, reads the record the file holds now (nothing when none
+    // or an unreadable one), and writes what `change` makes of it; when
+    // `change` returns nothing the file is left as it was. The storage
+    // directory is created when missing. `change` runs once, or not at all
+    // when there is no data directory.
+    template <class T>
+    void Update(const std::function<std::optional<T>(const std::optional<T>&)>& change) {
+        UpdateText(
+            [](const nlohmann::json& json) { CheckStored(JsonReader::Read<T>(json)); },
+            [&](const nlohmann::json& json) -> std::optional<std::string> {
+                std::optional<T> current;
+                if (json.is_object()) {
+                    current = JsonReader::Read<T>(json);
+                }
+                const std::optional<T> next = change(current);
+                if (!next) {
+                    return std::nullopt;
+                }
+                return JsonWriter::Write(*next);
+            });
     }
 
     // The record the data file holds, or nothing when there is no data file,
@@ -72,17 +104,29 @@ public:
     // the directory or the file.
     template <class T> std::optional<T> Read() {
         std::optional<T> record;
-        ReadText([&](const nlohmann::json& json) { record = JsonReader::Read<T>(json); });
+        ReadText([&](const nlohmann::json& json) {
+            T value = JsonReader::Read<T>(json);
+            CheckStored(value);
+            record = std::move(value);
+        });
         return record;
     }
+
+    // The rule a stored best score keeps: plain decimal digits, at most the
+    // largest 32-bit signed integer. Throws JsonReadError for any other.
+    static void CheckStored(const JsonModel::LocalData& data);
 
 private:
     // Reads a parsed JSON object into a record; throws JsonReadError.
     using Reader = std::function<void(const nlohmann::json&)>;
 
+    // The JSON text to write for what the file holds (an object or null),
+    // or nothing to leave it.
+    using Change = std::function<std::optional<std::string>(const nlohmann::json&)>;
+
     // Parses the data file and hands a JSON object to `read`.
     void ReadText(const Reader& read);
-    void WriteText(const std::string& json, const Reader& fits);
+    void UpdateText(const Reader& fits, const Change& change);
 
     // The directory asked for, if any.
     std::optional<std::string> dataDir_;

@@ -1,24 +1,102 @@
 #include "records/ScoreRegistrations.h"
 
+#include "platform/net/HttpError.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/GameObject.h"
 #include "records/API.h"
 #include "records/LocalData.h"
+#include "records/PendingWork.h"
+
+#include <random>
 
 namespace tileback {
+
+namespace {
+
+// A key no other pending registration has: 64 bits from the system's source.
+std::string NewKey() {
+    std::random_device source;
+    const std::uint64_t bits = (std::uint64_t{source()} << 32) ^ source();
+    const char* hex = "0123456789abcdef";
+    std::string key(16, '0');
+    for (int i = 0; i < 16; ++i) {
+        key[static_cast<std::size_t>(i)] = hex[(bits >> (4 * (15 - i))) & 15u];
+    }
+    return key;
+}
+
+} // namespace
 
 void ScoreRegistrations::Awake() {
     Object().DontDestroyOnLoad();
 }
 
+bool ScoreRegistrations::RefusedForGood(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const API::NoPlayerIdError&) {
+        return false;
+    } catch (const platform::net::HttpError& e) {
+        // 404 is also what a wrong token or base URL gets, and 408 and 429
+        // ask to come again later.
+        const int status = e.Status();
+        return status >= 400 && status < 500 && status != 404 && status != 408 && status != 429;
+    } catch (...) {
+        return false;
+    }
+}
+
+std::uint64_t ScoreRegistrations::Add(std::unique_ptr<Series> series) {
+    const std::uint64_t id = nextId_++;
+    series_.emplace(id, std::move(series));
+    return id;
+}
+
 void ScoreRegistrations::Start(platform::Engine& engine, std::string chainAndN, std::string score) {
     ScoreRegistrations& self = Instance(engine);
-    const std::uint64_t id = self.nextId_++;
     auto series = std::make_unique<Series>();
     series->chainAndN = std::move(chainAndN);
     series->score = std::move(score);
-    self.series_.emplace(id, std::move(series));
-    self.Attempt(id);
+    series->key = NewKey();
+    PendingWork::Add(engine, {series->key, series->chainAndN, series->score});
+    self.Attempt(self.Add(std::move(series)));
+}
+
+void ScoreRegistrations::Resume(platform::Engine& engine) {
+    PendingWork::Content pending = PendingWork::Read(engine);
+    ScoreRegistrations& self = Instance(engine);
+    // The first scene may have started series of this run already (a
+    // result screen): those are under way, not left over.
+    std::erase_if(pending.registrations, [&](const PendingWork::Registration& r) {
+        for (const auto& [id, series] : self.series_) {
+            if (series->key == r.key) {
+                return true;
+            }
+        }
+        return false;
+    });
+    if (pending.registrations.empty() && !pending.rename) {
+        return;
+    }
+    for (const PendingWork::Registration& r : pending.registrations) {
+        auto series = std::make_unique<Series>();
+        series->chainAndN = r.chainAndN;
+        series->score = r.score;
+        series->key = r.key;
+        series->restored = true;
+        self.waiting_.push_back(self.Add(std::move(series)));
+    }
+    if (pending.rename) {
+        auto series = std::make_unique<Series>();
+        series->rename = pending.rename;
+        series->restored = true;
+        self.waiting_.push_back(self.Add(std::move(series)));
+    }
+    engine.trace.Write("pendingResumed", {{"registrations", pending.registrations.size()},
+                                          {"rename", pending.rename.has_value()}});
+    const std::uint64_t first = self.waiting_.front();
+    self.waiting_.pop_front();
+    self.Attempt(first);
 }
 
 void ScoreRegistrations::Attempt(std::uint64_t id) {
@@ -32,31 +110,65 @@ void ScoreRegistrations::Attempt(std::uint64_t id) {
     }
     series.attempt = API::CreatePlayerId(engine).Subscribe(
         [this, id](const JsonModel::PlayerInfo& issued) {
-            // Another series (or the ranking scene) may have stored one meanwhile.
-            const auto stored = LocalData::PlayerInfo(GetEngine());
-            if (!stored || !stored->id || stored->id->empty()) {
-                LocalData::SetPlayerInfo(GetEngine(), issued);
-            }
+            // Another series, the ranking scene or another game may have
+            // stored one meanwhile: that one stays, and this answer is dropped.
+            LocalData::StoreIssuedIdentity(GetEngine(), issued);
             Register(id);
         },
-        [this, id](std::exception_ptr) { Failed(id); });
+        [this, id](std::exception_ptr error) { Failed(id, error); });
 }
 
 void ScoreRegistrations::Register(std::uint64_t id) {
     Series& series = *series_.at(id);
+    if (series.rename) {
+        series.attempt =
+            API::UpdatePlayerName(GetEngine(), *series.rename)
+                .Subscribe(
+                    [this, id](const JsonModel::PlayerInfo&) {
+                        PendingWork::ClearRename(GetEngine(), *series_.at(id)->rename);
+                        Finish(id);
+                    },
+                    [this, id](std::exception_ptr error) { Failed(id, error); });
+        return;
+    }
     series.attempt =
         API::ScoreRegistIfNewRecord(GetEngine(), series.chainAndN, series.score)
-            .Subscribe([this, id](const JsonModel::CheckRecord&) { series_.erase(id); },
-                       [this, id](std::exception_ptr) { Failed(id); });
+            .Subscribe(
+                [this, id](const JsonModel::CheckRecord&) {
+                    PendingWork::Remove(GetEngine(), series_.at(id)->key);
+                    Finish(id);
+                },
+                [this, id](std::exception_ptr error) { Failed(id, error); });
 }
 
-void ScoreRegistrations::Failed(std::uint64_t id) {
+void ScoreRegistrations::Failed(std::uint64_t id, const std::exception_ptr& error) {
     Series& series = *series_.at(id);
+    if (RefusedForGood(error)) {
+        platform::Engine& engine = GetEngine();
+        if (series.rename) {
+            PendingWork::ClearRename(engine, *series.rename);
+        } else {
+            PendingWork::Remove(engine, series.key);
+        }
+        engine.trace.Write("refused", {{"what", series.rename ? "rename" : "registration"}});
+        Finish(id);
+        return;
+    }
     series.retry = GetEngine().scheduler.StartHeld(kRetryDelay, std::nullopt, [this, id] {
         if (series_.contains(id)) {
             Attempt(id);
         }
     });
+}
+
+void ScoreRegistrations::Finish(std::uint64_t id) {
+    const bool restored = series_.at(id)->restored;
+    series_.erase(id);
+    if (restored && !waiting_.empty()) {
+        const std::uint64_t next = waiting_.front();
+        waiting_.pop_front();
+        Attempt(next);
+    }
 }
 
 } // namespace tileback

@@ -4,6 +4,9 @@
 #include "platform/scene/SingletonGameObject.h"
 
 #include <cstdint>
+#include <deque>
+#include <exception>
+#include <optional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -23,6 +26,14 @@ namespace tileback {
 // registers: so the score still reaches the ranking when it can, and a
 // device that never opened the ranking scene gets its identity all the same.
 //
+// Each registration is kept in the pending file (PendingWork) from its start
+// until the server takes it (any answer to the registration) or refuses it
+// for good (a 4xx answer other than 404, 408 or 429), so a game closed
+// before then sends it at its next start: Resume() starts those series, one
+// after another in the order they were made, with the settings and score
+// they were made with, and then the rename the ranking panel could not
+// confirm, retried the same way.
+//
 // Lives on an object that survives scene loads, found or made on first use.
 class ScoreRegistrations : public platform::SingletonGameObject<ScoreRegistrations> {
 public:
@@ -36,6 +47,14 @@ public:
     // Returns at once; the first attempt is sent now.
     static void Start(platform::Engine& engine, std::string chainAndN, std::string score);
 
+    // Starts the series the pending file holds, in order, then its rename.
+    // The game calls it once, when its first scene has loaded.
+    static void Resume(platform::Engine& engine);
+
+    // Whether a failure `error` is the server refusing for good, so that
+    // trying again would change nothing.
+    static bool RefusedForGood(const std::exception_ptr& error);
+
     // The series still under way (an attempt in flight, or a wait before the next).
     std::size_t Pending() const { return series_.size(); }
 
@@ -43,6 +62,12 @@ private:
     struct Series {
         std::string chainAndN;
         std::string score;
+        // The registration's key in the pending file.
+        std::string key;
+        // The name a restored rename sends; a rename has no score.
+        std::optional<std::string> rename;
+        // Whether it was restored at the start: those run one at a time.
+        bool restored = false;
         platform::Disposable attempt;
         platform::Disposable retry;
         int attempts = 0;
@@ -50,9 +75,14 @@ private:
 
     void Attempt(std::uint64_t id);
     void Register(std::uint64_t id);
-    void Failed(std::uint64_t id);
+    void Failed(std::uint64_t id, const std::exception_ptr& error);
+    // Ends a series for good, then starts the next restored one.
+    void Finish(std::uint64_t id);
+    std::uint64_t Add(std::unique_ptr<Series> series);
 
     std::unordered_map<std::uint64_t, std::unique_ptr<Series>> series_;
+    // The restored series not yet started, in order.
+    std::deque<std::uint64_t> waiting_;
     std::uint64_t nextId_ = 0;
 };
 

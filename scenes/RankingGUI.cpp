@@ -10,7 +10,11 @@
 #include "protocol/PlayerName.h"
 #include "records/API.h"
 #include "records/LocalData.h"
+#include "records/PendingWork.h"
+#include "records/ScoreRegistrations.h"
 #include "scenes/RankRecord.h"
+
+#include <algorithm>
 
 namespace tileback {
 
@@ -82,7 +86,9 @@ void RankingGUI::Awake() {
     if (!LocalData::PlayerInfo(engine)) {
         API::CreatePlayerId(engine)
             .Subscribe([this](const JsonModel::PlayerInfo& issued) {
-                LocalData::SetPlayerInfo(GetEngine(), issued);
+                // A registration or another game may have stored one while
+                // this answer was on its way: that one stays.
+                LocalData::StoreIssuedIdentity(GetEngine(), issued);
             })
             .AddTo(Object());
     }
@@ -125,20 +131,28 @@ void RankingGUI::Awake() {
     submittedNames_
         .Subscribe([this](const std::string& name) {
             platform::Engine& own = GetEngine();
-            auto info = LocalData::PlayerInfo(own);
-            if (isInvalidName(name) || !info) {
+            if (isInvalidName(name) || !LocalData::PlayerInfo(own)) {
                 return;
             }
-            // The local name changes before the server is asked.
-            info->name = name;
-            LocalData::SetPlayerInfo(own, info);
+            // The local name changes before the server is asked; the id and
+            // the best score stay as the file holds them now.
+            LocalData::SetPlayerName(own, name);
+            // Kept until the server confirms it, so a rename cut off here is
+            // sent again at the next start (ScoreRegistrations::Resume).
+            PendingWork::SetRename(own, name);
             API::UpdatePlayerName(own, name)
                 .Subscribe(
-                    [this](const JsonModel::PlayerInfo&) {
+                    [this, name](const JsonModel::PlayerInfo&) {
+                        PendingWork::ClearRename(GetEngine(), name);
                         SetMessage(kRenamedMessage);
                         FetchRanking();
                     },
-                    [this](std::exception_ptr) { SetMessage(kRenameFailedMessage); })
+                    [this, name](std::exception_ptr error) {
+                        if (ScoreRegistrations::RefusedForGood(error)) {
+                            PendingWork::ClearRename(GetEngine(), name);
+                        }
+                        SetMessage(kRenameFailedMessage);
+                    })
                 .AddTo(Object());
         })
         .AddTo(Object());
@@ -169,8 +183,16 @@ void RankingGUI::FetchRanking() {
                     engine.scenes.Destroy(*row);
                 }
                 rankingTableContents.clear();
-                for (std::size_t i = 0; i < records.size(); ++i) {
-                    const std::string self = StoredPlayerId(engine);
+                // The table shows the first rows the server sent, the rest
+                // told once a scene (a longer answer is refused by ApiJson).
+                const std::size_t shown = std::min(records.size(), kShownRows);
+                if (shown < records.size() && !toldRowsCut_) {
+                    toldRowsCut_ = true;
+                    engine.trace.Write("rankingCut",
+                                       {{"rows", records.size()}, {"shown", shown}});
+                }
+                const std::string self = StoredPlayerId(engine);
+                for (std::size_t i = 0; i < shown; ++i) {
                     platform::GameObject& row = engine.scenes.Instantiate(rankRecordPrefab);
                     row.SetParent(rankingTable, true);
                     row.transform.localScale = {1.0f, 1.0f, 1.0f};

@@ -6,6 +6,7 @@
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/scene/Template.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,8 @@ public:
     // The longest name accepted, in UTF-16 code units.
     static constexpr int maxLength = 8;
     static constexpr double kRetryDelay = 5.0;
+    // The rows the table shows at most, from the top of the ranking.
+    static constexpr std::size_t kShownRows = 100;
     static constexpr float kSlideTime = 1.0f;
     static constexpr float kSlideDistance = 1700.0f;
 
@@ -74,6 +77,8 @@ private:
     void SlidePanel(float fromY, float toY, bool hideAtEnd);
 
     bool isHiding = true;
+    // Whether a ranking longer than the table has been told already.
+    bool toldRowsCut_ = false;
     // Each submitted name, heard by the three reactions in order.
     platform::rx::Subject<std::string> submittedNames_;
 };

@@ -32,10 +32,10 @@ void ResultSceneUI::Awake() {
     score_ = std::to_string(score);
     ScoreRegistIfNewRecord(score_);
 
-    const bool raised = LocalData::ParseBestScore(LocalData::BestScore(engine)) < score;
-    if (raised) {
-        LocalData::SetBestScore(engine, score_);
-    }
+    // Applied to what the file holds now, so a best another game saved
+    // meanwhile is shown, and never lowered.
+    const LocalData::BestAfter after = LocalData::RaiseBestScore(engine, score_);
+    const bool raised = after.raised;
     if (newBestBadge) {
         newBestBadge->SetActive(raised);
     }
@@ -44,7 +44,7 @@ void ResultSceneUI::Awake() {
         // screen: Start() shows the button when there is one.
         watchButton->SetActive(false);
     }
-    const int best = LocalData::ParseBestScore(LocalData::BestScore(engine));
+    const int best = LocalData::ParseBestScore(after.best);
     if (bestText) {
         bestText->text = "Best: " + std::to_string(best);
     }

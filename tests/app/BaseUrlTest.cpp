@@ -8,6 +8,8 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <cstdlib>
+#include <optional>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -43,9 +45,42 @@ TEST(GameHooksNetwork, ABadBaseUrlStopsTheStartInOneLineWithoutTheToken) {
     }
 }
 
+// An environment variable set but empty points nowhere: the start stops in
+// one line rather than fall back on the player's own directory or server.
+TEST(GameHooksNetwork, AnEmptyDataDirectoryOrBaseUrlInTheEnvironmentStopsTheStart) {
+    const struct {
+        const char* variable;
+        std::string message;
+    } cases[] = {
+        {"TILEBACK_DATA_DIR", "TILEBACK_DATA_DIR: is set but empty"},
+        {"TILEBACK_BASE_URL", "TILEBACK_BASE_URL: is set but empty"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.variable);
+        const char* before = std::getenv(c.variable);
+        const std::optional<std::string> kept =
+            before ? std::optional<std::string>(before) : std::nullopt;
+        ::setenv(c.variable, "", 1);
+        Options options = Headless();
+        App app(options, MakeGameHooks(options));
+        try {
+            app.Start();
+            ADD_FAILURE() << "an empty " << c.variable << " was taken";
+        } catch (const AppError& e) {
+            EXPECT_EQ(e.exitCode, 2);
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+        if (kept) {
+            ::setenv(c.variable, kept->c_str(), 1);
+        } else {
+            ::unsetenv(c.variable);
+        }
+    }
+}
+
 TEST(GameHooksNetwork, TheFrameLoopPollsTheClientThatTheApiUses) {
     HttpTestServer server;
-    server.Answer(200, R"([{"id":"a","name":"n","chain_n":"5-3","score":"9"}])");
+    server.Answer(200, R"([{"id":"0cc175b9c0f1b6a831c399e269772661","name":"n","chain_n":"5-3","score":"9"}])");
     const auto trace = std::filesystem::temp_directory_path() /
                        ("tileback-hooks-" + std::to_string(::getpid()) + ".jsonl");
     Options options = Headless();

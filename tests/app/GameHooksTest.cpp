@@ -26,7 +26,7 @@ TEST(GameHooksTest, DataDirPlacesTheDataFileAndItsAbsenceKeepsAnEarlierChoice) {
         App app(options, MakeGameHooks(options));
         app.Start();
         EXPECT_EQ(LocalStorage::Of(app.GetEngine()).StoragePath(), dir / "chosen/storage/data");
-        LocalData::SetBestScore(app.GetEngine(), "3");
+        LocalData::RaiseBestScore(app.GetEngine(), "3");
         EXPECT_TRUE(std::filesystem::is_regular_file(dir / "chosen/storage/data"));
     }
     {

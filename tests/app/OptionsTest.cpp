@@ -68,6 +68,11 @@ TEST(OptionsTest, ABadOptionNamesItselfAndWhatIsWrong) {
         {{"--render-threads", "0"}, "--render-threads: must be 1 to 64, got \"0\""},
         {{"--render-threads", "65"}, "--render-threads: expected a whole number from 0 to 64, got \"65\""},
         {{"--render-threads", "two"}, "--render-threads: expected a whole number from 0 to 64, got \"two\""},
+        {{"--data-dir", ""}, "--data-dir: needs a directory, got an empty value"},
+        {{"--data-dir="}, "--data-dir: needs a directory, got an empty value"},
+        {{"--scenes-dir", ""}, "--scenes-dir: needs a directory, got an empty value"},
+        {{"--trace="}, "--trace: needs a file, got an empty value"},
+        {{"--screenshot", "", "--at", "1"}, "--screenshot: needs a file, got an empty value"},
     };
     for (const Case& c : cases) {
         try {

@@ -50,12 +50,20 @@ TEST(ApiJson, APlayerInfoLeavesMissingAndNullTextAbsentAndRefusesOtherTypes) {
         std::string body;
         std::optional<PlayerInfo> info;
     } cases[] = {
-        {R"({"name": "太郎", "id": "p-1"})", PlayerInfo{"太郎", "p-1"}},
-        {R"({"id": "p-1", "created": "2024"})", PlayerInfo{std::nullopt, "p-1"}},
+        {R"({"name": "太郎", "id": "70ff83728fb2701cbc52fac8df762bf1"})", PlayerInfo{"太郎", "70ff83728fb2701cbc52fac8df762bf1"}},
+        {R"({"id": "70ff83728fb2701cbc52fac8df762bf1", "created": "2024"})", PlayerInfo{std::nullopt, "70ff83728fb2701cbc52fac8df762bf1"}},
         {R"({"name": null, "id": null})", PlayerInfo{}},
-        {R"({"name": "", "id": ""})", PlayerInfo{"", ""}},
-        {R"({"name": "\u540d\u524d", "id": "\ud83d\ude00"})", PlayerInfo{"名前", "😀"}},
-        {R"({"name": "a\u0000b"})", PlayerInfo{std::string("a\0b", 3), std::nullopt}},
+        {R"({"name": "\u540d\u524d", "id": "ABCDEF0123456789abcdef0123456789"})",
+         PlayerInfo{"名前", "ABCDEF0123456789abcdef0123456789"}},
+        {R"({"name": "12345678"})", PlayerInfo{"12345678", std::nullopt}},
+        {R"({"name": "1234567😀"})", std::nullopt}, // nine UTF-16 code units
+        {R"({"name": ""})", std::nullopt},
+        {R"({"name": "a\u0000b"})", std::nullopt},
+        {R"({"id": ""})", std::nullopt},
+        {R"({"id": "\ud83d\ude00"})", std::nullopt},
+        {R"({"id": "70ff83728fb2701cbc52fac8df762bf"})", std::nullopt},
+        {R"({"id": "70ff83728fb2701cbc52fac8df762bf1a"})", std::nullopt},
+        {R"({"id": "70ff83728fb2701cbc52fac8df762bfg"})", std::nullopt},
         {R"({"id": 123})", std::nullopt},
         {R"({"id": 123456789012345678901234567890})", std::nullopt},
         {R"({"name": ["a"]})", std::nullopt},
@@ -77,18 +85,32 @@ TEST(ApiJson, ARankingIsAnArrayOfObjectsInOrderAndMayBeEmpty) {
     EXPECT_TRUE(ApiJson::ParseRanking("[]").empty());
     EXPECT_TRUE(ApiJson::ParseRanking(" [ ] \n").empty());
     const std::vector<Record> two = ApiJson::ParseRanking(
-        R"([{"id": "b", "name": "二郎", "chain_n": "6-4", "score": "900", "rank": 1},
+        R"([{"id": "92eb5ffee6ae2fec3ad71c777531578f", "name": "二郎", "chain_n": "6-4", "score": "900", "rank": 1},
             {"score": "12", "id": null, "chain_n": "4-2"}])");
     ASSERT_EQ(two.size(), 2u);
-    EXPECT_EQ(two[0], (Record{"b", "二郎", "6-4", "900"}));
+    EXPECT_EQ(two[0], (Record{"92eb5ffee6ae2fec3ad71c777531578f", "二郎", "6-4", "900"}));
     EXPECT_EQ(two[1], (Record{std::nullopt, std::nullopt, "4-2", "12"}));
-    // The settings and the score are shown as received, however odd.
-    EXPECT_EQ(
-        ApiJson::ParseRanking(R"([{"chain_n": "99-x", "score": "123456789012345678901"}])").front(),
-        (Record{std::nullopt, std::nullopt, "99-x", "123456789012345678901"}));
+    // A row's settings are the menu's and its score one a game can reach.
+    EXPECT_EQ(ApiJson::ParseRanking(R"([{"chain_n": "4-2", "score": "0"}])").front(),
+              (Record{std::nullopt, std::nullopt, "4-2", "0"}));
+    for (const std::string body :
+         {R"([{"chain_n": "99-x"}])", R"([{"chain_n": "7-2"}])",
+          R"([{"chain_n": "5-3", "score": "123456789012345678901"}])",
+          R"([{"chain_n": "5-3", "score": "29228"}])", R"([{"score": "-1"}])",
+          R"([{"score": " 9"}])", R"([{"name": "123456789"}])", R"([{"id": "a"}])"}) {
+        EXPECT_THROW(ApiJson::ParseRanking(body), ApiJson::Error) << body;
+    }
+    EXPECT_EQ(ApiJson::ParseRanking(R"([{"chain_n": "5-3", "score": "29227"}])").size(), 1u)
+        << "the rules' bound itself";
+    std::string thousand = "[{}";
+    for (int i = 1; i < 1000; ++i) {
+        thousand += ",{}";
+    }
+    EXPECT_EQ(ApiJson::ParseRanking(thousand + "]").size(), 1000u);
+    EXPECT_THROW(ApiJson::ParseRanking(thousand + ",{}]"), ApiJson::Error) << "1001 rows";
     for (const std::string body :
          {R"({})", R"({"ranking": []})", R"([1])", R"([null])", R"([[]])", R"([{"score": 120}])",
-          R"([{"id": "a"}, {"id": false}])", R"([{"id": "a"},)", "null", "<!DOCTYPE html>"}) {
+          R"([{"id": "0cc175b9c0f1b6a831c399e269772661"}, {"id": false}])", R"([{"id": "0cc175b9c0f1b6a831c399e269772661"},)", "null", "<!DOCTYPE html>"}) {
         EXPECT_THROW(ApiJson::ParseRanking(body), ApiJson::Error) << body;
     }
 }

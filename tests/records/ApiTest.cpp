@@ -141,12 +141,12 @@ public:
 void AnswerEveryEndpoint(HttpTestServer& server) {
     server.Answer([](const httplib::Request& request, httplib::Response& response) {
         if (request.path.ends_with("ranking.json")) {
-            response.set_content(R"([{"id":"p+1/x","name":"a","chain_n":"5-3","score":"120"}])",
+            response.set_content(R"([{"id":"0888579d9d476cb575d38c178daf16e6","name":"a","chain_n":"5-3","score":"120"}])",
                                  "application/json");
         } else if (request.path.ends_with("regist_if_new_record.json")) {
             response.set_content(R"({"is_new_record":true})", "application/json");
         } else {
-            response.set_content(R"({"name":"n","id":"p-2"})", "application/json");
+            response.set_content(R"({"name":"n","id":"3d142d4af432960f32f143a1d4267126"})", "application/json");
         }
     });
 }
@@ -225,20 +225,20 @@ TEST_F(ApiTest, AnswersParseLenientlyAndAnEmptyRankingIsAnEmptyResult) {
     ASSERT_TRUE(regist.OneSuccess());
     EXPECT_EQ(*regist.value, CheckRecord{false});
 
-    server.Answer(200, R"({"id": "p+1/x", "extra": [1]})");
+    server.Answer(200, R"({"id": "0888579d9d476cb575d38c178daf16e6", "extra": [1]})");
     const auto renamed = Run(API::UpdatePlayerName(engine, "n"));
     ASSERT_TRUE(renamed.OneSuccess());
-    EXPECT_EQ(*renamed.value, (PlayerInfo{std::nullopt, "p+1/x"}));
+    EXPECT_EQ(*renamed.value, (PlayerInfo{std::nullopt, "0888579d9d476cb575d38c178daf16e6"}));
 
     server.Answer(200, "[]");
     const auto empty = Run(API::FetchRanking(engine));
     ASSERT_TRUE(empty.OneSuccess());
     EXPECT_TRUE(empty.value->empty());
     server.Answer(200,
-                  R"([{"id":"a","name":"一","chain_n":"5-3","score":"9","x":0},{"score":"1"}])");
+                  R"([{"id":"0cc175b9c0f1b6a831c399e269772661","name":"一","chain_n":"5-3","score":"9","x":0},{"score":"1"}])");
     const auto two = Run(API::FetchRanking(engine));
     ASSERT_TRUE(two.OneSuccess());
-    EXPECT_EQ(*two.value, (std::vector<Record>{{"a", "一", "5-3", "9"},
+    EXPECT_EQ(*two.value, (std::vector<Record>{{"0cc175b9c0f1b6a831c399e269772661", "一", "5-3", "9"},
                                                {std::nullopt, std::nullopt, std::nullopt, "1"}}));
 }
 
@@ -246,8 +246,8 @@ TEST_F(ApiTest, ACreatedIdThatIsMissingNullOrEmptyIsAFailure) {
     const struct {
         std::string body;
         bool ok;
-    } cases[] = {{R"({"name": "guest", "id": "p-9"})", true},
-                 {R"({"id": "p-9"})", true},
+    } cases[] = {{R"({"name": "guest", "id": "262280ed89d9c835bc228f9f45ff26fe"})", true},
+                 {R"({"id": "262280ed89d9c835bc228f9f45ff26fe"})", true},
                  {R"({"name": "guest"})", false},
                  {R"({"name": "guest", "id": null})", false},
                  {R"({"name": "guest", "id": ""})", false}};
@@ -256,7 +256,7 @@ TEST_F(ApiTest, ACreatedIdThatIsMissingNullOrEmptyIsAFailure) {
         const auto heard = Run(API::CreatePlayerId(engine));
         if (c.ok) {
             ASSERT_TRUE(heard.OneSuccess()) << c.body;
-            EXPECT_EQ(heard.value->id, "p-9");
+            EXPECT_EQ(heard.value->id, "262280ed89d9c835bc228f9f45ff26fe");
         } else {
             ASSERT_TRUE(heard.OneFailure()) << c.body;
             EXPECT_EQ(heard.status, 200);
@@ -396,7 +396,7 @@ TEST_F(ApiTest, EachFaultEndsAsOneFailureWhileFramesGoOnAndARetryCanSucceed) {
          }),
          200, "the answer is not JSON"},
         {"truncated JSON", late([](httplib::Response& r) {
-             r.set_content(R"([{"id":"a","name":"b","chain_n":"5-3","sco)", "application/json");
+             r.set_content(R"([{"id":"0cc175b9c0f1b6a831c399e269772661","name":"b","chain_n":"5-3","sco)", "application/json");
          }),
          200, "the answer is not JSON"},
         {"stall past the time-out",
@@ -490,14 +490,26 @@ TEST_F(ApiTest, ALyingServerEndsEachRequestAsOneSuccessOrOneFailure) {
         {"an array for an object", R"([{"is_new_record": true}])", regist(false)},
         {"an id as a number", R"({"name": "a", "id": 123456789012345678901234567890})",
          create(false)},
-        {"a name as an object", R"({"name": {"x": 1}, "id": "p"})", create(false)},
-        {"an object for an array", R"({"id": "p", "name": "a"})", ranking(false)},
-        {"a score as a number", R"([{"id": "p", "score": 120}])", ranking(false)},
-        {"a score past every double", R"([{"id": "p", "score": 1e400}])", ranking(false)},
+        {"a name as an object", R"({"name": {"x": 1}, "id": "83878c91171338902e0fe0fb97a8c47a"})", create(false)},
+        {"an object for an array", R"({"id": "83878c91171338902e0fe0fb97a8c47a", "name": "a"})", ranking(false)},
+        {"a score as a number", R"([{"id": "83878c91171338902e0fe0fb97a8c47a", "score": 120}])", ranking(false)},
+        {"a score past every double", R"([{"id": "83878c91171338902e0fe0fb97a8c47a", "score": 1e400}])", ranking(false)},
         {"an array of numbers", R"([1, 2, 3])", ranking(false)},
         {"a huge number in an extra key",
          R"({"is_new_record": true, "n": 1234567890123456789012345})", regist(true)},
-        {"a huge score as text", R"([{"score": "99999999999999999999999999"}])", ranking(true)},
+        {"a huge score as text", R"([{"score": "99999999999999999999999999"}])", ranking(false)},
+        {"a score past the rules' bound", R"([{"chain_n": "4-2", "score": "1000000"}])",
+         ranking(false)},
+        {"an id that is no id", R"({"name": "a", "id": "p-9"})", create(false)},
+        {"a name too long", R"({"name": "123456789", "id": "262280ed89d9c835bc228f9f45ff26fe"})",
+         create(false)},
+        {"1001 rows", "[" + [] {
+             std::string rows = "{}";
+             for (int i = 1; i < 1001; ++i) {
+                 rows += ",{}";
+             }
+             return rows;
+         }() + "]", ranking(false)},
         {"deep nesting", std::string(50000, '[') + std::string(50000, ']'), ranking(false)},
         {"JSON text that is not UTF-8", "[{\"name\": \"\xc3\x28\"}]", ranking(false)},
     };
@@ -557,7 +569,8 @@ TEST(ApiHostName, ComesFromTheOptionElseTheEnvironmentElseTheLocalServer) {
     const std::string b = "https://b.example/x/";
     EXPECT_EQ(API::ChooseHostName(a, b.c_str()), a);
     EXPECT_EQ(API::ChooseHostName(std::nullopt, b.c_str()), b);
-    EXPECT_EQ(API::ChooseHostName(std::nullopt, ""), protocol::ServerDefaults::kBaseUrl);
+    EXPECT_THROW(API::ChooseHostName(std::nullopt, ""), std::invalid_argument)
+        << "set but empty points nowhere";
     EXPECT_EQ(API::ChooseHostName(std::nullopt, nullptr), protocol::ServerDefaults::kBaseUrl);
     EXPECT_EQ(API::CheckHostName(protocol::ServerDefaults::kBaseUrl), "");
     EXPECT_EQ(std::string(protocol::ServerDefaults::kToken).size(), 100u);

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <vector>
 #include <string>
 
 namespace tileback {
@@ -52,7 +54,7 @@ TEST_F(LocalDataTest, AStorageDirectoryWithoutADataFileReadsNothing) {
 }
 
 TEST_F(LocalDataTest, TheFirstBestScoreCreatesTheDirectoriesAndTheExactBytes) {
-    LocalData::SetBestScore(engine_, "120");
+    LocalData::RaiseBestScore(engine_, "120");
     EXPECT_EQ(FileBytes(DataPath()), kMark + R"({"bestScore":"120","playerInfo":null})");
     EXPECT_EQ(LocalData::BestScore(engine_), "120");
 }
@@ -66,10 +68,10 @@ TEST_F(LocalDataTest, APlayerInfoWrittenFirstLeavesTheBestScoreNull) {
 }
 
 TEST_F(LocalDataTest, EachPropertyWriteKeepsTheOther) {
-    LocalData::SetBestScore(engine_, "10");
+    LocalData::RaiseBestScore(engine_, "10");
     LocalData::SetPlayerInfo(engine_, PlayerInfo{"Ann", "p-1"});
     EXPECT_EQ(LocalData::BestScore(engine_), "10");
-    LocalData::SetBestScore(engine_, "25");
+    LocalData::RaiseBestScore(engine_, "25");
     EXPECT_EQ(LocalData::PlayerInfo(engine_), (PlayerInfo{"Ann", "p-1"}));
     LocalData::SetPlayerInfo(engine_, PlayerInfo{std::nullopt, "p-2"});
     EXPECT_EQ(FileBytes(DataPath()),
@@ -121,7 +123,7 @@ TEST_F(LocalDataTest, AReturnedRecordIsACopyUntilWrittenBack) {
 }
 
 TEST_F(LocalDataTest, EveryReadSeesTheFileAsItIsNow) {
-    LocalData::SetBestScore(engine_, "1");
+    LocalData::RaiseBestScore(engine_, "1");
     EXPECT_EQ(LocalData::BestScore(engine_), "1");
     PutFile(DataPath(), kMark + R"({"bestScore":"2","playerInfo":null})");
     EXPECT_EQ(LocalData::BestScore(engine_), "2");
@@ -136,7 +138,7 @@ TEST_F(LocalDataTest, EachEngineKeepsItsOwnFile) {
     platform::Engine other;
     const std::string otherDir = root_ / "other-dir";
     LocalStorage::SetDataDirectory(other, otherDir);
-    LocalData::SetBestScore(engine_, "10");
+    LocalData::RaiseBestScore(engine_, "10");
     LocalData::SetPlayerInfo(other, PlayerInfo{"Bo", "p-2"});
     EXPECT_EQ(LocalData::BestScore(engine_), "10");
     EXPECT_EQ(LocalData::PlayerInfo(engine_), std::nullopt);
@@ -150,6 +152,57 @@ TEST_F(LocalDataTest, EachEngineKeepsItsOwnFile) {
     EXPECT_EQ(LocalStorage::Of(unchosen).StoragePath(),
               protocol::DataDirectory::Resolve(std::nullopt) + "/storage/data");
     EXPECT_NE(LocalStorage::Of(unchosen).StoragePath(), DataPath());
+}
+
+// Each change applies to what the file holds when it is made: a best score
+// rises only past the stored one, compared as numbers; an identity issued
+// later never replaces a stored one; a rename changes the name alone.
+TEST_F(LocalDataTest, ChangesMergeWithWhatTheFileHolds) {
+    struct Step {
+        std::string name;
+        std::function<void()> change;
+        std::string best;
+        std::optional<PlayerInfo> player;
+    };
+    const std::string a(32, 'a');
+    const std::string b(32, 'b');
+    const std::vector<Step> steps = {
+        {"first best", [&] { LocalData::RaiseBestScore(engine_, "9"); }, "9", std::nullopt},
+        {"more digits is more", [&] { LocalData::RaiseBestScore(engine_, "10"); }, "10",
+         std::nullopt},
+        {"a lower one stays out", [&] { LocalData::RaiseBestScore(engine_, "9"); }, "10",
+         std::nullopt},
+        {"not a score", [&] { LocalData::RaiseBestScore(engine_, "-50"); }, "10", std::nullopt},
+        {"no identity to rename", [&] { EXPECT_FALSE(LocalData::SetPlayerName(engine_, "X")); },
+         "10", std::nullopt},
+        {"issued first", [&] { LocalData::StoreIssuedIdentity(engine_, {"名無し", a}); }, "10",
+         PlayerInfo{"名無し", a}},
+        {"issued later is dropped",
+         [&] {
+             EXPECT_EQ(LocalData::StoreIssuedIdentity(engine_, {"名無し", b}),
+                       (PlayerInfo{"名無し", a}));
+         },
+         "10", PlayerInfo{"名無し", a}},
+        {"rename", [&] { EXPECT_TRUE(LocalData::SetPlayerName(engine_, "Ann")); }, "10",
+         PlayerInfo{"Ann", a}},
+        {"best after rename", [&] { LocalData::RaiseBestScore(engine_, "2147483647"); },
+         "2147483647", PlayerInfo{"Ann", a}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        EXPECT_EQ(LocalData::BestScore(engine_), step.best);
+        EXPECT_EQ(LocalData::PlayerInfo(engine_), step.player);
+    }
+    // Outside this process too: the file is what every change reads.
+    PutFile(DataPath(), kMark + R"({"bestScore":"500","playerInfo":{"name":"Bo","id":")" + b +
+                            R"("}})");
+    EXPECT_EQ(LocalData::RaiseBestScore(engine_, "400").best, "500");
+    EXPECT_FALSE(LocalData::RaiseBestScore(engine_, "400").raised);
+    EXPECT_TRUE(LocalData::RaiseBestScore(engine_, "501").raised);
+    LocalData::SetPlayerName(engine_, "Cy");
+    EXPECT_EQ(LocalData::PlayerInfo(engine_), (PlayerInfo{"Cy", b}));
+    EXPECT_EQ(LocalData::BestScore(engine_), "501");
 }
 
 TEST(LocalDataParse, OnlyA32BitDecimalIntegerCounts) {

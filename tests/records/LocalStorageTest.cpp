@@ -67,6 +67,7 @@ protected:
 // stderr, and kept byte for byte beside the new file at the next write; one it
 // can read is used, whatever its best score says.
 TEST_F(LocalStorageTest, ABadFileIsReadAsNothingToldOnceAndKeptAtTheNextWrite) {
+    const std::string kNotAScore = "bestScore: expected decimal digits from 0 to 2147483647";
     const std::string identity = R"({"name":"Ann","id":"p-1"})";
     std::string deep(30000, '[');
     deep += std::string(30000, ']');
@@ -98,8 +99,16 @@ TEST_F(LocalStorageTest, ABadFileIsReadAsNothingToldOnceAndKeptAtTheNextWrite) {
         {"deep nesting", deep, "it holds a JSON array, not an object"},
         {"unclosed nesting", std::string(LocalStorage::kMaxFileBytes, '['),
          "it is not JSON (fault at byte 65537)"},
-        {"word score", Stored(R"("abc")", identity), "", "abc", PlayerInfo{"Ann", "p-1"}},
-        {"huge number score", Stored(R"("99999999999")"), "", "99999999999"},
+        {"word score", Stored(R"("abc")", identity), kNotAScore},
+        {"huge number score", Stored(R"("99999999999")"), kNotAScore},
+        {"spaced score", Stored(R"(" 9000")", identity), kNotAScore},
+        {"signed score", Stored(R"("-5")", identity), kNotAScore},
+        {"empty score", Stored(R"("")", identity), kNotAScore},
+        {"key twice", kMark + R"({"bestScore":"9","bestScore":"1"})",
+         R"(it holds the key "bestScore" twice in one object)"},
+        {"inner key twice", Stored(R"("9")", R"({"id":"a","name":"A","id":"b"})"),
+         R"(it holds the key "id" twice in one object)"},
+        {"largest score", Stored(R"("2147483647")"), "", "2147483647", std::nullopt, 2147483647},
         {"json null", "null", ""},
         {"no mark", R"({"bestScore":"42"})", "", "42", std::nullopt, 42},
     };
@@ -125,10 +134,11 @@ TEST_F(LocalStorageTest, ABadFileIsReadAsNothingToldOnceAndKeptAtTheNextWrite) {
                                 DataPath() + ".unreadable\n");
         }
 
+        // A score above every readable one here, so that the write is made.
         ::testing::internal::CaptureStderr();
-        LocalData::SetBestScore(engine_, "7");
+        LocalData::RaiseBestScore(engine_, "2147483647");
         EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "told already";
-        EXPECT_EQ(LocalData::BestScore(engine_), "7");
+        EXPECT_EQ(LocalData::BestScore(engine_), "2147483647");
         EXPECT_EQ(LocalData::PlayerInfo(engine_), c.player);
         if (c.reason.empty()) {
             EXPECT_EQ(Names(StorageDir()), std::vector<std::string>{"data"});
@@ -164,7 +174,7 @@ TEST_F(LocalStorageTest, ADirectoryOrAHugeFileInTheFilesPlaceIsMovedAsideWhole) 
         ::testing::internal::CaptureStderr();
         EXPECT_EQ(LocalData::BestScore(engine_), "0");
         EXPECT_EQ(LocalData::PlayerInfo(engine_), std::nullopt);
-        LocalData::SetBestScore(engine_, "7");
+        LocalData::RaiseBestScore(engine_, "7");
         const std::string told = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(Lines(told), 1) << told;
         EXPECT_NE(told.find(c.reason), std::string::npos) << told;
@@ -177,11 +187,11 @@ TEST_F(LocalStorageTest, ADirectoryOrAHugeFileInTheFilesPlaceIsMovedAsideWhole) 
 TEST_F(LocalStorageTest, ALaterBadFileNeverOverwritesAnEarlierKeptOne) {
     PutFile(DataPath(), "first bad");
     ::testing::internal::CaptureStderr();
-    LocalData::SetBestScore(engine_, "1");
+    LocalData::RaiseBestScore(engine_, "1");
     EXPECT_EQ(Lines(::testing::internal::GetCapturedStderr()), 1);
     PutFile(DataPath(), "second bad");
     ::testing::internal::CaptureStderr();
-    LocalData::SetBestScore(engine_, "2");
+    LocalData::RaiseBestScore(engine_, "2");
     const std::string told = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(Lines(told), 1) << "a new fault is told";
     EXPECT_NE(told.find("keeps it as " + DataPath() + ".unreadable.1\n"), std::string::npos)
@@ -197,20 +207,31 @@ TEST_F(LocalStorageTest, ALaterBadFileNeverOverwritesAnEarlierKeptOne) {
 // writer tells each save it finished, so a slow or loaded machine (a sanitizer
 // build on two busy cores) still sees kills before, inside and between saves.
 TEST_F(LocalStorageTest, AWriterKilledAtRandomMomentsAlwaysLeavesAWholeFile) {
-    const std::string shortScore(300, '1');
-    const std::string longScore(6000, '2');
+    // Each save raises the best score (a lower one would write nothing), so
+    // a whole file is the identity with no best or with one of them.
     LocalData::SetPlayerInfo(engine_, PlayerInfo{"Ann", "p-1"});
     const std::string identity = R"({"name":"Ann","id":"p-1"})";
-    const std::set<std::string> whole = {
-        Stored("null", identity),
-        Stored('"' + shortScore + '"', identity),
-        Stored('"' + longScore + '"', identity),
+    const auto isWhole = [&](const std::string& bytes) {
+        if (bytes == Stored("null", identity)) {
+            return true;
+        }
+        const std::string head = kMark + R"({"bestScore":")";
+        const std::string tail = R"(","playerInfo":)" + identity + "}";
+        if (!bytes.starts_with(head) || !bytes.ends_with(tail) ||
+            bytes.size() <= head.size() + tail.size()) {
+            return false;
+        }
+        const std::string digits =
+            bytes.substr(head.size(), bytes.size() - head.size() - tail.size());
+        return digits.find_first_not_of("0123456789") == std::string::npos &&
+               digits.size() <= 9;
     };
+    long next = 0;
     // One save's time here, from a few saves in this process.
     const auto started = std::chrono::steady_clock::now();
     constexpr int kTimed = 8;
     for (int i = 0; i < kTimed; ++i) {
-        LocalData::SetBestScore(engine_, i % 2 ? shortScore : longScore);
+        LocalData::RaiseBestScore(engine_, std::to_string(++next));
     }
     const auto saveMicros = std::max<long>(
         1, std::chrono::duration_cast<std::chrono::microseconds>(
@@ -233,8 +254,8 @@ TEST_F(LocalStorageTest, AWriterKilledAtRandomMomentsAlwaysLeavesAWholeFile) {
         if (pid == 0) {
             ::close(told[0]);
             ::write(told[1], "r", 1);
-            for (long i = 0;; ++i) {
-                LocalData::SetBestScore(engine_, i % 2 ? shortScore : longScore);
+            for (long i = 1;; ++i) {
+                LocalData::RaiseBestScore(engine_, std::to_string(round * 1000000L + i));
                 ::write(told[1], "s", 1);
             }
         }
@@ -252,7 +273,7 @@ TEST_F(LocalStorageTest, AWriterKilledAtRandomMomentsAlwaysLeavesAWholeFile) {
         ::waitpid(pid, &status, 0);
         ::close(told[0]);
         const std::string bytes = FileBytes(DataPath());
-        ASSERT_TRUE(whole.contains(bytes))
+        ASSERT_TRUE(isWhole(bytes))
             << "round " << round << ": " << bytes.size() << " bytes: " << bytes.substr(0, 60);
         seen.insert(bytes);
     }
@@ -334,12 +355,12 @@ TEST_F(LocalStorageTest, AFailedWriteSaysWhyOnceAndLeavesTheOldFile) {
             }
             LocalStorage::SetDataDirectory(engine_, dataDir);
             LocalData::SetPlayerInfo(engine_, PlayerInfo{"Ann", "p-1"});
-            LocalData::SetBestScore(engine_, "5");
+            LocalData::RaiseBestScore(engine_, "5");
             const std::string before = FileBytes(dataPath);
             if (!c.spoil(dataDir)) {
                 return platform::testing::kChildSkipped;
             }
-            LocalData::SetBestScore(engine_, "9");
+            LocalData::RaiseBestScore(engine_, "9");
             LocalData::SetPlayerInfo(engine_, std::nullopt);
             LocalStorage::SetDataDirectory(engine_, dataDir);
             if (FileBytes(dataPath) != before || LocalData::BestScore(engine_) != "5") {
@@ -370,7 +391,7 @@ TEST_F(LocalStorageTest, AFailedWriteAfterKeepingAnUnreadableFileSaysWhereItIs) 
         ::signal(SIGXFSZ, SIG_IGN);
         rlimit limit{4, 4};
         ::setrlimit(RLIMIT_FSIZE, &limit);
-        LocalData::SetBestScore(engine_, "9");
+        LocalData::RaiseBestScore(engine_, "9");
         return LocalData::BestScore(engine_) == "0" ? 0 : 1;
     });
     EXPECT_EQ(child.exitCode, 0);
@@ -382,6 +403,112 @@ TEST_F(LocalStorageTest, AFailedWriteAfterKeepingAnUnreadableFileSaysWhereItIs) 
                                     ".unreadable\n"),
               std::string::npos)
         << child.stderrText;
+}
+
+// Unreadable files are kept aside three at most, oldest first by name; the
+// oldest goes when a fourth comes.
+TEST_F(LocalStorageTest, AtMostThreeUnreadableFilesAreKeptTheOldestGoes) {
+    ::testing::internal::CaptureStderr();
+    for (int n = 1; n <= 5; ++n) {
+        PutFile(DataPath(), "bad " + std::to_string(n));
+        LocalData::RaiseBestScore(engine_, std::to_string(n));
+        EXPECT_EQ(LocalData::BestScore(engine_), std::to_string(n));
+    }
+    const std::string told = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Lines(told), 5) << told;
+    EXPECT_NE(told.find("keeps it as " + DataPath() + ".unreadable.2\n"), std::string::npos)
+        << "the line names the place the file really goes: " << told;
+    EXPECT_EQ(Names(StorageDir()), (std::vector<std::string>{"data", "data.unreadable",
+                                                             "data.unreadable.1",
+                                                             "data.unreadable.2"}));
+    EXPECT_EQ(FileBytes(DataPath() + ".unreadable"), "bad 3");
+    EXPECT_EQ(FileBytes(DataPath() + ".unreadable.1"), "bad 4");
+    EXPECT_EQ(FileBytes(DataPath() + ".unreadable.2"), "bad 5");
+}
+
+// A record the reader would refuse as too large is never written: the old
+// file stays, and one line says why.
+TEST_F(LocalStorageTest, ARecordLargerThanTheReaderTakesIsNeverWritten) {
+    LocalData::SetPlayerInfo(engine_, PlayerInfo{"Ann", "p-1"});
+    LocalData::RaiseBestScore(engine_, "417");
+    const std::string before = FileBytes(DataPath());
+    ::testing::internal::CaptureStderr();
+    // Each character is written as a six-byte escape: 66,000 bytes.
+    std::string longName;
+    for (int i = 0; i < 11000; ++i) {
+        longName += "あ";
+    }
+    LocalData::SetPlayerName(engine_, longName);
+    const std::string told = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Lines(told), 1) << told;
+    EXPECT_NE(told.find("more than the 65536 the game reads back"), std::string::npos) << told;
+    EXPECT_EQ(FileBytes(DataPath()), before);
+    EXPECT_EQ(LocalData::BestScore(engine_), "417");
+    EXPECT_EQ(Names(StorageDir()), std::vector<std::string>{"data"});
+}
+
+// Two games on one data directory finish games and rename together; the
+// file ends with the higher best score, the one identity and a name one of
+// them gave, every time. Each round's two writers start on a shared signal
+// and report what they wrote; nothing is timed.
+TEST_F(LocalStorageTest, TwoProcessesFinishingGamesAndRenamingTogetherLoseNothing) {
+    const std::string id(32, 'c');
+    std::mt19937 random(20240719);
+    std::uniform_int_distribution<int> scores(1, 29000);
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        fs::remove_all(DataDir());
+        const int start = scores(random);
+        LocalData::RaiseBestScore(engine_, std::to_string(start));
+        if (round % 2 == 0) {
+            LocalData::StoreIssuedIdentity(engine_, {"Old", id});
+        }
+        int go[2];
+        ASSERT_EQ(::pipe(go), 0);
+        const int mine[2] = {scores(random), scores(random)};
+        std::vector<pid_t> children;
+        for (int who = 0; who < 2; ++who) {
+            const pid_t pid = ::fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                ::close(go[1]);
+                char byte = 0;
+                if (::read(go[0], &byte, 1) != 0) {
+                    ::_exit(3);
+                }
+                // The game's order at the end of a round and in the ranking
+                // panel: a best, an identity if none, a rename, another best.
+                LocalData::RaiseBestScore(engine_, std::to_string(mine[who]));
+                LocalData::StoreIssuedIdentity(
+                    engine_, {"名無し", std::string(32, who == 0 ? 'a' : 'b')});
+                LocalData::SetPlayerName(engine_, who == 0 ? "Ann" : "Bo");
+                LocalData::RaiseBestScore(engine_, std::to_string(mine[who] / 2));
+                ::_exit(0);
+            }
+            children.push_back(pid);
+        }
+        ::close(go[0]);
+        // Closing the write end wakes both readers at once.
+        ::close(go[1]);
+        for (const pid_t pid : children) {
+            int status = 0;
+            ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+        const int best = std::max({start, mine[0], mine[1]});
+        ASSERT_EQ(LocalData::BestScore(engine_), std::to_string(best));
+        const std::optional<PlayerInfo> player = LocalData::PlayerInfo(engine_);
+        ASSERT_TRUE(player && player->id && player->name);
+        if (round % 2 == 0) {
+            EXPECT_EQ(*player->id, id) << "the stored identity stays";
+        } else {
+            EXPECT_TRUE(*player->id == std::string(32, 'a') || *player->id == std::string(32, 'b'));
+        }
+        EXPECT_TRUE(*player->name == "Ann" || *player->name == "Bo") << *player->name;
+        for (const std::string& name : Names(StorageDir())) {
+            EXPECT_EQ(name, "data") << "nothing was kept aside or left behind";
+        }
+    }
 }
 
 } // namespace

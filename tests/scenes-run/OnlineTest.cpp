@@ -91,7 +91,7 @@ TEST_F(Online, AFailedRegistrationIsRetriedEveryThreeSecondsAfterTheSceneIsLeftU
 TEST_F(Online, WithoutAPlayerIdTheRegistrationFirstObtainsOne) {
     server.Answer([](const httplib::Request& request, httplib::Response& response) {
         if (request.path == HttpTestServer::PathOf("home/create_player_id.json")) {
-            response.set_content(R"({"name":"Guest","id":"fresh-id"})", "application/json");
+            response.set_content(R"({"name":"Guest","id":"f0000000000000000000000000000001"})", "application/json");
         } else {
             response.set_content(R"({"is_new_record":false})", "application/json");
         }
@@ -104,10 +104,10 @@ TEST_F(Online, WithoutAPlayerIdTheRegistrationFirstObtainsOne) {
         [&] { return ScoreRegistrations::Instance(run.Engine()).Pending() == 0; }, 10));
     auto registrations = Seen(server, "home/regist_if_new_record.json");
     ASSERT_EQ(registrations.size(), 1u);
-    EXPECT_EQ(registrations[0].body, "id=fresh-id&chainAndN=-&score=7")
+    EXPECT_EQ(registrations[0].body, "id=f0000000000000000000000000000001&chainAndN=-&score=7")
         << "absent settings add nothing";
     ASSERT_TRUE(LocalData::PlayerInfo(run.Engine()));
-    EXPECT_EQ(LocalData::PlayerInfo(run.Engine())->id, "fresh-id");
+    EXPECT_EQ(LocalData::PlayerInfo(run.Engine())->id, "f0000000000000000000000000000001");
     EXPECT_EQ(LocalData::BestScore(run.Engine()), "7") << "the screen's own work went on";
 }
 
@@ -137,9 +137,9 @@ struct RankingScene : Online {
                 if (request.path == HttpTestServer::PathOf("home/ranking.json")) {
                     response.set_content(rows.dump(), "application/json");
                 } else if (request.path == HttpTestServer::PathOf("home/create_player_id.json")) {
-                    response.set_content(R"({"name":"Guest","id":"new-id"})", "application/json");
+                    response.set_content(R"({"name":"Guest","id":"e0000000000000000000000000000002"})", "application/json");
                 } else {
-                    response.set_content(R"({"name":"X","id":"self"})", "application/json");
+                    response.set_content(R"({"name":"X","id":"5e1f0000000000000000000000000003"})", "application/json");
                 }
             });
     }
@@ -170,9 +170,9 @@ nlohmann::json Row(const std::string& id, const std::string& name, const std::st
 }
 
 TEST_F(RankingScene, RowsInAnswerOrderWithThePlayersOwnInYellow) {
-    StoreIdentity(data.Path().string(), "self", "わたし");
-    rows = {Row("a", "あいうえおかきく", "10"), Row("self", "わたし", "300"),
-            Row("b", "Zed", "99")};
+    StoreIdentity(data.Path().string(), "5e1f0000000000000000000000000003", "わたし");
+    rows = {Row("a0000000000000000000000000000004", "あいうえおかきく", "10"), Row("5e1f0000000000000000000000000003", "わたし", "300"),
+            Row("b0000000000000000000000000000005", "Zed", "99")};
     Start();
     WaitForFetches(1);
     const auto& table = Gui().rankingTableContents;
@@ -198,17 +198,17 @@ TEST_F(RankingScene, RowsInAnswerOrderWithThePlayersOwnInYellow) {
 }
 
 TEST_F(RankingScene, WithoutAnIdOneIsObtainedAndNoRowIsTheOwn) {
-    rows = {Row("", "Nobody", "1"), Row("new-id", "Guest", "2")};
+    rows = {Row("00000000000000000000000000000000", "Nobody", "1"), Row("e0000000000000000000000000000002", "Guest", "2")};
     Start();
     WaitForFetches(1);
     ASSERT_TRUE(
         run->RunPacedUntil([&] { return LocalData::PlayerInfo(run->Engine()).has_value(); }, 5));
-    EXPECT_EQ(LocalData::PlayerInfo(run->Engine())->id, "new-id");
+    EXPECT_EQ(LocalData::PlayerInfo(run->Engine())->id, "e0000000000000000000000000000002");
     EXPECT_EQ(Seen(server, "home/create_player_id.json").size(), 1u);
 }
 
 TEST_F(RankingScene, ShowAndHideSlideThePanelAndIgnoreRepeats) {
-    StoreIdentity(data.Path().string(), "self", "わたし");
+    StoreIdentity(data.Path().string(), "5e1f0000000000000000000000000003", "わたし");
     Start();
     run->Frames(1);
     platform::GameObject* panel = Gui().rankingPanel;
@@ -236,7 +236,7 @@ TEST_F(RankingScene, ShowAndHideSlideThePanelAndIgnoreRepeats) {
 }
 
 TEST_F(RankingScene, HoldingTheBackKeyHidesThePanelOnce) {
-    StoreIdentity(data.Path().string(), "self", "わたし");
+    StoreIdentity(data.Path().string(), "5e1f0000000000000000000000000003", "わたし");
     Start();
     run->Play("0.1 tap ShowButton\n1.3 keydown Escape\n2.5 keyup Escape\n");
     run->Wait(1.35);
@@ -252,7 +252,7 @@ TEST_F(RankingScene, HoldingTheBackKeyHidesThePanelOnce) {
 }
 
 TEST_F(RankingScene, NamesAreCheckedInUtf16UnitsAndAValidOneRenamesWithOneRequestAndOneFetch) {
-    StoreIdentity(data.Path().string(), "self", "old");
+    StoreIdentity(data.Path().string(), "5e1f0000000000000000000000000003", "old");
     Start();
     WaitForFetches(1);
     const struct {
@@ -296,7 +296,7 @@ TEST_F(RankingScene, NamesAreCheckedInUtf16UnitsAndAValidOneRenamesWithOneReques
 }
 
 TEST_F(RankingScene, AFailedRenameKeepsTheLocalNameAndSaysSo) {
-    StoreIdentity(data.Path().string(), "self", "old");
+    StoreIdentity(data.Path().string(), "5e1f0000000000000000000000000003", "old");
     Start();
     WaitForFetches(1);
     server.Answer(500, "{}");

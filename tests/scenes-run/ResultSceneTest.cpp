@@ -39,7 +39,7 @@ TEST_P(ResultScene, ShowsTheScoreAndRaisesTheBestOnlyWhenBeaten) {
         // Stored as an earlier run would have.
         platform::Engine earlier;
         LocalStorage::SetDataDirectory(earlier, dir.Path().string());
-        LocalData::SetBestScore(earlier, *c.storedBest);
+        LocalData::RaiseBestScore(earlier, *c.storedBest);
     }
     const std::string before = FileText(file);
     GameRun::Settings settings{.scene = "Result", .dataDir = dir.Path().string()};

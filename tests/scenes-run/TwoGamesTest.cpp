@@ -60,8 +60,8 @@ void Serve(HttpTestServer& server, const std::string& id) {
 TEST(TwoGames, SideBySideNeitherSeesTheOthersDataBaseUrlOrSingletons) {
     HttpTestServer serverA;
     HttpTestServer serverB;
-    Serve(serverA, "issued-by-a");
-    Serve(serverB, "issued-by-b");
+    Serve(serverA, "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa");
+    Serve(serverB, "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb");
     platform::testing::TempDirectory dataA("tileback-two-a");
     platform::testing::TempDirectory dataB("tileback-two-b");
     {
@@ -102,7 +102,7 @@ TEST(TwoGames, SideBySideNeitherSeesTheOthersDataBaseUrlOrSingletons) {
     EXPECT_TRUE(Bodies(serverA, "home/create_player_id.json").empty()) << "A had an id stored";
     EXPECT_EQ(Bodies(serverB, "home/create_player_id.json").size(), 1u);
     EXPECT_EQ(Bodies(serverB, "home/regist_if_new_record.json"),
-              std::vector<std::string>{"id=issued-by-b&chainAndN=-&score=7"});
+              std::vector<std::string>{"id=bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb&chainAndN=-&score=7"});
     EXPECT_EQ(TracedRequests(a), std::vector<std::string>{"home/regist_if_new_record.json"});
     EXPECT_EQ(TracedRequests(b), (std::vector<std::string>{"home/create_player_id.json",
                                                            "home/regist_if_new_record.json"}));
@@ -111,14 +111,14 @@ TEST(TwoGames, SideBySideNeitherSeesTheOthersDataBaseUrlOrSingletons) {
     EXPECT_EQ(LocalData::BestScore(a.Engine()), "50");
     EXPECT_EQ(LocalData::BestScore(b.Engine()), "7");
     EXPECT_EQ(LocalData::PlayerInfo(a.Engine()), (JsonModel::PlayerInfo{"Ann", "ann-id"}));
-    EXPECT_EQ(LocalData::PlayerInfo(b.Engine()), (JsonModel::PlayerInfo{"Guest", "issued-by-b"}));
+    EXPECT_EQ(LocalData::PlayerInfo(b.Engine()), (JsonModel::PlayerInfo{"Guest", "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb"}));
     EXPECT_EQ(LocalStorage::Of(a.Engine()).StoragePath(), dataA / "storage/data");
     EXPECT_EQ(LocalStorage::Of(b.Engine()).StoragePath(), dataB / "storage/data");
     const std::string mark = "\xEF\xBB\xBF";
     EXPECT_EQ(FileBytes(dataA / "storage/data"),
               mark + R"({"bestScore":"50","playerInfo":{"name":"Ann","id":"ann-id"}})");
     EXPECT_EQ(FileBytes(dataB / "storage/data"),
-              mark + R"({"bestScore":"7","playerInfo":{"name":"Guest","id":"issued-by-b"}})");
+              mark + R"({"bestScore":"7","playerInfo":{"name":"Guest","id":"bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb"}})");
 
     // Each engine has its own scene-shared store and singletons.
     EXPECT_EQ(Storage::Get(a.Engine(), "Chain"), "5");
