@@ -7,6 +7,7 @@
 #include "app/GameHooks.h"
 #include "platform/render/Renderer.h"
 #include "platform/scene/Engine.h"
+#include "platform/scene/GameObject.h"
 #include "records/LocalStorage.h"
 #include "scenes/RankingGUI.h"
 #include "support/HttpTestServer.h"
@@ -15,7 +16,9 @@
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -67,32 +70,45 @@ BENCHMARK(BM_TitleFrame)
     ->Args({1080, 1920, 1})
     ->Unit(benchmark::kMillisecond);
 
-void BM_RankingFrameWith100Rows(benchmark::State& state) {
+// A ranking answer of `count` rows, as the server writes one.
+std::string RankingAnswer(int count) {
+    nlohmann::json rows = nlohmann::json::array();
+    for (int i = 0; i < count; ++i) {
+        char id[33];
+        std::snprintf(id, sizeof id, "%032x", i);
+        rows.push_back({{"id", id},
+                        {"name", i % 2 ? "あいうえおかきく" : "Player" + std::to_string(i % 100)},
+                        {"chain_n", "6-4"},
+                        {"score", std::to_string(20000 - i * 7)}});
+    }
+    return rows.dump();
+}
+
+// Frames of the Ranking scene once its rows are in: Arg 0 the rows the
+// answer held (the table shows 100 of them at most), Arg 1 whether each frame
+// is drawn whole.
+void BM_RankingFrame(benchmark::State& state) {
     platform::testing::TempDirectory data("tileback-bench-ranking");
     platform::testing::HttpTestServer server;
-    nlohmann::json rows = nlohmann::json::array();
-    for (int i = 0; i < 100; ++i) {
-        rows.push_back({{"id", "p" + std::to_string(i)},
-                        {"name", i % 2 ? "あいうえおかきく" : "Player" + std::to_string(i)},
-                        {"chain_n", "6-4"},
-                        {"score", std::to_string(20000 - i * 97)}});
-    }
-    server.Answer(200, rows.dump());
+    const auto count = static_cast<int>(state.range(0));
+    server.Answer(200, RankingAnswer(count));
     auto app = MakeApp("Ranking", 540, 960, data.Path().string(), server.BaseUrl());
     auto* gui = app->GetEngine().scenes.FindObjectOfType<tileback::RankingGUI>();
     gui->Show();
+    const std::size_t shown = std::min<std::size_t>(static_cast<std::size_t>(count),
+                                                    tileback::RankingGUI::kShownRows);
     // Until the rows are in and the panel has slid in.
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while ((gui->rankingTableContents.size() < 100 || app->GetEngine().clock.Time() < 1.5) &&
+    while ((gui->rankingTableContents.size() < shown || app->GetEngine().clock.Time() < 1.5) &&
            std::chrono::steady_clock::now() < end) {
         app->RunFrame();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    if (gui->rankingTableContents.size() < 100) {
+    if (gui->rankingTableContents.size() < shown) {
         state.SkipWithError("the rows did not arrive");
         return;
     }
-    const bool whole = state.range(0) != 0;
+    const bool whole = state.range(1) != 0;
     for (auto _ : state) {
         if (whole) {
             app->GetRenderer()->Invalidate();
@@ -100,7 +116,50 @@ void BM_RankingFrameWith100Rows(benchmark::State& state) {
         app->RunFrame();
     }
 }
-BENCHMARK(BM_RankingFrameWith100Rows)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RankingFrame)
+    ->Args({100, 0})
+    ->Args({100, 1})
+    ->Args({1000, 0})
+    ->Args({1000, 1})
+    ->Unit(benchmark::kMillisecond);
+
+// The frame in which a ranking answer of Arg rows arrives: it is read,
+// checked, and the table's rows are made, in one frame. Each iteration
+// closes and opens the panel (a fresh fetch) and times only that frame.
+void BM_RankingAnswerFrame(benchmark::State& state) {
+    platform::testing::TempDirectory data("tileback-bench-ranking-answer");
+    platform::testing::HttpTestServer server;
+    server.Answer(200, RankingAnswer(static_cast<int>(state.range(0))));
+    auto app = MakeApp("Ranking", 540, 960, data.Path().string(), server.BaseUrl());
+    auto* gui = app->GetEngine().scenes.FindObjectOfType<tileback::RankingGUI>();
+    for (int i = 0; i < 3; ++i) {
+        app->RunFrame();
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        gui->Hide();
+        gui->Show();
+        platform::GameObject* first =
+            gui->rankingTableContents.empty() ? nullptr : gui->rankingTableContents.front();
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        bool arrived = false;
+        while (!arrived && std::chrono::steady_clock::now() < end) {
+            // Wait outside the timing until the answer is in the client's hands.
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            state.ResumeTiming();
+            app->RunFrame();
+            state.PauseTiming();
+            arrived = !gui->rankingTableContents.empty() &&
+                      gui->rankingTableContents.front() != first;
+        }
+        if (!arrived) {
+            state.SkipWithError("the rows did not arrive");
+            return;
+        }
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_RankingAnswerFrame)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 void BM_ProcessToFirstTitleFrame(benchmark::State& state) {
     namespace fs = std::filesystem;

@@ -7,6 +7,16 @@
 #include "scenes/RankingGUI.h"
 #include "records/ScoreRegistrations.h"
 #include "support/RankingServerProcess.h"
+#include "records/LocalStorage.h"
+#include "records/PendingWork.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -60,6 +70,64 @@ TEST(EndToEnd, APlayedGamesScoreShowsInTheRankingInYellowAndARenameInTheRows) {
         },
         10));
     EXPECT_EQ(expected, "名前です");
+}
+
+// A game killed while its registration waits for a server that is down sends
+// it at its next start, with the settings and score it was made with, and the
+// server keeps it once.
+TEST(EndToEnd, ARegistrationPendingWhenTheGameIsKilledReachesTheServerAtTheNextStart) {
+    platform::testing::TempDirectory serverDir("tileback-restart-server");
+    platform::testing::TempDirectory data("tileback-restart-data");
+    const std::string pending = data.Path().string() + "/storage/pending";
+    const std::string binary = std::string(TILEBACK_BINARY_DIR) + "/tileback";
+    std::vector<std::string> args{binary,        "--headless",
+                                  "--scene",     "Result",
+                                  "--set",       "Score=120",
+                                  "--set",       "Chain=5",
+                                  "--set",       "BackNum=3",
+                                  "--data-dir",  data.Path().string(),
+                                  "--base-url",  "http://127.0.0.1:1/ranking____x/",
+                                  "--scenes-dir", std::string(TILEBACK_SOURCE_DIR) + "/scenes-data"};
+    std::vector<char*> argv;
+    for (std::string& a : args) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    ASSERT_EQ(::posix_spawn(&pid, binary.c_str(), nullptr, nullptr, argv.data(), environ), 0);
+    // The game runs until it is killed; the test waits for the file, however long.
+    for (;;) {
+        if (PendingWork::Content now = [&] {
+                platform::Engine probe;
+                LocalStorage::SetDataDirectory(probe, data.Path().string());
+                return PendingWork::Read(probe);
+            }();
+            !now.registrations.empty()) {
+            break;
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, WNOHANG), 0) << "the game ended by itself";
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+
+    platform::testing::RankingServerProcess server(TILEBACK_RANKING_BINARY,
+                                                   serverDir.Path().string());
+    GameRun run({.scene = "Ranking", .dataDir = data.Path().string(), .baseUrl = server.BaseUrl()});
+    ASSERT_TRUE(run.RunPacedUntil(
+        [&] { return ScoreRegistrations::Instance(run.Engine()).Pending() == 0; }, 20));
+    EXPECT_TRUE(PendingWork::Read(run.Engine()).registrations.empty());
+    auto* gui = run.Engine().scenes.FindObjectOfType<RankingGUI>();
+    ASSERT_NE(gui, nullptr);
+    gui->Show();
+    ASSERT_TRUE(run.RunPacedUntil(
+        [&] { return !gui->rankingTableContents.empty(); }, 20));
+    ASSERT_EQ(gui->rankingTableContents.size(), 1u) << "the score is on the server once";
+    auto* record = gui->rankingTableContents[0]->GetComponent<RankRecord>();
+    EXPECT_EQ(record->socreTextUI->text, "120");
+    EXPECT_EQ(record->chainAndNUI->text, "5-3");
 }
 
 } // namespace
