@@ -4,6 +4,8 @@
 #include "records/API.h"
 #include "support/HttpTestServer.h"
 
+#include "support/TempDirectory.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -83,9 +85,13 @@ TEST(GameHooksNetwork, TheFrameLoopPollsTheClientThatTheApiUses) {
     server.Answer(200, R"([{"id":"0cc175b9c0f1b6a831c399e269772661","name":"n","chain_n":"5-3","score":"9"}])");
     const auto trace = std::filesystem::temp_directory_path() /
                        ("tileback-hooks-" + std::to_string(::getpid()) + ".jsonl");
+    // A data directory of its own: the shared one may hold another test's
+    // pending registrations, which a start sends first.
+    platform::testing::TempDirectory data;
     Options options = Headless();
     options.baseUrl = server.BaseUrl();
     options.trace = trace.string();
+    options.dataDir = data.Path().string();
     {
         App app(options, MakeGameHooks(options));
         app.Start();
