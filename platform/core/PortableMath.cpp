@@ -1,6 +1,8 @@
 #include "platform/core/PortableMath.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace platform {
 
@@ -43,9 +45,10 @@ double CosKernel(double r) {
 double Reduce(double x, int& quadrant) {
     const double k = std::floor(x * kTwoOverPi + 0.5);
     const double r = (x - k * kHalfPiHigh) - k * kHalfPiLow;
-    // k mod 4 from the low bits of a whole number that fits 64 bits for any
-    // finite float argument.
-    quadrant = static_cast<int>(static_cast<long long>(std::fmod(k, 4.0)) & 3);
+    // k mod 4 from the low bits of a whole number: k itself where it fits 64
+    // bits (every argument a game passes), else its remainder, which does.
+    const double whole = std::fabs(k) < 4e18 ? k : std::fmod(k, 4.0);
+    quadrant = static_cast<int>(static_cast<long long>(whole) & 3);
     return r;
 }
 
@@ -95,15 +98,23 @@ float Exp2(float x) {
     // of e^y for |y| <= ln(2)/2 to its 13th term leaves less than 2^-52.
     const double k = std::floor(static_cast<double>(x) + 0.5);
     const double y = (static_cast<double>(x) - k) * 0.69314718055994531;
-    // 12! down to 0!.
-    constexpr double kFactorials[] = {479001600.0, 39916800.0, 3628800.0, 362880.0, 40320.0,
-                                      5040.0,      720.0,      120.0,     24.0,     6.0,
-                                      2.0,         1.0,        1.0};
+    // 1/12! down to 1/0!, each the correctly rounded quotient (as dividing
+    // at run time would give).
+    constexpr double kInverseFactorials[] = {
+        1.0 / 479001600.0, 1.0 / 39916800.0, 1.0 / 3628800.0, 1.0 / 362880.0, 1.0 / 40320.0,
+        1.0 / 5040.0,      1.0 / 720.0,      1.0 / 120.0,     1.0 / 24.0,     1.0 / 6.0,
+        1.0 / 2.0,         1.0,              1.0};
     double sum = 1.0 / 6227020800.0; // 1/13!
-    for (const double f : kFactorials) {
-        sum = sum * y + 1.0 / f;
+    for (const double inverse : kInverseFactorials) {
+        sum = sum * y + inverse;
     }
-    return static_cast<float>(std::ldexp(sum, static_cast<int>(k)));
+    // 2^k built from its bits (|k| <= 160, a normal double), so the scaling
+    // is the exact product ldexp gives, without its call.
+    const auto exponent = static_cast<std::uint64_t>(static_cast<std::int64_t>(k) + 1023);
+    double scale = 0.0;
+    const std::uint64_t bits = exponent << 52;
+    std::memcpy(&scale, &bits, sizeof scale);
+    return static_cast<float>(sum * scale);
 }
 
 } // namespace platform
