@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The desktop's main loop: the program runs the frames itself.
 #include "app/MainLoop.h"
 

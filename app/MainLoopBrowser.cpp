@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The browser's main loop: the page paints when it will, and each paint runs
 // one frame of the App (emscripten_set_main_loop_arg with the browser's own
 // timing, requestAnimationFrame). Nothing may block: the data directory is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/Script.h"
 
 #include "platform/core/Input.h"

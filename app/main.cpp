@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tileback executable: reads the command line and runs the App, in a
 // window, headless or in a browser's page.
 #include "app/App.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Frames of scene Main with many fingers down at once, each moving every
 // frame: the cost of the input phase (the queue, the Input, the UI's pointer
 // states and the world's pointer-enter) per finger must stay flat as the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole games of scene Main, headless and without drawing, played by the
 // built-in player at full skill.
 #include "app/App.h"

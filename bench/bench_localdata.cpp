@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The local data file's costs: a best-score read (open, read, parse) and a
 // best-score write (a read, then the whole file written to a temporary file,
 // flushed to disk, renamed over the data file, and the directory flushed).

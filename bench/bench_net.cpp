@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/net/HttpClient.h"
 #include "protocol/Endpoints.h"
 

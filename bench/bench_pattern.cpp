@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Generation cost of the two kinds of pattern the game makes: one pattern of
 // the game board, and the 30 background patterns made at start-up.
 #include "board/BackgroundPatternStore.h"

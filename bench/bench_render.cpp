@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Drawing speed and memory: a headless frame of the game's size of scene
 // (160 tiles, each a sprite and a line, under a canvas of 30 texts and 30
 // images) drawn whole and read back at a window's, a phone's and a 4K

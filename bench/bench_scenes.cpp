@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game's own scenes, drawn headless: a frame of scene "Title" with the
 // background board playing and the menu shown, at a phone's 540 × 960 and
 // 1080 × 1920; a frame of scene "Ranking" with its panel open on 100 rows;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start-up: from nothing to the first presented frame, in-process (the App
 // with its renderer, fonts and textures, the scene loaded, one frame drawn)
 // and as a process (the built gallery executable run with --frames 1).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Cost of the tween phase of a frame: stepping many running float tweens.
 
 #include "platform/tween/TweenManager.h"

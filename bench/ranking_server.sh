@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Measures tileback-ranking over HTTP with wrk (Debian's), 64 keep-alive
 # connections each time, and prints the medians of the runs:
 #   - home/ranking.json with 1,000,000 stored rows, side by side in the same

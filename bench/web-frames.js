@@ -1,4 +1,5 @@
 #!/usr/bin/env node
+// SPDX-License-Identifier: MIT
 // The browser build's speed in headless Chromium (Debian's) at 540 x 960, the
 // page served by tileback-ranking from this machine's loopback:
 //   - a frame: the time of the main loop's callback (one App frame: input,

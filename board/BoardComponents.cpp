@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "board/BoardComponents.h"
 
 #include "board/BackgroundPatternStore.h"

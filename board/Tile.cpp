@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "board/Tile.h"
 
 #include "platform/visual/LineRenderer.h"

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # tileback_module(NAME DIR [PUBLIC_DEPS ...] [EXCLUDE file ...] [FILES file ...])
 # Builds every .cpp under DIR (or only the FILES named) into a static library
 # NAME. A folder without sources becomes an interface library, so folders can

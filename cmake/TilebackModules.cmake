@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The libraries of the engine and of the game, the same in every build: each
 # folder is one library, and later ones build on earlier ones. Where a
 # platform needs its own implementation, it is another source file behind the

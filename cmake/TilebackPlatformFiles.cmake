@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The source files that differ between the desktop and the browser, each
 # pair behind one header, relative to its module's folder. The desktop build
 # leaves out the web lists, the browser build the desktop lists.

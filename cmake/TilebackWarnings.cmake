@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # tileback_warnings: the warnings every target of this project compiles with,
 # errors when TILEBACK_WERROR is on.
 add_library(tileback_warnings INTERFACE)

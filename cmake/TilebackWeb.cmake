@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The browser build, configured by the web preset with the emscripten toolchain
 # that scripts/setup-web puts into its cache. It builds the whole game from the
 # same sources as the desktop, with the browser's own file for each seam
@@ -63,17 +64,26 @@ target_link_options(tileback PRIVATE
     "-sEXPORTED_FUNCTIONS=['_main']"
     "SHELL:--preload-file ${TILEBACK_WEB_FONT}@/fonts/NotoSansCJKjp-Regular.otf"
     "SHELL:--preload-file ${TILEBACK_WEB_FONT_BOLD}@/fonts/NotoSansCJKjp-Bold.otf"
+    "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/licenses/OFL-1.1.txt@/fonts/OFL.txt"
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/scenes-data@/scenes-data")
 
-# index.html and the page's script beside the program, and the gzip copies
-# of everything a server may send compressed.
+# index.html and the page's script beside the program, the licences (the
+# fonts' own beside them, in fonts/, as it travels with them in the data
+# file), and the gzip copies of everything a server may send compressed.
 set(tileback_page_sources ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_SOURCE_DIR}/web/tileback-page.js)
+set(tileback_page_licences ${CMAKE_SOURCE_DIR}/LICENSE ${CMAKE_SOURCE_DIR}/THIRD-PARTY.md
+    ${CMAKE_SOURCE_DIR}/licenses/OFL-1.1.txt)
 add_custom_command(TARGET tileback POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E copy ${tileback_page_sources} ${TILEBACK_WEB_PAGE_DIR}/
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/LICENSE ${TILEBACK_WEB_PAGE_DIR}/LICENSE.txt
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/THIRD-PARTY.md ${TILEBACK_WEB_PAGE_DIR}/
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${TILEBACK_WEB_PAGE_DIR}/fonts
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/licenses/OFL-1.1.txt
+            ${TILEBACK_WEB_PAGE_DIR}/fonts/OFL.txt
     COMMAND gzip -9 -n -k -f index.html tileback-page.js tileback.js tileback.wasm tileback.data
     WORKING_DIRECTORY ${TILEBACK_WEB_PAGE_DIR}
     COMMENT "The page in ${TILEBACK_WEB_PAGE_DIR}, with gzip copies")
-set_property(TARGET tileback APPEND PROPERTY LINK_DEPENDS ${tileback_page_sources})
+set_property(TARGET tileback APPEND PROPERTY LINK_DEPENDS ${tileback_page_sources} ${tileback_page_licences})
 
 enable_testing()
 include(GoogleTest)

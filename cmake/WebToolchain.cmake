@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The toolchain file of the web preset. It finds the cache that scripts/setup-web
 # fills (TILEBACK_WEB_CACHE, else tileback-web in the XDG cache folder, as that
 # script chooses) and loads the toolchain written there: emscripten, the wasm

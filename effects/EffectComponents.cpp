@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "effects/EffectComponents.h"
 
 #include "effects/EmitEffectInTouch.h"

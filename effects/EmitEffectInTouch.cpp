@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "effects/EmitEffectInTouch.h"
 
 #include "platform/scene/Engine.h"

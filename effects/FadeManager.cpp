@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "effects/FadeManager.h"
 
 #include "platform/scene/Engine.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "effects/TouchEffect.h"
 
 #include "platform/scene/Engine.h"

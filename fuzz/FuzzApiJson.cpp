@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The ranking server's answers: any body parses as each answer's record or
 // throws ApiJson::Error.
 #include "FuzzSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The local data file as the game reads it: any bytes in DIR/storage/data
 // read as a record or as nothing stored (with one line on stderr).
 #include "FuzzSupport.h"

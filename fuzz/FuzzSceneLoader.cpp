@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Scene files as the game reads them: the bytes are a scene file beside the
 // shipped templates, loaded by name with every component type of the game,
 // woken, and run for a few frames. Any fault must end as a SceneDataError

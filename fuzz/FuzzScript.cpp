@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scripted-input reader: any bytes are a script that reads or one
 // ScriptError naming the line.
 #include "FuzzSupport.h"

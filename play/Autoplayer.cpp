@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "play/Autoplayer.h"
 
 #include "board/Tile.h"

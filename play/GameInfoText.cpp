@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "play/GameInfoText.h"
 
 #include "platform/scene/Engine.h"

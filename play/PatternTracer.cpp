@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "play/PatternTracer.h"
 
 #include "board/Board.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "play/PlayComponents.h"
 
 #include "board/BoardComponents.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "play/ScoreLabel.h"
 
 #include "platform/scene/GameObject.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "play/ScoreManager.h"
 
 #include "platform/scene/Engine.h"

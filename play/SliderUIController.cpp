@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "play/SliderUIController.h"
 
 #include "platform/ui/Image.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "play/TimeKeeper.h"
 
 #include "platform/scene/Engine.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A browser's place for the data: the IndexedDB-backed folder of the page's
 // file system, which platform::BrowserFiles mounts before the game starts.
 #include "protocol/DataDirectory.h"

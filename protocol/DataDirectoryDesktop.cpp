@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A desktop's place for the data, by the XDG base directory rule: the same
 // path SDL names the game's preference path, found without SDL so that the
 // ranking server finds it too.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "protocol/PlayerName.h"
 
 namespace tileback::protocol {

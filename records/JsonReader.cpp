@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "records/JsonReader.h"
 
 namespace tileback {

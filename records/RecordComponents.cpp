@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "records/RecordComponents.h"
 
 #include "platform/scene/ComponentRegistry.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "records/ScoreRegistrations.h"
 
 #include "platform/net/HttpError.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "scenes/RankRecord.h"
 
 #include "platform/ui/Text.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "scenes/RankingGUI.h"
 
 #include "platform/rx/Rx.h"

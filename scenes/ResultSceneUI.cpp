@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "scenes/ResultSceneUI.h"
 
 #include "platform/scene/Engine.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "scenes/SceneComponents.h"
 
 #include "scenes/RankRecord.h"

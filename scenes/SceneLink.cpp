@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "scenes/SceneLink.h"
 
 #include "platform/scene/Engine.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "scenes/TitleSceneUI.h"
 
 #include "platform/core/ParseInt.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "server/AccessToken.h"
 
 #include "server/SecureRandom.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "server/ClientAddress.h"
 
 #include <arpa/inet.h>

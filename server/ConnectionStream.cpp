@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "server/ConnectionStream.h"
 
 #include <arpa/inet.h>

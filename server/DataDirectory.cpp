@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "server/DataDirectory.h"
 
 #include "protocol/DataDirectory.h"

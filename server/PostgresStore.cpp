@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "server/PostgresStore.h"
 
 #include "platform/core/ParseInt.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "server/RankingHttpServer.h"
 
 #include "server/ClientAddress.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "server/RankingJson.h"
 
 #include "protocol/Fields.h"

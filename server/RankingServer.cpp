@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "server/RankingServer.h"
 
 #include "platform/core/ParseInt.h"

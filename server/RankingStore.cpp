@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "server/RankingStore.h"
 
 #include "server/PostgresStore.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "server/RequestLog.h"
 
 #include "server/ServerError.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "server/ServerOptions.h"
 
 #include "platform/core/ParseDecimal.h"

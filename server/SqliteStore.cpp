@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "server/SqliteStore.h"
 
 #include "server/StoreError.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "server/StaticFiles.h"
 
 #include "server/ServerError.h"

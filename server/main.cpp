@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tileback-ranking: the ranking server of Tileback. See README.md, "Running
 // your own ranking server", and ServerOptions::Usage().
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page around the game (index.html): it hands the game its command line
 // and the ranking server's address, shows the download, turns the browser's
 // back button into the game's back key, lends the game a text box that opens

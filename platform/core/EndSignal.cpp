@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/core/EndSignal.h"
 
 #include "platform/core/Disposable.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/core/JsonText.h"
 
 #include "platform/core/JsonNesting.h"

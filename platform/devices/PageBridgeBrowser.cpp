@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page's side of the game: the C entry points the page calls (each
 // exported by EMSCRIPTEN_KEEPALIVE, which is all the link needs), and the
 // JavaScript the game runs to tell the page something.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/devices/SdlInput.h"
 
 #include "platform/core/Input.h"

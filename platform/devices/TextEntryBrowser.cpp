@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text entry in a browser. A canvas never opens a phone's on-screen keyboard,
 // so the page keeps a hidden text box (web/tileback-page.js): it focuses the
 // box while text entry is on and blurs it after, and sends what is typed into

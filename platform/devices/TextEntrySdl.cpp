@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text entry on a desktop: SDL's own text input and the system's IME.
 #include "platform/devices/TextEntry.h"
 

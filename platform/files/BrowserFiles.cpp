@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/files/BrowserFiles.h"
 
 #include "platform/files/WholeFile.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/input/InputComponents.h"
 
 #include "platform/input/BoxCollider2D.h"

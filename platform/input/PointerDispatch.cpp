@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/input/PointerDispatch.h"
 
 #include "platform/input/BoxCollider2D.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/net/FormEncoding.h"
 
 namespace platform::net {

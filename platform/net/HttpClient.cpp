@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The client's streams over this platform's transport (HttpTransport.h):
 // what a subscription starts, what disposing it stops, and the deliveries
 // of Poll(), the same on every platform.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The desktop's transport: every request is a transfer on one libcurl multi
 // handle, driven without waiting by each Collect().
 #include "platform/net/HttpTransport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The browser's HttpClient: each request is an emscripten_fetch (an
 // XMLHttpRequest of the page) whose callbacks come from the browser's event
 // loop between frames. They only record how the transfer ended; Poll()

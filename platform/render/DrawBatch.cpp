@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/render/DrawBatch.h"
 
 #include "platform/render/RenderAssets.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The desktop's fonts: fontconfig knows where the family is installed.
 #include "platform/render/FontFiles.h"
 

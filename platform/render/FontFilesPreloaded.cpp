@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The browser's fonts: a page has no fontconfig and no fonts of its own to
 // hand a program, so the build preloads the two faces, cut down to the
 // characters the game can show, into the page's file system at fixed paths.

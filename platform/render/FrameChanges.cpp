@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/render/FrameChanges.h"
 
 #include "platform/render/DrawList.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // GCC says it builds with AddressSanitizer by __SANITIZE_ADDRESS__, clang by

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/render/RasterRect.h"
 
 #include "platform/render/RasterFixed.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/render/RasterTexture.h"
 
 #include <algorithm>

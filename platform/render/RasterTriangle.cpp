@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/render/RasterTriangle.h"
 
 #include "platform/render/RasterFixed.h"

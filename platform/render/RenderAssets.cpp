@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/render/RenderAssets.h"
 
 #include "platform/render/ShapeTextures.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/render/TextCache.h"
 
 #include "platform/render/RenderError.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/render/Window.h"
 
 #include "platform/render/LeakCheckPause.h"

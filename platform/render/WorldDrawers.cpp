@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/render/WorldPass.h"
 
 #include "platform/render/DrawBatch.h"

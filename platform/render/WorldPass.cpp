@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/render/WorldPass.h"
 
 #include "platform/visual/Camera.h"

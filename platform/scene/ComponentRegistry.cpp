@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/scene/ComponentRegistry.h"
 
 #include "platform/core/ParseDecimal.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/scene/GameObject.h"
 
 #include "platform/scene/Engine.h"

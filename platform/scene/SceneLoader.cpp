@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/scene/SceneLoader.h"
 
 #include "platform/core/JsonText.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/scene/SceneManager.h"
 
 #include "platform/scene/Engine.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/scene/Transform.h"
 
 #include "platform/scene/GameObject.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/sim/Simulation.h"
 
 #include "platform/input/InputComponents.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/tween/Ease.h"
 
 #include "platform/core/PortableMath.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/tween/Tween.h"
 
 #include "platform/tween/TweenManager.h"

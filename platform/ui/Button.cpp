@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/ui/Button.h"
 
 #include "platform/scene/GameObject.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/ui/InputField.h"
 
 #include "platform/scene/Engine.h"

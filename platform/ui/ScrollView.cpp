@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/ui/ScrollView.h"
 
 #include "platform/scene/Engine.h"

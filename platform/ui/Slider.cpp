@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/ui/Slider.h"
 
 #include "platform/scene/GameObject.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/ui/Utf8.h"
 
 namespace platform::utf8 {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/visual/Camera.h"
 
 #include "platform/visual/WorldView.h"

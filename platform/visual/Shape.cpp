@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/visual/Shape.h"
 
 #include <array>

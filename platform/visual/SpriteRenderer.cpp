@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/visual/SpriteRenderer.h"
 
 #include "platform/visual/Rgba8.h"

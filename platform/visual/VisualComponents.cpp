@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/visual/VisualComponents.h"
 
 #include "platform/visual/Camera.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Hostile input to the built executable: every case ends with the exit code
 // it must (2 for bad input, 1 for a failing environment), one line on stderr
 // naming what is wrong, and outputs that are whole or left as they were. The

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/App.h"
 #include "support/GalleryComponents.h"
 #include "platform/ui/InputField.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The built executable in a real window, on a virtual X server (xvfb-run, from
 // the Debian package xvfb that scripts/setup installs), and without one.
 #include <SDL.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "board/BackgroundPatternStore.h"
 
 #include "BackgroundScenes.h"

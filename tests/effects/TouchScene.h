@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // A screen-space canvas with a touch-effect spawner on it, in a bare engine

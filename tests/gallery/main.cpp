@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tileback-gallery: the widget gallery in a window (or headless), to look at
 // every widget and ease by eye. Takes the game's options; the scene is
 // "Gallery" from tests/data unless --scene or --scenes-dir say otherwise.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "play/TimeKeeper.h"
 #include "play/SliderUIController.h"
 

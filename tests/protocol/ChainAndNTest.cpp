@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "protocol/ChainAndN.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "protocol/DataDirectory.h"
 
 #include "support/TempDirectory.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "records/ApiJson.h"
 
 #include <gtest/gtest.h>

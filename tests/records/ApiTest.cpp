@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "records/API.h"
 
 #include "platform/core/Trace.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "records/JsonWriter.h"
 
 #include <gtest/gtest.h>

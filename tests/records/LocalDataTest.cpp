@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "records/LocalData.h"
 
 #include "platform/scene/Engine.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "records/LocalStorage.h"
 
 #include "platform/scene/Engine.h"

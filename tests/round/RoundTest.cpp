@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A round played on the simulation core alone: this program links no
 // drawing, fonts, window, SDL or network, and still plays the real scene
 // data to its final score, the score the whole game reaches from the same

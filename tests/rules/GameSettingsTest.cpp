@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "rules/GameSettings.h"
 #include "rules/ScoreRules.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a public server meets: huge and endless requests, slow clients,
 // crowds of idle connections, floods from one address. Each gets a clear
 // 4xx or a closed connection, and everyone else is still served.

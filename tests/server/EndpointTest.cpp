@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The four endpoints over real HTTP, on both stores: the rules of the
 // ranking, the exact answers, and the refusals that store nothing.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The server's parts on their own: form reading, name rules, the token, the
 // rate limiter's buckets, client addresses, options, log lines, score fields.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "PostgresCluster.h"
 
 #include <libpq-fe.h>

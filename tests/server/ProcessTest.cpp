@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tileback-ranking program itself: its start line, its token file, its
 // command-line errors, and a clean stop on SIGTERM.
 

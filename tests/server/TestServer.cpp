@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "TestServer.h"
 
 #include "PostgresCluster.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the browser build needs of the server: answers a page of another
 // origin may read (CORS) and its preflights, and, with --web-root, the page's
 // own files beside the ranking, compressed where the client takes it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "store/Storage.h"
 
 #include "support/EngineFrames.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Runs an engine's logic frame by frame on a fixed step, as a headless App

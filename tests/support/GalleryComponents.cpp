@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/GalleryComponents.h"
 
 #include "platform/scene/ComponentRegistry.h"

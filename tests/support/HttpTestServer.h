@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // A small HTTP server on a free loopback port for the network tests: it runs

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Frames for network tests: a manual frame clock and its scheduler, and a

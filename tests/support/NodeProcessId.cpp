@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test programs built for the web run under node. emscripten answers the same
 // process id to every program, so test folders named after it would collide
 // when ctest runs programs side by side; this gives each program node's own

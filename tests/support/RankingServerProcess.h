@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The real ranking server, tileback-ranking, run as a child process on a free

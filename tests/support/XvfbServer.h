@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // An X server of a test's or a benchmark's own, with no window manager, as a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The web build played in headless Chromium as a phone plays it: a touch
 // screen of 540 x 960, the page served by a local ranking server. Each test
 // reads what happened from the game's own trace, which the page's file

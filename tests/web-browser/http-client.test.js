@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The browser's HttpClient (emscripten_fetch behind platform/net/HttpClient.h)
 // in Chromium, against a small server of this test: a page on one origin
 // asks another origin, as the game's page asks a ranking server elsewhere.

@@ -1,4 +1,5 @@
 #!/usr/bin/env node
+// SPDX-License-Identifier: MIT
 // Runs the browser tests (*.test.js here) with node's test runner, one file
 // at a time. Exits 77, CTest's skip, saying what is missing, when the web
 // build, chromium, playwright-core or the ranking server is not there.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the browser tests and the browser benchmark share: where the builds
 // are, a ranking server serving the page, Debian's chromium driven by
 // playwright-core, a phone's touch screen, and the game's own trace read back

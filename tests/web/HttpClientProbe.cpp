@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The browser's HttpClient (platform/net/HttpTransportFetch.cpp) run for real:
 // a page loads this program with a JSON list of requests as its one argument
 // and gets back, through Module.print, one JSON line per request saying how

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The libraries of the web build, as built for wasm into the prefix, doing
 // what the renderer asks of them: SDL2_ttf with freetype drawing the cut-down
 // font, and SDL2_image's stb backend saving and loading PNG files.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/core/Disposable.h"
 #include "platform/core/FrameClock.h"
 #include "platform/core/Routine.h"

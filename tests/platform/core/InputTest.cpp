@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/core/Input.h"
 
 #include <gtest/gtest.h>

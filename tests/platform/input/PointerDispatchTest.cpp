@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/input/BoxCollider2D.h"
 #include "platform/input/InputQueue.h"
 #include "platform/input/PointerDispatch.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/net/Redact.h"
 
 #include <gtest/gtest.h>

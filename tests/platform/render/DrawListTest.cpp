@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/render/DrawList.h"
 #include "platform/render/Raster.h"
 #include "platform/render/ShapeTextures.h"

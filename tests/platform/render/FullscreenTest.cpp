@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/render/Raster.h"
 #include "platform/render/RenderWorkers.h"
 #include "platform/render/Window.h"

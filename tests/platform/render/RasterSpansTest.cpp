@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/render/RasterSpans.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/render/Renderer.h"
 #include "app/App.h"
 #include "app/GameHooks.h"

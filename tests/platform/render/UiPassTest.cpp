@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/render/UiPass.h"
 #include "platform/render/DrawBatch.h"
 #include "platform/render/DrawList.h"

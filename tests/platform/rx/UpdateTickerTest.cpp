@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/rx/UpdateTicker.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "Marbles.h"
 
 #include <gtest/gtest.h>

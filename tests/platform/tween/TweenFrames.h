@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // A manual frame loop for tween tests: each frame is one Update of `dt`,
