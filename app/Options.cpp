@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "app/Options.h"
 
+#include "config/BuildConfig.h"
+
 #include "platform/core/ParseDecimal.h"
 #include "platform/core/ParseInt.h"
 #include "platform/core/Utf8Check.h"
@@ -141,6 +143,8 @@ Options ParseOptions(const std::vector<std::string>& args) {
         }
         if (arg == "--help" || arg == "-h") {
             o.help = true;
+        } else if (arg == "--version") {
+            o.version = true;
         } else if (arg == "--scene") {
             o.scene = value(arg, inline_);
             if (o.scene.empty()) {
@@ -259,6 +263,7 @@ std::string Usage() {
            "                        score; exit 0 if it matches, 1 if not, 2 if malformed\n"
            "  --size WxH            window (or headless frame) size in pixels (default 540x960)\n"
            "  --render-threads N    threads drawing each frame (default: one a core, up to 8)\n"
+           "  --version             print the version and exit\n"
            "  --help                this text\n";
 }
 
@@ -299,6 +304,10 @@ std::optional<int> ReadCommandLine(const std::string& program, const std::vector
     }
     if (options.help) {
         std::cout << Usage();
+        return 0;
+    }
+    if (options.version) {
+        std::cout << program << " " << config::kVersion << "\n";
         return 0;
     }
     return std::nullopt;

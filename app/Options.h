@@ -44,6 +44,8 @@ struct Options {
     std::optional<std::string> replay;
     bool verify = false;
     bool help = false;
+    // --version: print the version and exit.
+    bool version = false;
 
     // --size WxH: the window's size, or the headless frame's.
     int width = 540;
@@ -80,7 +82,8 @@ std::string Usage();
 // A program's reading of its command line (`args`, after the program's
 // name) into `options`: the exit code to leave with at once, or nothing to
 // go on with. A bad option is 2, after its line on stderr ("PROGRAM: what is
-// wrong"); --help is 0, after the usage on stdout.
+// wrong"); --help is 0, after the usage on stdout, and so is --version, after
+// "tileback VERSION".
 std::optional<int> ReadCommandLine(const std::string& program, const std::vector<std::string>& args,
                                    Options& options);
 // The scenes-data directory: --scenes-dir if given, else the source tree's

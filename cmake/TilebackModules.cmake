@@ -34,7 +34,7 @@ tileback_module(platform_net     platform/net     PUBLIC_DEPS platform_rx ${tile
 # data directory) and the rules they share (settings and scoring). Of the
 # engine the rules see only platform_core, whose text readers they share with
 # the game: no SDL, so the server links them.
-tileback_module(game_protocol protocol EXCLUDE ${tileback_left_out_protocol_files})
+tileback_module(game_protocol protocol PUBLIC_DEPS tileback_build_config EXCLUDE ${tileback_left_out_protocol_files})
 tileback_module(game_rules    rules    PUBLIC_DEPS game_protocol platform_core)
 # The scene-shared store.
 tileback_module(game_store    store    PUBLIC_DEPS game_rules platform_scene)

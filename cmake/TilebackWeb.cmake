@@ -34,6 +34,7 @@ foreach(font TILEBACK_WEB_FONT TILEBACK_WEB_FONT_BOLD)
 endforeach()
 
 include(cmake/TilebackWarnings.cmake)
+include(cmake/TilebackBuildConfig.cmake)
 include(cmake/TilebackModules.cmake)
 
 # The page.

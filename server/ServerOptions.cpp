@@ -81,6 +81,8 @@ ServerOptions ServerOptions::Parse(const std::vector<std::string>& args) {
         };
         if (arg == "--help" || arg == "-h") {
             o.help = true;
+        } else if (arg == "--version") {
+            o.version = true;
         } else if (arg == "--print-data-dir") {
             o.printDataDir = true;
         } else if (arg == "--listen") {
@@ -138,6 +140,7 @@ std::string ServerOptions::Usage() {
            "  --data-dir DIR          the game's data directory DATA (default TILEBACK_DATA_DIR,\n"
            "                          else ${XDG_DATA_HOME:-~/.local/share}/tileback/tileback)\n"
            "  --print-data-dir        print the data directory DATA these options choose, and exit\n"
+           "  --version               print the version and exit\n"
            "  --log FILE              one line a request (default standard error)\n"
            "  --threads N             worker threads, one per open connection (default 128)\n"
            "  --rate N                requests a second per client address, bursts of 2N\n"

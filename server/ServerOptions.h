@@ -31,6 +31,8 @@ struct ServerOptions {
     // Empty: no files served beside the ranking.
     std::string webRoot;
     bool help = false;
+    // Print the version and exit.
+    bool version = false;
     // Print the data directory and exit (for scripts that start the server).
     bool printDataDir = false;
 

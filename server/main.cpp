@@ -2,6 +2,7 @@
 // tileback-ranking: the ranking server of Tileback. See README.md, "Running
 // your own ranking server", and ServerOptions::Usage().
 
+#include "config/BuildConfig.h"
 #include "server/AccessToken.h"
 #include "server/DataDirectory.h"
 #include "server/RankingServer.h"
@@ -49,6 +50,10 @@ int main(int argc, char** argv) {
     }
     if (options.help) {
         std::fputs(ServerOptions::Usage().c_str(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("tileback-ranking %s\n", tileback::config::kVersion);
         return 0;
     }
     try {
