@@ -8,6 +8,8 @@
 #include "platform/core/Utf8Check.h"
 #include "play/TimeKeeper.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <iomanip>
@@ -272,26 +274,30 @@ std::string FindScenesDir(const Options& options) {
     if (options.scenesDir) {
         return *options.scenesDir;
     }
+#ifdef __EMSCRIPTEN__
+    // The page's build preloads the scene files at a fixed place.
+    return "/scenes-data";
+#else
     std::error_code ec;
-    std::vector<fs::path> bases;
-    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    std::vector<fs::path> candidates;
+    const fs::path program = fs::canonical("/proc/self/exe", ec);
     if (!ec) {
-        fs::path dir = exe.parent_path();
-        for (int up = 0; up < 4 && !dir.empty(); ++up) {
-            bases.push_back(dir);
-            dir = dir.parent_path();
+        const fs::path buildTree = fs::weakly_canonical(config::kBinaryDir, ec);
+        const auto [end, rest] = std::mismatch(buildTree.begin(), buildTree.end(), program.begin(),
+                                               program.end());
+        if (!ec && end == buildTree.end()) {
+            candidates.push_back(fs::path(config::kSourceDir) / "scenes-data");
         }
+        candidates.push_back(program.parent_path() / config::kDataDirFromProgramDir / "scenes-data");
     }
-    bases.push_back(fs::current_path(ec));
-    for (const fs::path& base : bases) {
-        if (fs::is_directory(base / "scenes-data", ec)) {
-            return (base / "scenes-data").string();
-        }
-        if (fs::is_directory(base / "share" / "tileback" / "scenes-data", ec)) {
-            return (base / "share" / "tileback" / "scenes-data").string();
+    candidates.push_back(fs::path(config::kInstalledDataDir) / "scenes-data");
+    for (const fs::path& dir : candidates) {
+        if (fs::is_directory(dir, ec)) {
+            return dir.lexically_normal().string();
         }
     }
     return {};
+#endif
 }
 
 std::optional<int> ReadCommandLine(const std::string& program, const std::vector<std::string>& args,

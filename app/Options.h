@@ -86,9 +86,13 @@ std::string Usage();
 // "tileback VERSION".
 std::optional<int> ReadCommandLine(const std::string& program, const std::vector<std::string>& args,
                                    Options& options);
-// The scenes-data directory: --scenes-dir if given, else the source tree's
-// scenes-data next to or above the executable or the current directory, else
-// an installed share/tileback/scenes-data. Empty if none is found.
+// The scenes-data directory: --scenes-dir if given; else, for a program in
+// the build tree it was built in, the scenes-data of the source tree that
+// build was configured from; else the installed data's, beside the program as
+// it was installed (PREFIX/bin and PREFIX/share/tileback, wherever the whole
+// tree now is), else in the prefix the build was configured with. Empty if
+// none is there. The places come from the build (config/BuildConfig.h): no
+// folder is searched.
 std::string FindScenesDir(const Options& options);
 
 } // namespace tileback

@@ -5,8 +5,6 @@
 # share/doc. Two components, which the packages follow (cmake/TilebackPackage.cmake):
 # "game" (tileback) and "server" (tileback-ranking).
 set(TILEBACK_APP_ID io.github.tileback.Tileback)
-set(TILEBACK_DATA_DIR ${CMAKE_INSTALL_DATADIR}/tileback)
-set(TILEBACK_FULL_DATA_DIR ${CMAKE_INSTALL_FULL_DATADIR}/tileback)
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
 # The icon, drawn by scripts/draw-icon: an SVG and PNGs of the hicolor sizes.

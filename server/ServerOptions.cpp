@@ -138,7 +138,7 @@ std::string ServerOptions::Usage() {
            "  --token-file FILE       where the access token is kept (default DATA/server/token;\n"
            "                          made with a new token if missing)\n"
            "  --data-dir DIR          the game's data directory DATA (default TILEBACK_DATA_DIR,\n"
-           "                          else ${XDG_DATA_HOME:-~/.local/share}/tileback/tileback)\n"
+           "                          else ${XDG_DATA_HOME:-~/.local/share}/tileback)\n"
            "  --print-data-dir        print the data directory DATA these options choose, and exit\n"
            "  --version               print the version and exit\n"
            "  --log FILE              one line a request (default standard error)\n"

@@ -5,7 +5,7 @@
 # the programs, the scene data, the desktop entry and the AppStream metainfo
 # (which desktop-file-validate and appstreamcli accept), the icons, the man
 # pages and the licences; the installed programs answer --version with
-# VERSION. Exits 77 (skipped) when the validators are not installed
+# VERSION, and the installed game runs from / to a screenshot. Exits 77 (skipped) when the validators are not installed
 # (scripts/test installs them).
 #
 #   tests/install/install-tree.sh BUILD_DIR VERSION
@@ -68,6 +68,17 @@ for program in tileback tileback-ranking; do
     said=$(cd / && "$prefix/bin/$program" --version) || fail "$program --version exits $?"
     [ "$said" = "$program $version" ] || fail "$program --version says \"$said\", not \"$program $version\""
 done
+
+# The installed game finds its data where it was installed, from any working
+# directory and without --scenes-dir, although the prefix it was built for is
+# elsewhere: the whole tree moved together.
+shot=$prefix/title.png
+if ! (cd / && "$prefix/bin/tileback" --headless --scene Title --seconds 1 --screenshot "$shot" --at 0.5 \
+    --data-dir "$prefix/data" --base-url http://127.0.0.1:9/); then
+    fail "the installed game does not run from /"
+elif [ ! -s "$shot" ]; then
+    fail "the installed game made no screenshot"
+fi
 
 # The man pages are well-formed roff, when man is there to say so.
 if command -v man >/dev/null 2>&1; then
