@@ -6,12 +6,12 @@
 #     run with nginx (Debian's) serving the same JSON as a static file;
 #   - registrations (home/regist_if_new_record.json) on SQLite and on
 #     PostgreSQL (a throwaway cluster, default durability settings).
-# Run by scripts/bench after the release build. BENCH_SECONDS (default 5) and
+# Run by scripts/bench after the bench build. BENCH_SECONDS (default 5) and
 # BENCH_RUNS (default 3) set the length and number of runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-server=build/release/tileback-ranking
+server=build/bench/tileback-ranking
 # The endpoints' paths, as the game and the server spell them.
 endpoint() { sed -n "s/.*$1 = \"\(.*\)\";/\1/p" protocol/Endpoints.h; }
 ranking_path=$(endpoint kRanking)
