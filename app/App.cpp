@@ -81,6 +81,7 @@ App::App(Options options, AppHooks hooks) : options_(std::move(options)), hooks_
         ro.width = options_.width;
         ro.height = options_.height;
         ro.assetDir = scenesDir_;
+        ro.fontDirs = FindFontDirs(scenesDir_);
         ro.threads = options_.renderThreads.value_or(0);
         ro.checkChanges = options_.renderCheck;
         ro.vsync = options_.paceFrames;

@@ -269,6 +269,46 @@ std::string Usage() {
            "  --help                this text\n";
 }
 
+namespace {
+
+// Where the build and the install keep a part of the game's data: `inSource`
+// of the source tree or `inBuild` of the build tree for a program in its
+// build tree, then `inData` of the installed data, beside the program and in
+// the configured prefix.
+std::vector<std::filesystem::path> DataPlaces(const char* inSource, const char* inBuild,
+                                              const char* inData) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    std::vector<fs::path> places;
+    const fs::path program = fs::canonical("/proc/self/exe", ec);
+    if (!ec) {
+        const fs::path buildTree = fs::weakly_canonical(config::kBinaryDir, ec);
+        const auto [end, rest] = std::mismatch(buildTree.begin(), buildTree.end(), program.begin(),
+                                               program.end());
+        if (!ec && end == buildTree.end()) {
+            places.push_back(inSource ? fs::path(config::kSourceDir) / inSource
+                                      : fs::path(config::kBinaryDir) / inBuild);
+        }
+        places.push_back(program.parent_path() / config::kDataDirFromProgramDir / inData);
+    }
+    places.push_back(fs::path(config::kInstalledDataDir) / inData);
+    return places;
+}
+
+} // namespace
+
+std::vector<std::string> FindFontDirs(const std::string& scenesDir) {
+    namespace fs = std::filesystem;
+    std::vector<std::string> dirs;
+    if (!scenesDir.empty()) {
+        dirs.push_back((fs::path(scenesDir).lexically_normal().parent_path() / "fonts").string());
+    }
+    for (const fs::path& dir : DataPlaces(nullptr, "fonts", "fonts")) {
+        dirs.push_back(dir.lexically_normal().string());
+    }
+    return dirs;
+}
+
 std::string FindScenesDir(const Options& options) {
     namespace fs = std::filesystem;
     if (options.scenesDir) {
@@ -279,19 +319,7 @@ std::string FindScenesDir(const Options& options) {
     return "/scenes-data";
 #else
     std::error_code ec;
-    std::vector<fs::path> candidates;
-    const fs::path program = fs::canonical("/proc/self/exe", ec);
-    if (!ec) {
-        const fs::path buildTree = fs::weakly_canonical(config::kBinaryDir, ec);
-        const auto [end, rest] = std::mismatch(buildTree.begin(), buildTree.end(), program.begin(),
-                                               program.end());
-        if (!ec && end == buildTree.end()) {
-            candidates.push_back(fs::path(config::kSourceDir) / "scenes-data");
-        }
-        candidates.push_back(program.parent_path() / config::kDataDirFromProgramDir / "scenes-data");
-    }
-    candidates.push_back(fs::path(config::kInstalledDataDir) / "scenes-data");
-    for (const fs::path& dir : candidates) {
+    for (const fs::path& dir : DataPlaces("scenes-data", nullptr, "scenes-data")) {
         if (fs::is_directory(dir, ec)) {
             return dir.lexically_normal().string();
         }

@@ -94,5 +94,10 @@ std::optional<int> ReadCommandLine(const std::string& program, const std::vector
 // none is there. The places come from the build (config/BuildConfig.h): no
 // folder is searched.
 std::string FindScenesDir(const Options& options);
+// The folders to look for the game's own fonts in, first first: the fonts/
+// beside the scenes-data in use (an installed tree's), then, for a program
+// in its build tree, the fonts that build cut; then the installed data's, as
+// for the scenes.
+std::vector<std::string> FindFontDirs(const std::string& scenesDir);
 
 } // namespace tileback

@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
 # What a desktop install holds, by the GNU directories: the programs in bin,
-# the scene data in share/tileback, the desktop entry, AppStream metainfo,
+# the scene data and the fonts (with their licence) in share/tileback, the desktop entry, AppStream metainfo,
 # icons and man pages where a desktop and man look for them, the licences in
 # share/doc. Two components, which the packages follow (cmake/TilebackPackage.cmake):
 # "game" (tileback) and "server" (tileback-ranking).
@@ -38,6 +38,8 @@ add_custom_target(tileback_shipped ALL DEPENDS ${tileback_icon_files}
 # The game.
 install(TARGETS tileback RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT game)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/scenes-data DESTINATION ${TILEBACK_DATA_DIR} COMPONENT game)
+install(FILES ${TILEBACK_FONT_BUILD_DIR}/NotoSansCJKjp-Regular.otf ${TILEBACK_FONT_BUILD_DIR}/NotoSansCJKjp-Bold.otf
+        ${TILEBACK_FONT_BUILD_DIR}/OFL.txt DESTINATION ${TILEBACK_DATA_DIR}/fonts COMPONENT game)
 install(FILES ${CMAKE_SOURCE_DIR}/dist/${TILEBACK_APP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT game)
 install(FILES ${CMAKE_BINARY_DIR}/dist/${TILEBACK_APP_ID}.metainfo.xml

@@ -14,8 +14,9 @@ set(tileback_web_files_files BrowserFiles.cpp)
 # page and the game.
 set(tileback_desktop_devices_files TextEntrySdl.cpp)
 set(tileback_web_devices_files TextEntryBrowser.cpp PageBridgeBrowser.cpp)
-# platform/render: where the fonts are (fontconfig, or preloaded into the page).
-set(tileback_desktop_render_files FontFilesFontconfig.cpp)
+# platform/render: where the fonts are (shipped with the data, fontconfig as the
+# fallback; or preloaded into the page).
+set(tileback_desktop_render_files FontFilesDesktop.cpp)
 set(tileback_web_render_files FontFilesPreloaded.cpp)
 # platform/net: libcurl, or the page's fetch.
 set(tileback_desktop_net_files HttpTransportCurl.cpp)

@@ -23,7 +23,7 @@ bool IsFile(const char* path) {
 
 } // namespace
 
-FontFiles FindFonts() {
+FontFiles FindFonts(const std::vector<std::string>& /*dirs*/) {
     if (!IsFile(kRegular)) {
         throw RenderError(std::string("font ") + kRegular +
                           " is not in the page's files (the build preloads it with the game)");

@@ -18,14 +18,15 @@ constexpr int kShapeTextureSize = 512;
 
 } // namespace
 
-RenderAssets::RenderAssets(std::string assetDir) : assetDir_(std::move(assetDir)) {
+RenderAssets::RenderAssets(std::string assetDir, const std::vector<std::string>& fontDirs)
+    : assetDir_(std::move(assetDir)) {
     shapes_.resize(static_cast<std::size_t>(Shape::Arrow) + 1);
     for (Shape s : {Shape::Rounded, Shape::Circle, Shape::Ring, Shape::Arrow}) {
         shapes_[static_cast<std::size_t>(s)] =
             std::make_unique<RasterTexture>(RasterTexture::CoverageLevels(
                 kShapeTextureSize, [s](int side) { return MakeShapeCoverage(s, side); }));
     }
-    texts_ = std::make_unique<TextCache>(FindFonts());
+    texts_ = std::make_unique<TextCache>(FindFonts(fontDirs));
 }
 
 RenderAssets::~RenderAssets() {

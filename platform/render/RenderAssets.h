@@ -18,8 +18,9 @@ namespace platform {
 // DrawBatch; used from the thread that records frames only.
 class RenderAssets {
 public:
+    // Images come from `assetDir`, fonts as FindFonts(fontDirs) finds them.
     // Throws RenderError when no font is found.
-    explicit RenderAssets(std::string assetDir);
+    explicit RenderAssets(std::string assetDir, const std::vector<std::string>& fontDirs = {});
     RenderAssets(const RenderAssets&) = delete;
     RenderAssets& operator=(const RenderAssets&) = delete;
     ~RenderAssets();

@@ -35,7 +35,7 @@ Renderer::Renderer(const RendererOptions& options)
     // The frame's pixels come with the first frame drawn: in a window they
     // are the window's surface, and a frame of its own would only add to the
     // peak of memory.
-    assets_ = std::make_unique<RenderAssets>(options.assetDir);
+    assets_ = std::make_unique<RenderAssets>(options.assetDir, options.fontDirs);
 }
 
 Renderer::~Renderer() {

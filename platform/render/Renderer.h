@@ -31,6 +31,9 @@ struct RendererOptions {
     bool vsync = true;
     // Where image files are looked up.
     std::string assetDir = ".";
+    // The folders to look for the game's own fonts in, first first (see
+    // FindFonts); none leaves the fonts to fontconfig.
+    std::vector<std::string> fontDirs;
     // Threads that draw a frame, the caller's included; 0 follows the
     // machine's cores, 1 draws on the calling thread alone.
     int threads = 0;

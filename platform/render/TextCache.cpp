@@ -19,32 +19,59 @@ TextCache::TextCache(FontFiles files) : files_(std::move(files)) {
 }
 
 TextCache::~TextCache() {
-    for (TTF_Font* face : faces_) {
-        if (face) {
-            TTF_CloseFont(face);
+    for (auto& weights : faces_) {
+        for (TTF_Font* face : weights) {
+            if (face) {
+                TTF_CloseFont(face);
+            }
         }
     }
 }
 
-TTF_Font* TextCache::Font(int pixelSize, bool bold) {
+TTF_Font* TextCache::Font(int pixelSize, bool bold, bool fallback) {
     const int w = bold ? 1 : 0;
-    if (!faces_[w]) {
-        const std::string& file = bold ? files_.bold : files_.regular;
-        const int index = bold ? files_.boldIndex : files_.regularIndex;
-        faces_[w] = TTF_OpenFontIndex(file.c_str(), pixelSize, index);
-        if (!faces_[w]) {
-            throw RenderError("cannot open font " + file + ": " + TTF_GetError() +
-                              " (reinstall the Debian package fonts-noto-cjk)");
+    const int f = fallback ? 1 : 0;
+    TTF_Font*& face = faces_[f][w];
+    if (!face) {
+        const std::string& file = fallback ? (bold ? files_.fallbackBold : files_.fallbackRegular)
+                                           : (bold ? files_.bold : files_.regular);
+        const int index = fallback ? (bold ? files_.fallbackBoldIndex : files_.fallbackRegularIndex)
+                                   : (bold ? files_.boldIndex : files_.regularIndex);
+        face = TTF_OpenFontIndex(file.c_str(), pixelSize, index);
+        if (!face) {
+            throw RenderError("cannot open font " + file + ": " + TTF_GetError());
         }
-        TTF_SetFontHinting(faces_[w], TTF_HINTING_LIGHT);
-        faceSizes_[w] = pixelSize;
-    } else if (faceSizes_[w] != pixelSize) {
-        if (TTF_SetFontSize(faces_[w], pixelSize) != 0) {
+        TTF_SetFontHinting(face, TTF_HINTING_LIGHT);
+        faceSizes_[f][w] = pixelSize;
+    } else if (faceSizes_[f][w] != pixelSize) {
+        if (TTF_SetFontSize(face, pixelSize) != 0) {
             throw RenderError(std::string("cannot size the font: ") + TTF_GetError());
         }
-        faceSizes_[w] = pixelSize;
+        faceSizes_[f][w] = pixelSize;
     }
-    return faces_[w];
+    return face;
+}
+
+TTF_Font* TextCache::FontFor(std::string_view text, int pixelSize, bool bold) {
+    TTF_Font* own = Font(pixelSize, bold);
+    if ((bold ? files_.fallbackBold : files_.fallbackRegular).empty()) {
+        return own;
+    }
+    // The text's characters, read from its UTF-8 (SDL_ttf draws a byte it
+    // cannot read as U+FFFD, which the game's faces have).
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        Uint32 code = length == 1 ? lead : lead & (0x3Fu >> (length - 1));
+        for (std::size_t k = 1; k < length && i + k < text.size(); ++k) {
+            code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3Fu);
+        }
+        i += length;
+        if (code >= 0x20 && !TTF_GlyphIsProvided32(own, code)) {
+            return Font(pixelSize, bold, true);
+        }
+    }
+    return own;
 }
 
 const TextCache::Entry* TextCache::Get(const std::string& text, int pixelSize, bool bold,
@@ -61,7 +88,7 @@ const TextCache::Entry* TextCache::Get(const std::string& text, int pixelSize, b
         return &it->second;
     }
     Key key{text, pixelSize, bold, std::max(0, wrapWidth), align};
-    TTF_Font* font = Font(pixelSize, bold);
+    TTF_Font* font = FontFor(text, pixelSize, bold);
     TTF_SetFontWrappedAlign(font, align == 0   ? TTF_WRAPPED_ALIGN_LEFT
                                   : align == 2 ? TTF_WRAPPED_ALIGN_RIGHT
                                                : TTF_WRAPPED_ALIGN_CENTER);
@@ -198,7 +225,8 @@ int TextCache::LastLineWidth(const std::string& text, int pixelSize, bool bold) 
     }
     int w = 0;
     int h = 0;
-    if (TTF_SizeUTF8(Font(pixelSize, bold), std::get<0>(key).c_str(), &w, &h) != 0) {
+    if (TTF_SizeUTF8(FontFor(std::get<0>(key), pixelSize, bold), std::get<0>(key).c_str(), &w,
+                     &h) != 0) {
         return 0;
     }
     lineWidths_.emplace(std::move(key), w);

@@ -32,7 +32,9 @@ public:
         std::int64_t lastUsed = 0;
     };
 
-    // Opens the regular face now and the bold one at its first use. Throws
+    // Opens the regular face now and the bold one at its first use. A text
+    // with a character the face lacks is drawn whole with the fallback face
+    // of its weight, when `files` names one (opened at its first use). Throws
     // RenderError if a file cannot be opened.
     explicit TextCache(FontFiles files);
     TextCache(const TextCache&) = delete;
@@ -65,7 +67,10 @@ private:
         std::vector<Shelf> shelves;
         int live = 0;
     };
-    TTF_Font* Font(int pixelSize, bool bold);
+    TTF_Font* Font(int pixelSize, bool bold, bool fallback = false);
+    // The face to draw `text` with: the weight's own, or its fallback when
+    // the own face lacks a character of the text and there is a fallback.
+    TTF_Font* FontFor(std::string_view text, int pixelSize, bool bold);
     // Copies a rendered text into a page, framed by a copy of its own edge
     // so that filtering at its border sees what a texture of its own shows.
     bool Store(SDL_Surface* text, Entry& entry);
@@ -87,10 +92,11 @@ private:
         }
     };
     FontFiles files_;
-    // One face a weight, set to each size as it is needed: a face of the CJK
-    // collection holds megabytes of tables, so one a size would multiply them.
-    TTF_Font* faces_[2] = {nullptr, nullptr};
-    int faceSizes_[2] = {0, 0};
+    // One face a weight (and one a weight for the fallback), set to each size
+    // as it is needed: a face of the CJK collection holds megabytes of
+    // tables, so one a size would multiply them. By [fallback][bold].
+    TTF_Font* faces_[2][2] = {{nullptr, nullptr}, {nullptr, nullptr}};
+    int faceSizes_[2][2] = {{0, 0}, {0, 0}};
     std::map<Key, Entry, KeyLess> entries_;
     std::vector<Page> pages_;
     // Measures asked every frame (a caret's place), kept so that they do not

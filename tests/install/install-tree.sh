@@ -34,6 +34,9 @@ fail() {
 expected=(
     bin/tileback
     share/tileback/scenes-data/Title.json
+    share/tileback/fonts/NotoSansCJKjp-Regular.otf
+    share/tileback/fonts/NotoSansCJKjp-Bold.otf
+    share/tileback/fonts/OFL.txt
     share/applications/$app_id.desktop
     share/metainfo/$app_id.metainfo.xml
     share/icons/hicolor/scalable/apps/$app_id.svg
@@ -71,9 +74,11 @@ done
 
 # The installed game finds its data where it was installed, from any working
 # directory and without --scenes-dir, although the prefix it was built for is
-# elsewhere: the whole tree moved together.
+# elsewhere: the whole tree moved together. It draws with the fonts installed
+# with it: fontconfig, pointed at an empty configuration, has none to give.
 shot=$prefix/title.png
-if ! (cd / && "$prefix/bin/tileback" --headless --scene Title --seconds 1 --screenshot "$shot" --at 0.5 \
+printf '<?xml version="1.0"?>\n<fontconfig></fontconfig>\n' >"$prefix/empty-fonts.conf"
+if ! (cd / && FONTCONFIG_FILE="$prefix/empty-fonts.conf" "$prefix/bin/tileback" --headless --scene Title --seconds 1 --screenshot "$shot" --at 0.5 \
     --data-dir "$prefix/data" --base-url http://127.0.0.1:9/); then
     fail "the installed game does not run from /"
 elif [ ! -s "$shot" ]; then
