@@ -70,8 +70,25 @@ target_link_options(tileback PRIVATE
 
 # index.html and the page's script beside the program, the licences (the
 # fonts' own beside them, in fonts/, as it travels with them in the data
-# file), and the gzip copies of everything a server may send compressed.
-set(tileback_page_sources ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_SOURCE_DIR}/web/tileback-page.js)
+# file), the gzip copies of everything a server may send compressed, and
+# what makes the page an installable web app: its manifest, its icons (drawn
+# by scripts/draw-icon, as the desktop's are) and its service worker, which
+# keeps the page's files for offline play (cmake/WebServiceWorker.cmake).
+set(tileback_page_sources ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_SOURCE_DIR}/web/tileback-page.js
+    ${CMAKE_SOURCE_DIR}/web/manifest.webmanifest)
+set(tileback_page_icons ${TILEBACK_WEB_PAGE_DIR}/icons/tileback.svg
+    ${TILEBACK_WEB_PAGE_DIR}/icons/tileback-192.png ${TILEBACK_WEB_PAGE_DIR}/icons/tileback-512.png)
+add_custom_command(OUTPUT ${tileback_page_icons}
+    COMMAND ${CMAKE_SOURCE_DIR}/scripts/draw-icon ${TILEBACK_WEB_PAGE_DIR}/icons 192 512
+    DEPENDS ${CMAKE_SOURCE_DIR}/scripts/draw-icon
+    COMMENT "Drawing the page's icons")
+add_custom_target(tileback_page_icons DEPENDS ${tileback_page_icons})
+add_dependencies(tileback tileback_page_icons)
+# The files the service worker keeps, relative to the page.
+set(tileback_page_kept index.html tileback-page.js tileback.js tileback.wasm tileback.data
+    manifest.webmanifest icons/tileback.svg icons/tileback-192.png icons/tileback-512.png)
+# Handed to the script as one argument.
+string(REPLACE ";" "," tileback_page_kept_arg "${tileback_page_kept}")
 set(tileback_page_licences ${CMAKE_SOURCE_DIR}/LICENSE ${CMAKE_SOURCE_DIR}/THIRD-PARTY.md
     ${CMAKE_SOURCE_DIR}/licenses/OFL-1.1.txt)
 add_custom_command(TARGET tileback POST_BUILD
@@ -82,9 +99,13 @@ add_custom_command(TARGET tileback POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/licenses/OFL-1.1.txt
             ${TILEBACK_WEB_PAGE_DIR}/fonts/OFL.txt
     COMMAND gzip -9 -n -k -f index.html tileback-page.js tileback.js tileback.wasm tileback.data
+    COMMAND ${CMAKE_COMMAND} -DPAGE_DIR=${TILEBACK_WEB_PAGE_DIR}
+            -DSOURCE=${CMAKE_SOURCE_DIR}/web/service-worker.js -DFILES=${tileback_page_kept_arg}
+            -P ${CMAKE_SOURCE_DIR}/cmake/WebServiceWorker.cmake
     WORKING_DIRECTORY ${TILEBACK_WEB_PAGE_DIR}
     COMMENT "The page in ${TILEBACK_WEB_PAGE_DIR}, with gzip copies")
-set_property(TARGET tileback APPEND PROPERTY LINK_DEPENDS ${tileback_page_sources} ${tileback_page_licences})
+set_property(TARGET tileback APPEND PROPERTY LINK_DEPENDS ${tileback_page_sources} ${tileback_page_licences}
+             ${CMAKE_SOURCE_DIR}/web/service-worker.js ${CMAKE_SOURCE_DIR}/cmake/WebServiceWorker.cmake)
 
 enable_testing()
 include(GoogleTest)

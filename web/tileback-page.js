@@ -2,7 +2,8 @@
 // The page around the game (index.html): it hands the game its command line
 // and the ranking server's address, shows the download, turns the browser's
 // back button into the game's back key, lends the game a text box that opens
-// a phone's keyboard, and shows why a run ended if it did so badly.
+// a phone's keyboard, shows why a run ended if it did so badly, and registers
+// the service worker that keeps the page for offline play.
 // Everything else, drawing and touch included, is the game's own (tileback.js
 // and tileback.wasm, built from the same sources as the desktop game). An embedder or a test may set window.Module before this script runs;
 // its settings are kept (preMainLoop and postMainLoop, for example).
@@ -89,6 +90,15 @@
             },
         ]),
     });
+
+    // The service worker keeps the page's files, so that the game starts and
+    // plays offline after one visit; a newer build it finds is used from the
+    // next load of the page on (service-worker.js). Browsers offer it on
+    // secure origins (https, and http on the machine itself) only.
+    if ('serviceWorker' in navigator && window.isSecureContext) {
+        navigator.serviceWorker.register('service-worker.js').catch((e) =>
+            console.warn('the page cannot keep its files for offline play:', e));
+    }
 
     // The browser's back button (a phone's back gesture) is the game's back
     // key. The page keeps one history entry of its own above the one it was

@@ -357,6 +357,32 @@ function storedFile(page, mount, file) {
         [mount, file]);
 }
 
+// Plays a round from the title, as a finger does: Start, 4 tiles a path, 2
+// paths back, then the path to trace once the game plays. Resolves to the
+// result event; the page must run with --trace /trace.jsonl and a short
+// --time-limit.
+async function playRound(page) {
+    await waitForEvent(page, (e) => e.type === 'scene' && e.name === 'Title');
+    for (const [button, then] of [['Start', null], ['Chain4', 'Chain'], ['BackNum2', 'BackNum']]) {
+        // The menu slides for a while after each press.
+        await page.waitForTimeout(900);
+        const p = await menuButton(page, button);
+        await page.touchscreen.tap(p.x, p.y);
+        if (then) {
+            await waitForEvent(page, (e) => e.type === 'store' && e.key === then);
+        }
+    }
+    await waitForEvent(page, (e) => e.type === 'state' && e.state === 'Play');
+    const first = (await readTrace(page)).find((e) => e.type === 'pattern');
+    const points = [];
+    for (const tile of first.tiles) {
+        points.push(await tileCentre(page, tile));
+    }
+    await drag(page, points);
+    await waitForEvent(page, (e) => e.type === 'effect' && e.effect === 'PatternCorrect');
+    return waitForEvent(page, (e) => e.type === 'result');
+}
+
 module.exports = {
     sourceDir,
     pageDir,
@@ -375,4 +401,5 @@ module.exports = {
     tileCentre,
     drag,
     storedFile,
+    playRound,
 };
