@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/VerifyRound.h"
 
 #include "platform/files/WholeFile.h"

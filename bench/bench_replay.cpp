@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Verifying a recorded 60 s round: read, replayed headless without drawing
 // on the shipped scene data, and its score compared with the one it claims.
 #include "app/App.h"

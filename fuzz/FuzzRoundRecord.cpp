@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A round record as the game and the ranking server read it: any bytes are
 // refused with one line, or read and, for a round of at most two minutes,
 // replayed on the shipped scene data to a verdict.

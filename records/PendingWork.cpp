@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "records/PendingWork.h"
 
 #include "platform/files/FileLock.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "records/RoundArchive.h"
 
 #include "platform/files/WholeFile.h"

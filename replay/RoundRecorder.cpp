@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "replay/RoundRecorder.h"
 
 #include "platform/scene/Engine.h"

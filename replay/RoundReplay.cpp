@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "replay/RoundReplay.h"
 
 #include "platform/scene/Engine.h"

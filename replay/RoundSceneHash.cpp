@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "replay/RoundSceneHash.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/scene/TemplatePlacer.h"
 
 #include "platform/scene/ComponentRegistry.h"

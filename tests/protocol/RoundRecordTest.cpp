@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "protocol/RoundRecord.h"
 
 #include <gtest/gtest.h>

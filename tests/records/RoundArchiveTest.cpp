@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "records/RoundArchive.h"
 
 #include "protocol/RoundRecord.h"

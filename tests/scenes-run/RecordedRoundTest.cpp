@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every round the game plays leaves a record in the data directory, which
 // replays headless to the score the round ended with; a record that lies
 // about its score, or was made on other scene data, is told apart.

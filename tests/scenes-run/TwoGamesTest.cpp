@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "GameRun.h"
 
 #include "board/BackgroundPatternStore.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env node
+// SPDX-License-Identifier: MIT
 // The same game on every build: the desktop game (TILEBACK_GAME, the native
 // build's tileback) and the browser build, played headless in Chromium, play
 // the same seed with the same player on every setting of the board, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/core/ParseInt.h"
 
 #include <gtest/gtest.h>

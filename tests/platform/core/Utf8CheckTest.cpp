@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/core/Utf8Check.h"
 
 #include <gtest/gtest.h>

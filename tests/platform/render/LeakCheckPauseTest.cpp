@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/render/LeakCheckPause.h"
 
 #include "platform/render/RenderPass.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/scene/Engine.h"
 #include "platform/scene/SceneLoader.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/ui/UiEventSystem.h"
 
 #include "platform/core/Random.h"
