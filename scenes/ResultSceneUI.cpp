@@ -21,7 +21,8 @@ void ResultSceneUI::Register(platform::ComponentRegistry& registry) {
         .Field("newBestBadge", &ResultSceneUI::newBestBadge)
         .Field("watchButton", &ResultSceneUI::watchButton)
         .Method("OnClickWatchButton", &ResultSceneUI::OnClickWatchButton)
-        .Method("OnClickReturnButton", &ResultSceneUI::OnClickReturnButton);
+        .Method("OnClickReturnButton", &ResultSceneUI::OnClickReturnButton)
+        .Method("OnClickPlayAgainButton", &ResultSceneUI::OnClickPlayAgainButton);
 }
 
 void ResultSceneUI::Awake() {
@@ -87,6 +88,12 @@ void ResultSceneUI::OnClickWatchButton() {
 
 void ResultSceneUI::OnClickReturnButton() {
     fadeManager->FadeOutAndLoad(0.4f, platform::tween::Ease::InQuad, "Title");
+}
+
+void ResultSceneUI::OnClickPlayAgainButton() {
+    // The same fade as the way back; the settings stay in the store as the
+    // title wrote them, so the new round reads what the last one did.
+    fadeManager->FadeOutAndLoad(0.4f, platform::tween::Ease::InQuad, "Main");
 }
 
 } // namespace tileback

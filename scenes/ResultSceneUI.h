@@ -19,9 +19,10 @@ class FadeManager;
 // "Score") and the best score kept on this device, raising the best in the
 // local data file when the game beat it, and registers the game with the
 // online ranking (ScoreRegistrations). Built once at load, then unchanged
-// until its return button (or the back key) fades it out to the title; its
-// Watch button plays the round back from its record, and the screen is as
-// it was when the replay ends.
+// until its return button (or the back key) fades it out to the title, or
+// its play-again button fades it out to another round of the same settings;
+// its Watch button plays the round back from its record, and the screen is
+// as it was when the replay ends.
 class ResultSceneUI : public platform::Component {
 public:
     static void Register(platform::ComponentRegistry& registry);
@@ -33,6 +34,9 @@ public:
     void OnClickReturnButton();
     // Plays the round just played back, from its record.
     void OnClickWatchButton();
+    // Plays another round at once with the settings of the one just played
+    // (the store keeps "Chain" and "BackNum"): one tap from here to "Main".
+    void OnClickPlayAgainButton();
 
     FadeManager* fadeManager = nullptr;
     platform::Text* scoreText = nullptr;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "GameRun.h"
 
+#include "platform/ui/Canvas.h"
 #include "platform/ui/Text.h"
 #include "records/LocalData.h"
 #include "records/LocalStorage.h"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -92,6 +94,55 @@ TEST(ResultSceneFlow, TheBackKeyLeadsToTheTitle) {
     run.Play("0.6 key Escape\n");
     ASSERT_TRUE(
         run.RunUntil([&] { return run.Engine().scenes.Current()->Name() == "Title"; }, 2.0));
+}
+
+struct PlayAgainCase {
+    const char* chain;
+    const char* backNum;
+};
+
+class PlayAgain : public ::testing::TestWithParam<PlayAgainCase> {};
+
+TEST_P(PlayAgain, OneTapStartsARoundOfTheSameSettings) {
+    const PlayAgainCase& c = GetParam();
+    GameRun run({.scene = "Result",
+                 .sets = {{"Chain", c.chain}, {"BackNum", c.backNum}, {"Score", "42"}}});
+    run.Play("0.5 tap PlayAgainButton\n");
+    ASSERT_TRUE(run.RunUntil([&] { return run.Engine().scenes.Current()->Name() == "Main"; }, 2.0));
+    EXPECT_GE(run.Time(), 0.9 - 1e-6) << "after the 0.4 s fade-out";
+    run.Frames(1);
+    ASSERT_NE(run.Tracer(), nullptr);
+    EXPECT_EQ(run.Tracer()->Chain(), std::stoi(c.chain));
+    EXPECT_EQ(run.Tracer()->BackNum(), std::stoi(c.backNum));
+    EXPECT_EQ(run.Tracer()->patternQueue.size(), static_cast<std::size_t>(std::stoi(c.backNum)));
+    // The round goes on as any other: its opening run, then play.
+    ASSERT_TRUE(run.RunUntilState(GameState::Play));
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, PlayAgain,
+                         ::testing::Values(PlayAgainCase{"4", "2"}, PlayAgainCase{"5", "3"},
+                                           PlayAgainCase{"6", "4"}),
+                         [](const auto& param) {
+                             return std::string(param.param.chain) + "_" + param.param.backNum;
+                         });
+
+TEST(ResultSceneLayout, PlayAgainStandsBesideTheReturnButtonWithinTheScreen) {
+    GameRun run({.scene = "Result"});
+    run.Frames(1);
+    platform::LayoutCanvases(run.Engine());
+    auto corners = [&](const char* name) {
+        auto* rect = run.Engine().scenes.Find(name)->GetComponent<platform::RectTransform>();
+        return rect->ScreenCorners();
+    };
+    const auto again = corners("PlayAgainButton");
+    const auto back = corners("ReturnButton");
+    auto minX = [](const auto& c) { return std::min({c[0].x, c[1].x, c[2].x, c[3].x}); };
+    auto maxX = [](const auto& c) { return std::max({c[0].x, c[1].x, c[2].x, c[3].x}); };
+    auto minY = [](const auto& c) { return std::min({c[0].y, c[1].y, c[2].y, c[3].y}); };
+    EXPECT_LT(maxX(again), minX(back)) << "side by side, apart";
+    EXPECT_NEAR(minY(again), minY(back), 0.5f) << "on one row";
+    EXPECT_GE(minX(again), 0.0f);
+    EXPECT_LE(maxX(back), run.Engine().screenSize.x);
 }
 
 } // namespace
