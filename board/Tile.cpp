@@ -6,6 +6,9 @@
 #include "platform/scene/Engine.h"
 #include "platform/scene/GameObject.h"
 
+#include <cmath>
+#include <numbers>
+
 namespace tileback {
 
 namespace {
@@ -28,6 +31,9 @@ Tile::Tile() = default;
 void Tile::Awake() {
     spriteRenderer = Object().GetComponent<platform::SpriteRenderer>();
     lineRenderer = Object().GetComponentInChildren<platform::LineRenderer>();
+    if (platform::GameObject* ring = Object().Child("HintRing")) {
+        hintRing = ring->GetComponent<platform::SpriteRenderer>();
+    }
     if (lineRenderer) {
         lineRenderer->startWidth = kLineWidth;
         lineRenderer->endWidth = kLineWidth;
@@ -92,6 +98,50 @@ void Tile::EmitMarkEffect() {
 
 void Tile::EmitHintEffect() {
     ColorTween(kCyan, defaultColor, 0.6f, true);
+    PulseHintRing();
+}
+
+// The shake and the ring pulse are tagged with the picture and the ring, not
+// with the tile: stopping the tile's tweens (the next effect) must not leave
+// the picture off centre or a ring hanging half faded. Each ends where it
+// began, at the centre and invisible.
+void Tile::PulseHintRing() {
+    if (!hintRing) {
+        return;
+    }
+    platform::SpriteRenderer* ring = hintRing;
+    auto& tweens = GetEngine().tweens;
+    tweens.KillById(ring);
+    tweens
+        .FromTo<float>(
+            [ring](float k) {
+                const float grow = 1.0f + kRingGrowth * k;
+                ring->GetTransform().localScale = {grow, grow, 1.0f};
+                ring->color.a = 1.0f - k;
+            },
+            0.0f, 1.0f, kRingTime)
+        .SetEase(platform::tween::Ease::OutCubic)
+        .SetId(ring)
+        .SetLink(&Object());
+}
+
+void Tile::Shake() {
+    platform::SpriteRenderer* sprite = spriteRenderer;
+    if (!sprite) {
+        return;
+    }
+    auto& tweens = GetEngine().tweens;
+    tweens.KillById(sprite);
+    tweens
+        .FromTo<float>(
+            [sprite](float k) {
+                const float swing = std::sin(k * kShakeSwings * 2.0f * std::numbers::pi_v<float>);
+                sprite->offset = {kShakeReach * (1.0f - k) * swing, 0.0f};
+            },
+            0.0f, 1.0f, kShakeTime)
+        .SetEase(platform::tween::Ease::Linear)
+        .SetId(sprite)
+        .SetLink(&Object());
 }
 
 void Tile::EmitPatternCorrectEffect() {
@@ -117,6 +167,7 @@ void Tile::EmitIncorrectTouchEffect() {
         .SetId(&Object())
         .SetLink(&Object())
         .OnComplete([this] { CompleteEffect(); });
+    Shake();
 }
 
 } // namespace tileback

@@ -33,11 +33,15 @@ public:
 
     // Green fading to the resting colour over 1 s, then the line is erased.
     void EmitMarkEffect();
-    // Cyan fading to the resting colour over 0.6 s alongside any running effect.
+    // Cyan fading to the resting colour over 0.6 s alongside any running
+    // effect; a tile with a hint ring also pulses the ring outward around it,
+    // so a hint reads as an outline and not only as a fill.
     void EmitHintEffect();
     // White to cyan with a bounce of scale; the tile stays cyan with its line.
     void EmitCorrectTouchEffect();
-    // Erases the line, flashes bright red-white and shrinks from 1.3 to 1.
+    // Erases the line, flashes bright red-white and shrinks from 1.3 to 1;
+    // the picture shakes from side to side meanwhile (the object and its hit
+    // area stay put, so the judging of later touches is unchanged).
     void EmitIncorrectTouchEffect();
     // Cyan fading to the resting colour over 0.4 s, then the line is erased.
     void EmitPatternCorrectEffect();
@@ -50,9 +54,19 @@ public:
     int tileId = 0;
     platform::SpriteRenderer* spriteRenderer = nullptr;
     platform::LineRenderer* lineRenderer = nullptr;
+    // The sprite of the child "HintRing", when the tile has one (the game
+    // board's tiles do, the background's do not).
+    platform::SpriteRenderer* hintRing = nullptr;
     platform::Color defaultColor{0.2f, 0.2f, 0.2f, 1.0f};
 
     static constexpr float kLineWidth = 0.13f;
+    // The wrong-touch shake: its length, its swings and how far the first one reaches.
+    static constexpr float kShakeTime = 0.36f;
+    static constexpr float kShakeSwings = 4.0f;
+    static constexpr float kShakeReach = 0.12f;
+    // The hint ring's pulse: it grows from the tile's edge and fades.
+    static constexpr float kRingTime = 0.6f;
+    static constexpr float kRingGrowth = 0.25f;
 
 private:
     void UpdateColor(platform::Color color);
@@ -60,6 +74,8 @@ private:
     void EraseLine();
     void CompleteEffect();
     void StopTweens();
+    void Shake();
+    void PulseHintRing();
     platform::tween::Tween ColorTween(platform::Color from, platform::Color to, float duration,
                                       bool completes);
 };

@@ -8,6 +8,7 @@
 #include "platform/scene/GameObject.h"
 #include "play/GameController.h"
 #include "play/ScoreManager.h"
+#include "rules/ScoreRules.h"
 #include "store/Storage.h"
 
 #include <algorithm>
@@ -240,6 +241,7 @@ void PatternTracer::StartHintLoop() {
     hintLoop_ = engine.scheduler.StartPaced(kHintWait, [this](std::int64_t) {
         if (!patternQueue.empty()) {
             StartTrace(kShowTime, patternQueue.front(), false, TileEffect::Hint);
+            onHintShown.OnNext(TraceOrder(patternQueue.front()));
         }
         return true;
     });
@@ -261,6 +263,7 @@ void PatternTracer::OnWrongTouch(int id) {
     }
     scoreManager->IncorrectTouch();
     Emit(*tiles[id], TileEffect::IncorrectTouch);
+    onWrongTouch.OnNext(id);
 }
 
 void PatternTracer::OnCompletion(int id) {
@@ -271,6 +274,7 @@ void PatternTracer::OnCompletion(int id) {
     std::vector<int> ids = std::move(group_);
     group_.clear();
     scoreManager->CorrectPattern();
+    onPatternBonus.OnNext(ScoreRules::PatternBonus(chain_, backNum_));
     patternQueue.pop_front();
     patternCache.pop_front();
     StartTrace(0.0, Pattern(ids.begin(), ids.end()), true, TileEffect::PatternCorrect);

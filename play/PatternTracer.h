@@ -6,6 +6,7 @@
 #include "platform/core/Disposable.h"
 #include "platform/core/Event.h"
 #include "platform/rx/Observable.h"
+#include "platform/rx/Subject.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/ComponentRegistry.h"
 
@@ -52,6 +53,12 @@ public:
     int BackNum() const { return backNum_; }
 
     platform::Event PriorNRunEnded;
+    // What the player is told besides the tiles' own effects, raised as the
+    // judging decides it: a wrong touch (its tile), a completed pattern (the
+    // bonus it earned), a hint showing (the tiles it shows, expected first).
+    platform::rx::Subject<int> onWrongTouch;
+    platform::rx::Subject<float> onPatternBonus;
+    platform::rx::Subject<std::vector<int>> onHintShown;
     ScoreManager* scoreManager = nullptr;
     GameController* gameController = nullptr;
     // The board whose tiles are traced; tile i is its "Tile i".

@@ -5,6 +5,7 @@
 #include "effects/EffectComponents.h"
 #include "store/Storage.h"
 
+#include "play/FeedbackCues.h"
 #include "play/GameController.h"
 #include "play/GameInfoText.h"
 #include "play/MainSceneUI.h"
@@ -25,6 +26,7 @@ void RegisterPlayComponents(platform::ComponentRegistry& registry) {
     ScoreLabel::Register(registry);
     GameInfoText::Register(registry);
     MainSceneUI::Register(registry);
+    FeedbackCues::Register(registry);
 }
 
 void RegisterRoundComponents(platform::ComponentRegistry& registry) {

@@ -24,10 +24,12 @@ void DrawSprite(const WorldDrawable& drawable, DrawBatch& batch, const WorldView
     batch.UseShape(self.shape);
     const Vec2 size = self.size;
     const Vec2 half{size.x * 0.5f, size.y * 0.5f};
+    const Vec2 offset = self.offset;
     auto map = [&](const Vec2* uv, Vec2* pixels, int count) {
         Vec3 points[16];
         for (int k = 0; k < count; ++k) {
-            points[k] = {-half.x + uv[k].x * size.x, half.y - uv[k].y * size.y, 0.0f};
+            points[k] = {offset.x - half.x + uv[k].x * size.x, offset.y + half.y - uv[k].y * size.y,
+                         0.0f};
         }
         t.TransformPoints(points, static_cast<std::size_t>(count));
         for (int k = 0; k < count; ++k) {

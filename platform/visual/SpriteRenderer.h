@@ -22,6 +22,10 @@ public:
     Color tint{1.0f, 1.0f, 1.0f, 1.0f};
     Shape shape = Shape::Square;
     Vec2 size{1.0f, 1.0f};
+    // Where the picture's centre sits, in its object's local units: it moves
+    // the picture alone, never the object, its children or its hit area (a
+    // tile that shakes is still judged where it stands).
+    Vec2 offset{0.0f, 0.0f};
     int order = 0;
 
     void SetShapeName(const std::string& name);

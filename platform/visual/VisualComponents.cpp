@@ -17,6 +17,7 @@ void RegisterVisualComponents(ComponentRegistry& registry) {
         .Field("tint", &SpriteRenderer::tint)
         .Property("shape", &SpriteRenderer::SetShapeName)
         .Field("size", &SpriteRenderer::size)
+        .Field("offset", &SpriteRenderer::offset)
         .Field("order", &SpriteRenderer::order);
     registry.Register<LineRenderer>("LineRenderer")
         .Property("positions", &LineRenderer::SetPositions)

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace tileback {
 namespace {
 
@@ -132,6 +135,66 @@ TEST_F(TileFixture, AHintDuringAMarkRunsAlongsideAndBothEndAtRest) {
     EXPECT_EQ(LineLength(), 0.0f) << "the hint's end erased the line";
     Seconds(0.2);
     ExpectColor(sprite->color, kRest);
+}
+
+// What follows a wrong touch's effect on the tile, by the next effect started
+// halfway through its shake (none: the shake runs out alone).
+struct ShakeCase {
+    const char* name;
+    void (Tile::*interrupt)();
+};
+
+class TileShake : public TileFixture, public ::testing::WithParamInterface<ShakeCase> {};
+
+TEST_P(TileShake, AWrongTouchShakesThePictureAloneAndItEndsCentred) {
+    const Vec3 place = tile->GetTransform().localPosition;
+    tile->EmitIncorrectTouchEffect();
+    float reach = 0.0f;
+    for (int frame = 0; frame < 60; ++frame) {
+        if (frame == 10 && GetParam().interrupt) {
+            (tile->*GetParam().interrupt)();
+        }
+        platform::testing::RunFrame(engine);
+        reach = std::max(reach, std::abs(sprite->offset.x));
+        EXPECT_EQ(sprite->offset.y, 0.0f);
+        // The object, and with it the hit area the judging uses, stays put.
+        EXPECT_EQ(tile->GetTransform().localPosition, place);
+    }
+    EXPECT_GT(reach, Tile::kShakeReach * 0.5f) << "a shake that can be seen";
+    EXPECT_LE(reach, Tile::kShakeReach);
+    EXPECT_EQ(sprite->offset.x, 0.0f) << "back in the centre";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Interrupts, TileShake,
+    ::testing::Values(ShakeCase{"Alone", nullptr}, ShakeCase{"ThenMark", &Tile::EmitMarkEffect},
+                      ShakeCase{"ThenCorrect", &Tile::EmitCorrectTouchEffect},
+                      ShakeCase{"ThenWrongAgain", &Tile::EmitIncorrectTouchEffect}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST(TileHintRing, AHintPulsesTheRingOutwardAndLeavesItInvisible) {
+    platform::Engine engine;
+    auto& object = engine.scenes.CreateObject("Tile 0");
+    object.AddComponent<platform::SpriteRenderer>();
+    auto* ring =
+        engine.scenes.CreateObject("HintRing", &object).AddComponent<platform::SpriteRenderer>();
+    ring->color = {0.5f, 1, 1, 0};
+    Tile* tile = object.AddComponent<Tile>();
+    ASSERT_EQ(tile->hintRing, ring);
+    EXPECT_FALSE(ring->Shows()) << "unseen until a hint";
+    tile->EmitHintEffect();
+    platform::testing::RunFrame(engine);
+    platform::testing::RunFrame(engine);
+    EXPECT_GT(ring->color.a, 0.8f);
+    const float early = ring->GetTransform().localScale.x;
+    platform::testing::RunSeconds(engine, 0.3);
+    EXPECT_GT(ring->GetTransform().localScale.x, early) << "it grows outward";
+    EXPECT_GT(ring->color.a, 0.0f);
+    // The tile's next effect stops the tile's tweens, never the ring's pulse.
+    tile->EmitMarkEffect();
+    platform::testing::RunSeconds(engine, 0.4);
+    EXPECT_EQ(ring->color.a, 0.0f);
+    EXPECT_FALSE(ring->Shows());
 }
 
 } // namespace
