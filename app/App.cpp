@@ -144,7 +144,7 @@ void App::PlayScript(Script script) {
     }
     script_ = std::move(script);
     scriptNext_ = 0;
-    scriptStart_ = engine_->clock.Time();
+    scriptStart_ = RunTime();
 }
 
 void App::Start() {
@@ -241,8 +241,10 @@ void App::GatherWindowEvents() {
         const bool pointer = e.kind == platform::InputEvent::Kind::PointerDown ||
                              e.kind == platform::InputEvent::Kind::PointerMove ||
                              e.kind == platform::InputEvent::Kind::PointerUp;
-        // A replay plays its own pointers: the window's would change its round.
-        if (pointer && (options_.replay || watch_)) {
+        const bool focus = e.kind == platform::InputEvent::Kind::FocusLost ||
+                           e.kind == platform::InputEvent::Kind::FocusGained;
+        // A replay plays its own pointers and pauses: the window's would change its round.
+        if ((pointer || focus) && (options_.replay || watch_)) {
             continue;
         }
         if (watch_) {
@@ -259,8 +261,12 @@ void App::GatherWindowEvents() {
     }
 }
 
+double App::RunTime() const {
+    return engine_->clock.Time() + engine_->hold.HeldSeconds();
+}
+
 void App::FeedScript() {
-    const double now = engine_->clock.Time();
+    const double now = RunTime();
     while (scriptNext_ < script_.events.size() &&
            scriptStart_ + script_.events[scriptNext_].time <= now + kEpsilon) {
         const ScriptEvent& e = script_.events[scriptNext_];
@@ -287,7 +293,7 @@ platform::Vec2 App::TapPoint(const ScriptEvent& e) {
     platform::GameObject* object = engine_->scenes.Find(e.tapName);
     if (!object || !object->ActiveInHierarchy()) {
         throw fault("no active object \"" + e.tapName + "\" at " +
-                    std::to_string(engine_->clock.Time()) + " s");
+                    std::to_string(RunTime()) + " s");
     }
     if (auto* rect = object->GetComponent<platform::RectTransform>();
         rect && platform::CanvasOf(*object)) {
@@ -386,7 +392,7 @@ void App::Draw() {
     if (!renderer_) {
         return;
     }
-    const double now = engine_->clock.Time();
+    const double now = RunTime();
     bool due = false;
     for (std::size_t i = 0; i < options_.screenshots.size(); ++i) {
         due = due || (!screenshotsTaken_[i] && options_.screenshots[i].at <= now + kEpsilon);
@@ -420,10 +426,11 @@ platform::Picture App::Screenshot() {
 
 bool App::LimitReached() const {
     const auto& clock = engine_->clock;
-    if (options_.frames && clock.FrameCount() >= *options_.frames) {
+    const auto frames = clock.FrameCount() + static_cast<std::int64_t>(engine_->hold.HeldSteps());
+    if (options_.frames && frames >= *options_.frames) {
         return true;
     }
-    if (options_.seconds && clock.Time() + kEpsilon >= *options_.seconds) {
+    if (options_.seconds && RunTime() + kEpsilon >= *options_.seconds) {
         return true;
     }
     if (options_.headless && !options_.frames && !options_.seconds &&

@@ -94,6 +94,8 @@ public:
     platform::Engine& ShownEngine();
 
 private:
+    // The run's time: game time, and the time the game stood paused.
+    double RunTime() const;
     void GatherWindowEvents();
     void FeedScript();
     // Where a due "tap NAME" presses; throws AppError when NAME cannot be tapped now.

@@ -77,7 +77,7 @@ Script ParseScript(const std::string& text, const std::string& origin) {
         std::string verb;
         if (!(words >> verb)) {
             fail("expected an event after the time (down, move, up, tap, key, keydown, keyup, "
-                 "text, compose, wheel)");
+                 "text, compose, wheel, focus)");
         }
         // The rest of the line after one space, for texts and key names.
         auto rest = [&]() {
@@ -182,13 +182,21 @@ Script ParseScript(const std::string& text, const std::string& origin) {
             }
             ev.event.pointer = platform::Input::kMouse;
             script.events.push_back(ev);
+        } else if (verb == "focus") {
+            const std::string how = rest();
+            if (how != "out" && how != "in") {
+                fail("focus: expected \"out\" (the window loses the focus or is hidden) or "
+                     "\"in\"");
+            }
+            ev.event.kind = how == "out" ? Kind::FocusLost : Kind::FocusGained;
+            script.events.push_back(ev);
         } else if (verb == "compose") {
             ev.event.kind = Kind::Composition;
             ev.event.text = rest();
             script.events.push_back(ev);
         } else {
             fail("unknown event \"" + verb +
-                 "\" (down, move, up, tap, key, keydown, keyup, text, compose, wheel)");
+                 "\" (down, move, up, tap, key, keydown, keyup, text, compose, wheel, focus)");
         }
     }
     return script;

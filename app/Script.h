@@ -33,6 +33,7 @@ struct ScriptEvent {
 //     1.10 compose なま       the IME composition in progress ("compose" alone ends it)
 //     1.30 wheel -1           the mouse wheel turns a notch toward the player
 //     2.00 tap Start          the mouse clicks the centre of the active object "Start"
+//     3.00 focus out          the window loses the focus or is hidden ("focus in": back)
 struct Script {
     std::vector<ScriptEvent> events;
     // Where the script came from, for messages ("clicks.txt").

@@ -10,6 +10,7 @@
 #include "play/GameInfoText.h"
 #include "play/MainSceneUI.h"
 #include "play/PatternTracer.h"
+#include "play/RoundPause.h"
 #include "play/ScoreLabel.h"
 #include "play/ScoreManager.h"
 #include "play/SliderUIController.h"
@@ -27,6 +28,7 @@ void RegisterPlayComponents(platform::ComponentRegistry& registry) {
     GameInfoText::Register(registry);
     MainSceneUI::Register(registry);
     FeedbackCues::Register(registry);
+    RoundPause::Register(registry);
 }
 
 void RegisterRoundComponents(platform::ComponentRegistry& registry) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "protocol/RoundRecord.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -138,7 +139,10 @@ std::int32_t RoundRecord::ToGrid(float scene) {
 std::string RoundRecord::Encode() const {
     Writer w;
     w.Bytes().append(kMagic);
-    w.Byte(kVersion);
+    const bool focus = std::any_of(events.begin(), events.end(), [](const Event& e) {
+        return e.kind == Kind::KeyDown && (e.key == kFocusOut || e.key == kFocusIn);
+    });
+    w.Byte(focus ? kVersion : kFirstVersion);
     w.Text(buildId.substr(0, 255));
     w.Fixed(sceneHash, 8);
     w.Fixed(seed, 8);
@@ -207,9 +211,9 @@ RoundRecordRead RoundRecord::Decode(std::string_view bytes) {
     }
     Reader r(bytes.substr(kMagic.size()));
     const std::uint8_t version = r.Byte();
-    if (r.Ok() && version != kVersion) {
+    if (r.Ok() && (version < kFirstVersion || version > kVersion)) {
         return fail("a record of version " + std::to_string(version) + ", this game reads " +
-                    std::to_string(kVersion));
+                    std::to_string(kFirstVersion) + " to " + std::to_string(kVersion));
     }
     RoundRecord rec;
     rec.buildId = r.Text();
@@ -279,9 +283,13 @@ RoundRecordRead RoundRecord::Decode(std::string_view bytes) {
             } else {
                 e.pointer = 0;
                 const std::uint64_t key = r.Varint();
-                if (key != kEscape) {
+                const bool focus = key == kFocusOut || key == kFocusIn;
+                if (key != kEscape && !(focus && version >= 2)) {
                     return fail("event " + std::to_string(i + 1) + ": unknown key " +
                                 std::to_string(key));
+                }
+                if (focus && e.kind != Kind::KeyDown) {
+                    return fail("event " + std::to_string(i + 1) + ": a focus change let go");
                 }
                 e.key = static_cast<std::uint32_t>(key);
             }

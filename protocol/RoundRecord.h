@@ -17,7 +17,7 @@ namespace tileback::protocol {
 // endian; "varint" is 7 bits a byte, low first; "zigzag" maps 0, -1, 1, -2 to
 // 0, 1, 2, 3):
 //
-//   "TBRR", version (1 byte, 1), build id (1 byte length, then its bytes),
+//   "TBRR", version (1 byte: 1, or 2 when it holds focus changes), build id (1 byte length, then its bytes),
 //   scene hash (8), seed (8), chain (1), back number (1), time limit in
 //   seconds (4, an IEEE float), claimed score (4, signed), steps (4), the step's length and the
 //   game time the round began at (8 each, IEEE doubles), the frame it began
@@ -31,7 +31,8 @@ namespace tileback::protocol {
 //   long event  1kkkpppp, varint steps since the previous event, then for a
 //               press the position (zigzag varints), for a move or a release
 //               the change from the pointer's last position (zigzag
-//               varints), for a key its code (varint). k: 0 press, 1 press
+//               varints), for a key its code (varint: 0 Escape; from
+//               version 2, 1 focus out and 2 focus in, key downs only). k: 0 press, 1 press
 //               the UI took (the world never sees that pointer), 2 move,
 //               3 release, 4 key down, 5 key up. p: the pointer, 15 the
 //               mouse, 0-9 a finger: the lowest number no finger down holds
@@ -41,7 +42,12 @@ namespace tileback::protocol {
 // what the game judges a live round's pointers at, so a replay at another
 // screen size judges the same points.
 struct RoundRecord {
-    static constexpr std::uint8_t kVersion = 1;
+    // The newest version, written when a record needs it (a paused round):
+    // a record without focus changes is still written as version 1, byte for
+    // byte as before, so readers of version 1 keep reading it; this reader
+    // reads both.
+    static constexpr std::uint8_t kVersion = 2;
+    static constexpr std::uint8_t kFirstVersion = 1;
     // Grid units a scene unit.
     static constexpr int kGrid = 64;
     // The mouse's pointer number; fingers are 0 to kMaxFingers - 1, each
@@ -56,6 +62,10 @@ struct RoundRecord {
     static constexpr int kMaxEventsPerStep = 32;
     // Key codes.
     static constexpr std::uint32_t kEscape = 0;
+    // Version 2: the window lost the focus or was hidden (the round paused),
+    // and got it back; each a key down, never a key up.
+    static constexpr std::uint32_t kFocusOut = 1;
+    static constexpr std::uint32_t kFocusIn = 2;
 
     struct Event {
         enum class Kind : std::uint8_t { Press, PressTakenByUi, Move, Release, KeyDown, KeyUp };

@@ -66,6 +66,7 @@ void RoundRecorder::Begin(std::uint64_t seed, std::uint64_t sceneHash) {
     record_.screenWidth = static_cast<std::uint16_t>(engine.screenSize.x);
     record_.screenHeight = static_cast<std::uint16_t>(engine.screenSize.y);
     firstStep_ = sim_.Steps();
+    focused_ = engine.input.Focused();
     recording_ = true;
     ended_ = false;
     endListener_.Dispose();
@@ -125,6 +126,16 @@ void RoundRecorder::Observe(std::uint64_t step, const std::vector<platform::Inpu
                 r.kind = e.kind == Kind::PointerMove ? Record::Event::Kind::Move
                                                      : Record::Event::Kind::Release;
             }
+        } else if (e.kind == Kind::FocusLost || e.kind == Kind::FocusGained) {
+            // A change of the focus pauses or resumes the round; one to what
+            // it already was changes nothing.
+            const bool focused = e.kind == Kind::FocusGained;
+            if (focused == focused_) {
+                continue;
+            }
+            focused_ = focused;
+            r.kind = Record::Event::Kind::KeyDown;
+            r.key = focused ? Record::kFocusIn : Record::kFocusOut;
         } else if ((e.kind == Kind::KeyDown || e.kind == Kind::KeyUp) && e.text == "Escape") {
             r.kind = e.kind == Kind::KeyDown ? Record::Event::Kind::KeyDown
                                              : Record::Event::Kind::KeyUp;

@@ -21,7 +21,8 @@ namespace tileback {
 
 // Records the rounds a Simulation plays. The game calls Begin() as scene
 // "Main" is loaded (with the seed the round was given); from then on every
-// pointer event and Escape key that comes to a step is written down with
+// pointer event, Escape key and change of the window's focus (which pauses
+// the round) that comes to a step is written down with
 // its step, its pointer's number and its scene point, and whether the UI
 // took the press, until the game controller ends the round: TakeFinished()
 // then hands the record over. Also makes the simulation judge every pointer
@@ -56,6 +57,8 @@ private:
     std::string buildId_;
     bool recording_ = false;
     bool ended_ = false;
+    // The window's focus as the round's record last had it.
+    bool focused_ = true;
     std::uint64_t firstStep_ = 0;
     protocol::RoundRecord record_;
     std::optional<protocol::RoundRecord> finished_;

@@ -71,6 +71,12 @@ void RoundReplayer::Feed(std::uint32_t step) {
             break;
         case K::KeyDown:
         case K::KeyUp:
+            if (r.key == Record::kFocusOut || r.key == Record::kFocusIn) {
+                e.kind = r.key == Record::kFocusOut ? platform::InputEvent::Kind::FocusLost
+                                                    : platform::InputEvent::Kind::FocusGained;
+                sim_.Push(std::move(e));
+                continue;
+            }
             e.kind = r.kind == K::KeyDown ? platform::InputEvent::Kind::KeyDown
                                           : platform::InputEvent::Kind::KeyUp;
             e.text = "Escape";

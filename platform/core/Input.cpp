@@ -32,6 +32,8 @@ void Input::BeginFrame() {
     }
     Reindex();
     pressed_.clear();
+    focusLost_ = false;
+    focusGained_ = false;
     text_.clear();
     mouseDownThisFrame_ = false;
     wheel_ = 0.0f;

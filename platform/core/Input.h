@@ -51,6 +51,11 @@ public:
     const std::string& Composition() const { return composition_; }
     // How far the mouse wheel turned this frame, in notches; positive scrolls up.
     float WheelDelta() const { return wheel_; }
+    // Whether the window has the focus and is shown, and whether that
+    // changed this frame (a change to what it already was is none).
+    bool Focused() const { return focused_; }
+    bool FocusLost() const { return focusLost_; }
+    bool FocusGained() const { return focusGained_; }
 
     // --- Writers, used by the window and the script player ---
 
@@ -69,6 +74,12 @@ public:
     void Text(const std::string& utf8) { text_ += utf8; }
     void SetComposition(const std::string& utf8) { composition_ = utf8; }
     void Wheel(float notches) { wheel_ += notches; }
+    void SetFocused(bool focused) {
+        if (focused != focused_) {
+            focused_ = focused;
+            (focused ? focusGained_ : focusLost_) = true;
+        }
+    }
 
 private:
     Pointer* FindPointer(std::int64_t id);
@@ -88,6 +99,9 @@ private:
     bool mouseDownThisFrame_ = false;
     bool mouseHeld_ = false;
     bool mouseSeen_ = false;
+    bool focused_ = true;
+    bool focusLost_ = false;
+    bool focusGained_ = false;
 };
 
 } // namespace platform

@@ -46,8 +46,26 @@ SdlInput::WindowRequests SdlInput::Poll(InputQueue& queue, Vec2 ratio, Vec2 scre
             requests.quit = true;
             break;
         case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+            switch (e.window.event) {
+            case SDL_WINDOWEVENT_CLOSE:
                 requests.quit = true;
+                break;
+            // Another window, a hidden page or a minimised game: the player
+            // has gone (in a browser SDL reports a hidden page so).
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+            case SDL_WINDOWEVENT_HIDDEN:
+            case SDL_WINDOWEVENT_MINIMIZED:
+                ev.kind = Kind::FocusLost;
+                queue.Push(ev);
+                break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+            case SDL_WINDOWEVENT_SHOWN:
+            case SDL_WINDOWEVENT_RESTORED:
+                ev.kind = Kind::FocusGained;
+                queue.Push(ev);
+                break;
+            default:
+                break;
             }
             break;
         case SDL_KEYDOWN:

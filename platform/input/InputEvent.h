@@ -13,7 +13,20 @@ namespace platform {
 // is applied to the frame's Input. Pointer ids are Input::kMouse for the mouse
 // and small non-negative numbers for fingers.
 struct InputEvent {
-    enum class Kind { PointerDown, PointerMove, PointerUp, KeyDown, KeyUp, Text, Composition, Wheel };
+    enum class Kind {
+        PointerDown,
+        PointerMove,
+        PointerUp,
+        KeyDown,
+        KeyUp,
+        Text,
+        Composition,
+        Wheel,
+        // The window lost the focus or was hidden (a phone call, another
+        // tab), and got it back.
+        FocusLost,
+        FocusGained
+    };
 
     Kind kind = Kind::PointerMove;
     std::int64_t pointer = 0;

@@ -12,6 +12,8 @@ void InputQueue::Apply(Input& input) {
     std::unordered_set<std::int64_t> released;
     std::unordered_set<std::string> keysDown;
     std::unordered_set<std::string> keysUp;
+    // A focus lost and got back in one step are seen in two, as a press and its release are.
+    bool focusChanged = false;
     auto has = [](const auto& set, const auto& value) { return set.contains(value); };
     while (!queue_.empty()) {
         const InputEvent& e = queue_.front();
@@ -71,6 +73,14 @@ void InputQueue::Apply(Input& input) {
             break;
         case InputEvent::Kind::Wheel:
             input.Wheel(e.position.y);
+            break;
+        case InputEvent::Kind::FocusLost:
+        case InputEvent::Kind::FocusGained:
+            if (focusChanged) {
+                return;
+            }
+            focusChanged = true;
+            input.SetFocused(e.kind == InputEvent::Kind::FocusGained);
             break;
         }
         queue_.pop_front();

@@ -3,6 +3,7 @@
 
 #include "platform/core/FrameClock.h"
 #include "platform/core/Input.h"
+#include "platform/core/LogicHold.h"
 #include "platform/core/Random.h"
 #include "platform/core/Routine.h"
 #include "platform/core/Scheduler.h"
@@ -42,6 +43,9 @@ public:
     RoutineRunner routines{clock};
     rx::UpdateTicker updateTicker;
     Input input;
+    // Holds the logic still while a round is paused (the simulation's step
+    // loop consults it).
+    LogicHold hold;
     Trace trace{clock};
     ComponentRegistry registry;
     SceneLoader loader;

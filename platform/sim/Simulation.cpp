@@ -38,7 +38,14 @@ Simulation::~Simulation() {
 
 void Simulation::Step(double dt, const StepHooks& hooks) {
     ++steps_;
-    engine_->clock.Advance(dt);
+    // A held step leaves the game clock where it stands: nothing that counts
+    // game time sees it.
+    const bool held = engine_->hold.Held();
+    if (held) {
+        engine_->hold.BeginHeldStep(dt);
+    } else {
+        engine_->clock.Advance(dt);
+    }
     engine_->input.BeginFrame();
     if (hooks.gatherInput) {
         hooks.gatherInput();
@@ -55,6 +62,19 @@ void Simulation::Step(double dt, const StepHooks& hooks) {
     }
     queue_.Apply(engine_->input);
     seen_ = queue_.Size();
+    if (held) {
+        engine_->hold.RunHolder(dt);
+        if (observer_) {
+            observer_(steps_, arrived_);
+        }
+        if (hooks.beforeLogic) {
+            hooks.beforeLogic();
+        }
+        if (afterStep_) {
+            afterStep_();
+        }
+        return;
+    }
     ui_->Process();
     if (observer_) {
         observer_(steps_, arrived_);

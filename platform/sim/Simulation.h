@@ -20,7 +20,9 @@ namespace platform {
 // the world's pointer dispatch that input reaches, stepped in the order of
 // the frame loop: the clock; input (the events queued for this step, then
 // the UI's events, then pointer-enter on world hit areas); the engine's
-// logic (timers, components, tweens, routines, destroys and loads). The
+// logic (timers, components, tweens, routines, destroys and loads). While
+// the engine's LogicHold holds, a step gathers and applies input and runs
+// the holder instead of the clock, the UI, the world and the logic. The
 // game's App drives one and draws it; a headless run, a test or a replay
 // drives one alone, with no drawing, fonts or network linked.
 class Simulation {

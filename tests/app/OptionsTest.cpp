@@ -93,8 +93,10 @@ TEST(ScriptTest, ReadsPointersKeysAndText) {
                                  "0.60 up 1\n"
                                  "1.0 key Escape\n"
                                  "1.1 compose なま\n"
-                                 "1.2 text 名前 です\n");
-    ASSERT_EQ(s.events.size(), 7u);  // "key" is a press and a release
+                                 "1.2 text 名前 です\n"
+                                 "1.3 focus out\n"
+                                 "1.4 focus in\n");
+    ASSERT_EQ(s.events.size(), 9u);  // "key" is a press and a release
     using K = platform::InputEvent::Kind;
     EXPECT_EQ(s.events[0].event.kind, K::PointerDown);
     EXPECT_EQ(s.events[0].event.pointer, 1);
@@ -105,6 +107,8 @@ TEST(ScriptTest, ReadsPointersKeysAndText) {
     EXPECT_EQ(s.events[4].event.kind, K::KeyUp);
     EXPECT_EQ(s.events[6].event.text, "名前 です");
     EXPECT_DOUBLE_EQ(s.events[6].time, 1.2);
+    EXPECT_EQ(s.events[7].event.kind, K::FocusLost);
+    EXPECT_EQ(s.events[8].event.kind, K::FocusGained);
 }
 
 TEST(ScriptTest, AMalformedLineNamesItsNumberAndTheFault) {
@@ -115,7 +119,8 @@ TEST(ScriptTest, AMalformedLineNamesItsNumberAndTheFault) {
     const Case cases[] = {
         {"soon down 1 2 3", "t.txt:1: expected a time in seconds first, got \"soon\""},
         {"0.1 down 1 2 3\n0.05 up 1", "t.txt:2: time 0.05 is before the line above"},
-        {"0.1 tip 1 2 3", "t.txt:1: unknown event \"tip\" (down, move, up, tap, key, keydown, keyup, text, compose, wheel)"},
+        {"0.1 tip 1 2 3", "t.txt:1: unknown event \"tip\" (down, move, up, tap, key, keydown, keyup, text, compose, wheel, focus)"},
+        {"0.1 focus away", "t.txt:1: focus: expected \"out\" (the window loses the focus or is hidden) or \"in\""},
         {"0.1 tap", "t.txt:1: tap: expected the name of an object to tap"},
         {"0.1 down thumb 2 3", "t.txt:1: down: expected a finger number (0 or more) or \"mouse\", got \"thumb\""},
         {"# x\n0.1 move 1 2", "t.txt:2: move: expected pixel coordinates X Y, got \"2\""},

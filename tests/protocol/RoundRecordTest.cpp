@@ -104,7 +104,7 @@ TEST(RoundRecord, ABadRecordIsRefusedWithOneLineSayingWhy) {
         std::string says;
     };
     std::string version = bytes;
-    version[4] = 2;
+    version[4] = 3;
     std::string pointer = bytes;
     pointer[header] = static_cast<char>(0x80 | 12);  // a press of pointer 12
     const std::vector<Case> cases = {
@@ -113,7 +113,7 @@ TEST(RoundRecord, ABadRecordIsRefusedWithOneLineSayingWhy) {
         {"truncated header", bytes.substr(0, 20), "truncated in its header"},
         {"truncated events", bytes.substr(0, bytes.size() - 1), "truncated at event 3"},
         {"bytes after", bytes + "x", "bytes after its last event"},
-        {"version", version, "version 2"},
+        {"version", version, "version 3"},
         {"too large", std::string(RoundRecord::kMaxBytes + 1, 'T'), "larger than 65536 bytes"},
         {"pointer", pointer, "pointer 12 is out of range"},
         {"far away", changed([](RoundRecord& r) { r.events[0].x = RoundRecord::kMaxCoordinate + 1; }),
@@ -140,6 +140,44 @@ TEST(RoundRecord, ABadRecordIsRefusedWithOneLineSayingWhy) {
         EXPECT_FALSE(read.record) << c.name;
         EXPECT_NE(read.error.find(c.says), std::string::npos) << c.name << ": " << read.error;
         EXPECT_EQ(read.error.find('\n'), std::string::npos) << c.name;
+    }
+}
+
+// Focus changes (a paused round) need version 2; a record without them is
+// written as version 1, byte for byte, so readers of version 1 read it.
+TEST(RoundRecordVersions, FocusChangesAreVersionTwoAndOnlyThere) {
+    RoundRecord r;
+    r.buildId = "tileback test";
+    r.timeLimit = 60.0f;
+    r.steps = 10;
+    r.events = {Event{2, Kind::KeyDown, 0, 0, 0, RoundRecord::kEscape}};
+    const std::string plain = r.Encode();
+    EXPECT_EQ(plain[4], 1);
+    r.events.push_back(Event{3, Kind::KeyDown, 0, 0, 0, RoundRecord::kFocusOut});
+    r.events.push_back(Event{9, Kind::KeyDown, 0, 0, 0, RoundRecord::kFocusIn});
+    const std::string paused = r.Encode();
+    EXPECT_EQ(paused[4], 2);
+    const RoundRecordRead read = RoundRecord::Decode(paused);
+    ASSERT_TRUE(read.record) << read.error;
+    EXPECT_EQ(*read.record, r);
+
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* says;
+    };
+    std::string asFirst = paused;
+    asFirst[4] = 1;
+    RoundRecord letGo = r;
+    letGo.events[1].kind = Kind::KeyUp;
+    const std::vector<Case> cases = {
+        {"a focus change in version 1", asFirst, "unknown key 1"},
+        {"a focus change let go", letGo.Encode(), "a focus change let go"},
+    };
+    for (const Case& c : cases) {
+        const RoundRecordRead bad = RoundRecord::Decode(c.bytes);
+        EXPECT_FALSE(bad.record) << c.name;
+        EXPECT_NE(bad.error.find(c.says), std::string::npos) << c.name << ": " << bad.error;
     }
 }
 
