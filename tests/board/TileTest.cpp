@@ -139,10 +139,28 @@ TEST_F(TileFixture, AHintDuringAMarkRunsAlongsideAndBothEndAtRest) {
 
 // What follows a wrong touch's effect on the tile, by the next effect started
 // halfway through its shake (none: the shake runs out alone).
+enum class Next { None, Mark, Correct, WrongAgain };
+
 struct ShakeCase {
     const char* name;
-    void (Tile::*interrupt)();
+    Next next;
 };
+
+void Start(Tile& tile, Next next) {
+    switch (next) {
+    case Next::None:
+        break;
+    case Next::Mark:
+        tile.EmitMarkEffect();
+        break;
+    case Next::Correct:
+        tile.EmitCorrectTouchEffect();
+        break;
+    case Next::WrongAgain:
+        tile.EmitIncorrectTouchEffect();
+        break;
+    }
+}
 
 class TileShake : public TileFixture, public ::testing::WithParamInterface<ShakeCase> {};
 
@@ -151,8 +169,8 @@ TEST_P(TileShake, AWrongTouchShakesThePictureAloneAndItEndsCentred) {
     tile->EmitIncorrectTouchEffect();
     float reach = 0.0f;
     for (int frame = 0; frame < 60; ++frame) {
-        if (frame == 10 && GetParam().interrupt) {
-            (tile->*GetParam().interrupt)();
+        if (frame == 10) {
+            Start(*tile, GetParam().next);
         }
         platform::testing::RunFrame(engine);
         reach = std::max(reach, std::abs(sprite->offset.x));
@@ -167,9 +185,9 @@ TEST_P(TileShake, AWrongTouchShakesThePictureAloneAndItEndsCentred) {
 
 INSTANTIATE_TEST_SUITE_P(
     Interrupts, TileShake,
-    ::testing::Values(ShakeCase{"Alone", nullptr}, ShakeCase{"ThenMark", &Tile::EmitMarkEffect},
-                      ShakeCase{"ThenCorrect", &Tile::EmitCorrectTouchEffect},
-                      ShakeCase{"ThenWrongAgain", &Tile::EmitIncorrectTouchEffect}),
+    ::testing::Values(ShakeCase{"Alone", Next::None}, ShakeCase{"ThenMark", Next::Mark},
+                      ShakeCase{"ThenCorrect", Next::Correct},
+                      ShakeCase{"ThenWrongAgain", Next::WrongAgain}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(TileHintRing, AHintPulsesTheRingOutwardAndLeavesItInvisible) {
