@@ -23,9 +23,14 @@
 #include "records/LocalStorage.h"
 #include "records/RecordComponents.h"
 #include "records/ScoreRegistrations.h"
+#include "records/RoundHistory.h"
+#include "records/UtcTime.h"
+#include "records/UtcClock.h"
+#include "play/ScoreManager.h"
 #include "store/Storage.h"
 #include "scenes/SceneComponents.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -85,6 +90,33 @@ void KeepRound(platform::Engine& engine, RoundArchive* archive, protocol::RoundR
     engine.services.Get<LastRound>().record = std::move(record);
 }
 
+// Keeps a round that has just ended in the engine's history, at the time of
+// day the app's clock says (the simulation never reads one), and traces it.
+void KeepInHistory(platform::Engine& engine, const ScoreManager& score) {
+    HistoryRound round;
+    round.when = UtcClock::Of(engine).Now().value_or(0);
+    round.chain = score.chain;
+    round.backNum = score.backNum;
+    round.score = score.GetScore();
+    round.accepted = score.acceptedTouches;
+    round.wrong = score.wrongTouches;
+    round.hints = score.hintsShown;
+    round.paths = score.pathsCompleted;
+    round.clean = score.cleanPaths;
+    RoundHistory::Of(engine).Add(round);
+    engine.trace.Write("round", {{"when", UtcTime::Format(round.when)},
+                                 {"chain", round.chain},
+                                 {"backNum", round.backNum},
+                                 {"score", round.score},
+                                 {"accepted", round.accepted},
+                                 {"wrong", round.wrong},
+                                 {"hints", round.hints},
+                                 {"paths", round.paths},
+                                 {"clean", round.clean},
+                                 {"registered", round.registered},
+                                 {"verified", round.verified}});
+}
+
 void SetUpRounds(App& app, const Options& options, Rounds& rounds) {
     platform::Engine& engine = app.GetEngine();
     if (options.replay) {
@@ -124,6 +156,23 @@ void SetUpRounds(App& app, const Options& options, Rounds& rounds) {
         };
         return;
     }
+    // Every round played to its end goes into the history before the result
+    // screen loads, so that screen already counts it.
+    auto previousLoaded = engine.scenes.onSceneLoaded;
+    engine.scenes.onSceneLoaded = [&engine, previousLoaded](platform::Scene& scene) {
+        if (previousLoaded) {
+            previousLoaded(scene);
+        }
+        if (scene.Name() != "Main") {
+            return;
+        }
+        auto* controller = engine.scenes.FindObjectOfType<GameController>();
+        auto* score = engine.scenes.FindObjectOfType<ScoreManager>();
+        if (controller && score) {
+            controller->RoundEnded.Add([&engine, score] { KeepInHistory(engine, *score); })
+                .AddTo(controller->Object());
+        }
+    };
     rounds.recorder = std::make_unique<RoundRecorder>(app.GetSimulation(), TILEBACK_BUILD_ID);
     const std::string dataDir = protocol::DataDirectory::Resolve(options.dataDir);
     if (!dataDir.empty()) {
@@ -191,6 +240,13 @@ AppHooks MakeGameHooks(const Options& options) {
             throw AppError(2, std::string(protocol::DataDirectory::kEnvironmentVariable) +
                                   ": is set but empty");
         }
+        // The time of day, for the round history only.
+        engine.services.Set<UtcClock>([] {
+            return static_cast<std::int64_t>(
+                std::chrono::duration_cast<std::chrono::seconds>(
+                    std::chrono::system_clock::now().time_since_epoch())
+                    .count());
+        });
         std::string hostName;
         try {
             hostName = API::ChooseHostName(

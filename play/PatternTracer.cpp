@@ -242,6 +242,7 @@ void PatternTracer::StartHintLoop() {
         if (!patternQueue.empty()) {
             StartTrace(kShowTime, patternQueue.front(), false, TileEffect::Hint);
             onHintShown.OnNext(TraceOrder(patternQueue.front()));
+            scoreManager->HintShown();
         }
         return true;
     });

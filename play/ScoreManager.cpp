@@ -20,21 +20,33 @@ void ScoreManager::Awake() {
 
 void ScoreManager::CorrectTouch() {
     score = score + ScoreRules::CorrectTouchGain(backNum);
+    ++acceptedTouches;
     Traced();
 }
 
 void ScoreManager::IncorrectTouch() {
     score = score * ScoreRules::kIncorrectTouchFactor;
+    ++wrongTouches;
+    wrongInPath_ = true;
     Traced();
 }
 
 void ScoreManager::CorrectPattern() {
     score = score + ScoreRules::PatternBonus(chain, backNum);
+    ++pathsCompleted;
+    if (!wrongInPath_) {
+        ++cleanPaths;
+    }
+    wrongInPath_ = false;
     Traced();
 }
 
 int ScoreManager::GetScore() const {
     return ScoreRules::WholeScore(score);
+}
+
+void ScoreManager::HintShown() {
+    ++hintsShown;
 }
 
 void ScoreManager::Traced() {

@@ -24,13 +24,25 @@ public:
     void CorrectPattern();
     // The whole number nearest to the score, halves going to the even one.
     int GetScore() const;
+    // Counts one showing of a hint (it changes no score).
+    void HintShown();
 
     float score = 0.0f;
     int chain = 4;
     int backNum = 2;
+    // What the round's player did, for its history: touches accepted and
+    // counted wrong, hints shown, paths completed and, of those, the ones
+    // completed without a wrong touch since the path before.
+    int acceptedTouches = 0;
+    int wrongTouches = 0;
+    int hintsShown = 0;
+    int pathsCompleted = 0;
+    int cleanPaths = 0;
 
 private:
     void Traced();
+
+    bool wrongInPath_ = false;
 };
 
 } // namespace tileback

@@ -208,6 +208,11 @@ std::string LocalStorage::StorageDirectory() {
     return path.empty() ? "" : path.substr(0, path.rfind('/'));
 }
 
+std::string LocalStorage::DataDirectory() {
+    const std::string dir = StorageDirectory();
+    return dir.empty() ? "" : dir.substr(0, dir.rfind('/'));
+}
+
 void LocalStorage::ReadText(const Reader& read) {
     const std::string& path = StoragePath();
     if (path.empty()) {

@@ -71,6 +71,8 @@ public:
     std::string StorageDirectory();
     // DIR/storage.lock, the lock every change holds; empty when there is no DIR.
     std::string LockPath();
+    // DIR itself; empty when the platform has none.
+    std::string DataDirectory();
 
     // Replaces the whole data file with the JSON text of `data`, creating the
     // storage directory when it is missing.

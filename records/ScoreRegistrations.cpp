@@ -9,6 +9,7 @@
 #include "records/PendingWork.h"
 
 #include <random>
+#include "records/RoundHistory.h"
 
 namespace tileback {
 
@@ -53,11 +54,13 @@ std::uint64_t ScoreRegistrations::Add(std::unique_ptr<Series> series) {
     return id;
 }
 
-void ScoreRegistrations::Start(platform::Engine& engine, std::string chainAndN, std::string score) {
+void ScoreRegistrations::Start(platform::Engine& engine, std::string chainAndN, std::string score,
+                               std::optional<HistoryRound> round) {
     ScoreRegistrations& self = Instance(engine);
     auto series = std::make_unique<Series>();
     series->chainAndN = std::move(chainAndN);
     series->score = std::move(score);
+    series->round = std::move(round);
     series->key = NewKey();
     PendingWork::Add(engine, {series->key, series->chainAndN, series->score});
     self.Attempt(self.Add(std::move(series)));
@@ -136,7 +139,11 @@ void ScoreRegistrations::Register(std::uint64_t id) {
         API::ScoreRegistIfNewRecord(GetEngine(), series.chainAndN, series.score)
             .Subscribe(
                 [this, id](const JsonModel::CheckRecord&) {
-                    PendingWork::Remove(GetEngine(), series_.at(id)->key);
+                    Series& done = *series_.at(id);
+                    if (done.round) {
+                        RoundHistory::Of(GetEngine()).MarkRegistered(*done.round);
+                    }
+                    PendingWork::Remove(GetEngine(), done.key);
                     Finish(id);
                 },
                 [this, id](std::exception_ptr error) { Failed(id, error); });

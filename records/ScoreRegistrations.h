@@ -3,12 +3,14 @@
 
 #include "platform/core/Disposable.h"
 #include "platform/scene/SingletonGameObject.h"
+#include "records/HistoryRound.h"
 
 #include <cstdint>
 #include <deque>
 #include <exception>
 #include <optional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -45,8 +47,11 @@ public:
     void Awake() override;
 
     // Starts a new series for `score` (decimal text) under `chainAndN` ("5-3").
-    // Returns at once; the first attempt is sent now.
-    static void Start(platform::Engine& engine, std::string chainAndN, std::string score);
+    // Returns at once; the first attempt is sent now. When the ranking takes
+    // it, `round` (the history's round of that score, if any) is marked
+    // registered in the history.
+    static void Start(platform::Engine& engine, std::string chainAndN, std::string score,
+                      std::optional<HistoryRound> round = std::nullopt);
 
     // Starts the series the pending file holds, in order, then its rename.
     // The game calls it once, when its first scene has loaded.
@@ -69,6 +74,7 @@ private:
         std::optional<std::string> rename;
         // Whether it was restored at the start: those run one at a time.
         bool restored = false;
+        std::optional<HistoryRound> round;
         platform::Disposable attempt;
         platform::Disposable retry;
         int attempts = 0;

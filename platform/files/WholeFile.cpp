@@ -172,6 +172,46 @@ std::optional<std::string> WholeFile::Replace(const std::string& path, std::stri
     return std::nullopt;
 }
 
+std::optional<std::string> WholeFile::Append(const std::string& path, std::string_view bytes,
+                                             unsigned mode) {
+    Descriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC,
+                         static_cast<mode_t>(mode)));
+    if (fd.Get() < 0) {
+        return ErrnoText(errno);
+    }
+    int error = WriteAll(fd.Get(), bytes);
+    if (error == 0 && ::fsync(fd.Get()) < 0) {
+        error = errno;
+    }
+    if (error == 0) {
+        error = fd.Close();
+    }
+    Changed(path);
+    if (error != 0) {
+        return ErrnoText(error);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> WholeFile::Truncate(const std::string& path, std::size_t size) {
+    Descriptor fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC));
+    if (fd.Get() < 0) {
+        return ErrnoText(errno);
+    }
+    int error = 0;
+    if (::ftruncate(fd.Get(), static_cast<off_t>(size)) < 0 || ::fsync(fd.Get()) < 0) {
+        error = errno;
+    }
+    if (error == 0) {
+        error = fd.Close();
+    }
+    Changed(path);
+    if (error != 0) {
+        return ErrnoText(error);
+    }
+    return std::nullopt;
+}
+
 std::optional<std::string> WholeFile::CreateDirectories(const std::string& dir) {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);

@@ -47,6 +47,18 @@ public:
     static std::optional<std::string> Replace(const std::string& path, std::string_view bytes,
                                               unsigned mode = 0600);
 
+    // Appends `bytes` to the file at `path`, creating it (with `mode` less
+    // the umask) when missing, and flushes it to disk before it returns, so
+    // that what was appended survives a crash; one interrupted by a crash
+    // may leave a torn tail, which the file's reader must expect. Returns
+    // why it failed, or nothing.
+    static std::optional<std::string> Append(const std::string& path, std::string_view bytes,
+                                             unsigned mode = 0600);
+
+    // Cuts the file at `path` to its first `size` bytes and flushes it.
+    // Returns why it failed, or nothing.
+    static std::optional<std::string> Truncate(const std::string& path, std::size_t size);
+
     // Creates `dir` and its missing parents. Returns why it failed, or nothing.
     static std::optional<std::string> CreateDirectories(const std::string& dir);
 
