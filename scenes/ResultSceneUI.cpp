@@ -5,11 +5,15 @@
 #include "platform/scene/GameObject.h"
 #include "platform/ui/Text.h"
 #include "rules/GameSettings.h"
+#include "records/HistoryStats.h"
 #include "records/LocalData.h"
+#include "records/RoundHistory.h"
 #include "records/ScoreRegistrations.h"
 #include "replay/LastRound.h"
 #include "store/Storage.h"
 #include "effects/FadeManager.h"
+
+#include <algorithm>
 
 namespace tileback {
 
@@ -20,9 +24,14 @@ void ResultSceneUI::Register(platform::ComponentRegistry& registry) {
         .Field("bestText", &ResultSceneUI::bestText)
         .Field("newBestBadge", &ResultSceneUI::newBestBadge)
         .Field("watchButton", &ResultSceneUI::watchButton)
+        .Field("newBestText", &ResultSceneUI::newBestText)
+        .Field("settingBestText", &ResultSceneUI::settingBestText)
+        .Field("suggestionButton", &ResultSceneUI::suggestionButton)
+        .Field("suggestionText", &ResultSceneUI::suggestionText)
         .Method("OnClickWatchButton", &ResultSceneUI::OnClickWatchButton)
         .Method("OnClickReturnButton", &ResultSceneUI::OnClickReturnButton)
-        .Method("OnClickPlayAgainButton", &ResultSceneUI::OnClickPlayAgainButton);
+        .Method("OnClickPlayAgainButton", &ResultSceneUI::OnClickPlayAgainButton)
+        .Method("OnClickSuggestionButton", &ResultSceneUI::OnClickSuggestionButton);
 }
 
 void ResultSceneUI::Awake() {
@@ -32,14 +41,26 @@ void ResultSceneUI::Awake() {
     // --set) counts as 0, the same number shown, compared and sent on.
     const int score = LocalData::ParseBestScore(Storage::Get(engine, GameSettings::kScoreKey).value_or("0"));
     score_ = std::to_string(score);
-    ScoreRegistIfNewRecord(score_);
+    // The round shown is the history's newest when it was just played here;
+    // a result screen opened on its own shows a score the history lacks.
+    const GameSettings settings = StoredSettings(engine);
+    const HistoryRound* round = RoundHistory::Of(engine).LastAdded();
+    if (round && (round->score != score || round->chain != settings.chain ||
+                  round->backNum != settings.backNum)) {
+        round = nullptr;
+    }
+    ScoreRegistIfNewRecord(score_, round);
 
     // Applied to what the file holds now, so a best another game saved
     // meanwhile is shown, and never lowered.
     const LocalData::BestAfter after = LocalData::RaiseBestScore(engine, score_);
     const bool raised = after.raised;
+    const bool raisedSetting = ShowSettingBest(score, round);
     if (newBestBadge) {
-        newBestBadge->SetActive(raised);
+        newBestBadge->SetActive(raised || raisedSetting);
+    }
+    if (newBestText) {
+        newBestText->text = raised ? "New best overall!" : "New best at this setting!";
     }
     if (watchButton) {
         // The round's record is made at the end of the step that loads this
@@ -53,17 +74,73 @@ void ResultSceneUI::Awake() {
     if (scoreText) {
         scoreText->text = "Score: " + score_;
     }
-    engine.trace.Write("result", {{"score", score}, {"best", best}, {"newBest", raised}});
+    engine.trace.Write("result", {{"score", score},
+                                  {"best", best},
+                                  {"newBest", raised},
+                                  {"newSettingBest", raisedSetting}});
     fadeManager->FadeIn(0.4f, platform::tween::Ease::InQuad);
 }
 
-void ResultSceneUI::ScoreRegistIfNewRecord(const std::string& score) {
+bool ResultSceneUI::ShowSettingBest(int score, const HistoryRound* round) {
+    RoundHistory& history = RoundHistory::Of(GetEngine());
+    const HistoryContent& content = history.Content();
+    const GameSettings settings = StoredSettings(GetEngine());
+    // The best before this round: every round and summary of the setting but it.
+    int before = 0;
+    bool skipped = round == nullptr;
+    for (auto it = content.rounds.rbegin(); it != content.rounds.rend(); ++it) {
+        if (it->chain != settings.chain || it->backNum != settings.backNum) {
+            continue;
+        }
+        if (!skipped && it->SameRound(*round)) {
+            skipped = true;
+            continue;
+        }
+        before = std::max(before, it->score);
+    }
+    for (const HistoryDay& d : content.days) {
+        if (d.chain == settings.chain && d.backNum == settings.backNum) {
+            before = std::max(before, d.best);
+        }
+    }
+    const bool raised = round && score > before;
+    if (settingBestText) {
+        settingBestText->text =
+            "Best at this setting: " + std::to_string(round ? std::max(before, score) : before);
+    }
+    if (round) {
+        suggestion_ = NextStep::Suggest(content);
+    }
+    if (suggestionButton) {
+        suggestionButton->SetActive(suggestion_.has_value());
+    }
+    if (suggestionText && suggestion_) {
+        const GameSettings& next = suggestion_->settings;
+        suggestionText->text = std::string(suggestion_->harder ? "Step up: " : "Step down: ") +
+                               std::to_string(next.chain) + " tiles, " +
+                               std::to_string(next.backNum) + " back";
+    }
+    return raised;
+}
+
+void ResultSceneUI::OnClickSuggestionButton() {
+    if (!suggestion_) {
+        return;
+    }
+    platform::Engine& engine = GetEngine();
+    Storage::Set(engine, GameSettings::kChainKey, std::to_string(suggestion_->settings.chain));
+    Storage::Set(engine, GameSettings::kBackNumKey, std::to_string(suggestion_->settings.backNum));
+    fadeManager->FadeOutAndLoad(0.4f, platform::tween::Ease::InQuad, "Main");
+}
+
+void ResultSceneUI::ScoreRegistIfNewRecord(const std::string& score, const HistoryRound* round) {
     // The settings as the store holds them, taken once for the whole series.
     platform::Engine& engine = GetEngine();
     const std::string chainAndN =
         GameSettings::ChainAndN(Storage::Get(engine, GameSettings::kChainKey).value_or(""),
                                 Storage::Get(engine, GameSettings::kBackNumKey).value_or(""));
-    ScoreRegistrations::Start(engine, chainAndN, score);
+    ScoreRegistrations::Start(engine, chainAndN, score,
+                              round ? std::optional<HistoryRound>(*round) : std::nullopt);
 }
 
 void ResultSceneUI::Update() {

@@ -4,6 +4,9 @@
 #include "platform/scene/Component.h"
 #include "platform/scene/ComponentRegistry.h"
 
+#include "records/NextStep.h"
+
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -17,8 +20,12 @@ class FadeManager;
 
 // The result screen: shows the score of the game just played (the store's
 // "Score") and the best score kept on this device, raising the best in the
-// local data file when the game beat it, and registers the game with the
-// online ranking (ScoreRegistrations). Built once at load, then unchanged
+// local data file when the game beat it; beside it the best at the setting
+// just played, from the round history, and a badge that says which best the
+// game raised. Registers the game with the online ranking
+// (ScoreRegistrations). When the rounds just played call for it (NextStep),
+// offers the next setting on a button: one tap stores it and starts a game;
+// nothing else changes the settings. Built once at load, then unchanged
 // until its return button (or the back key) fades it out to the title, or
 // its play-again button fades it out to another round of the same settings;
 // its Watch button plays the round back from its record, and the screen is
@@ -37,6 +44,8 @@ public:
     // Plays another round at once with the settings of the one just played
     // (the store keeps "Chain" and "BackNum"): one tap from here to "Main".
     void OnClickPlayAgainButton();
+    // Takes the suggested setting and starts a game with it.
+    void OnClickSuggestionButton();
 
     FadeManager* fadeManager = nullptr;
     platform::Text* scoreText = nullptr;
@@ -45,16 +54,29 @@ public:
     platform::GameObject* newBestBadge = nullptr;
     // Shown only when the round just played left a record; optional.
     platform::GameObject* watchButton = nullptr;
+    // The badge's words: which best was raised; optional.
+    platform::Text* newBestText = nullptr;
+    // The best at the setting just played; optional.
+    platform::Text* settingBestText = nullptr;
+    // Shown only when there is a suggestion; optional, as is its label.
+    platform::GameObject* suggestionButton = nullptr;
+    platform::Text* suggestionText = nullptr;
 
     // The score this screen shows, as decimal text.
     const std::string& Score() const { return score_; }
+    // The setting this screen suggests, if any.
+    const std::optional<Suggestion>& Suggested() const { return suggestion_; }
 
 private:
     // Starts this game's series of registrations with the online ranking;
     // returns at once, and nothing on this screen waits for it.
-    void ScoreRegistIfNewRecord(const std::string& score);
+    void ScoreRegistIfNewRecord(const std::string& score, const HistoryRound* round);
+    // Shows the best at the setting played and the suggestion; returns
+    // whether this game raised that best.
+    bool ShowSettingBest(int score, const HistoryRound* round);
 
     std::string score_ = "0";
+    std::optional<Suggestion> suggestion_;
 };
 
 } // namespace tileback
