@@ -219,6 +219,10 @@ Options ParseOptions(const std::vector<std::string>& args) {
             o.renderThreads = static_cast<int>(n);
         } else if (arg == "--replay") {
             o.replay = value(arg, inline_);
+        } else if (arg == "--export") {
+            o.exportFile = value(arg, inline_);
+        } else if (arg == "--import") {
+            o.importFile = value(arg, inline_);
         } else if (arg == "--verify") {
             if (inline_) {
                 throw OptionError("--verify: takes no value");
@@ -236,6 +240,15 @@ Options ParseOptions(const std::vector<std::string>& args) {
     }
     if (o.verify && !(o.replay && o.headless)) {
         throw OptionError("--verify: goes with --replay FILE --headless");
+    }
+    if (o.exportFile && o.importFile) {
+        throw OptionError("--export and --import: one at a time");
+    }
+    if ((o.exportFile || o.importFile) && o.replay) {
+        throw OptionError("--export and --import do not go with --replay");
+    }
+    if ((o.exportFile && o.exportFile->empty()) || (o.importFile && o.importFile->empty())) {
+        throw OptionError(o.exportFile ? "--export: needs a file" : "--import: needs a file");
     }
     if (o.replay && o.replay->empty()) {
         throw OptionError("--replay: needs a file");
@@ -260,6 +273,8 @@ std::string Usage() {
            "  --trace FILE          JSON Lines of game events\n"
            "  --screenshot FILE --at S   save a PNG of the frame at game time S (repeatable)\n"
            "  --time-limit S        the game's time limit\n"
+           "  --export FILE.csv|FILE.json  write the round history there and exit\n"
+           "  --import FILE         merge a history exported before (CSV or JSON) and exit\n"
            "  --replay FILE         play a recorded round back (see README, \"Recorded rounds\")\n"
            "  --verify              with --replay FILE --headless: check the round's claimed\n"
            "                        score; exit 0 if it matches, 1 if not, 2 if malformed\n"

@@ -43,6 +43,10 @@ struct Options {
     // not) or 2 (the record is malformed).
     std::optional<std::string> replay;
     bool verify = false;
+    // --export FILE.csv|FILE.json, --import FILE: take the round history out
+    // or merge one in, say so in one line and exit (0 done, 2 refused).
+    std::optional<std::string> exportFile;
+    std::optional<std::string> importFile;
     bool help = false;
     // --version: print the version and exit.
     bool version = false;

@@ -4,6 +4,7 @@
 #include "app/App.h"
 
 #include "app/GameHooks.h"
+#include "app/HistoryCommand.h"
 #include "app/MainLoop.h"
 #include "app/Options.h"
 #include "app/VerifyRound.h"
@@ -16,6 +17,12 @@ int main(int argc, char** argv) {
     tileback::Options options;
     if (const auto code = tileback::ReadCommandLine("tileback", args, options)) {
         return *code;
+    }
+    if (options.exportFile) {
+        return tileback::ExportHistory(options);
+    }
+    if (options.importFile) {
+        return tileback::ImportHistory(options);
     }
     if (options.replay) {
         if (options.verify) {
