@@ -5,6 +5,7 @@
 #include "scenes/RankingGUI.h"
 #include "scenes/ResultSceneUI.h"
 #include "scenes/SceneLink.h"
+#include "scenes/StatsSceneUI.h"
 #include "scenes/TitleSceneUI.h"
 
 namespace tileback {
@@ -15,6 +16,7 @@ void RegisterSceneComponents(platform::ComponentRegistry& registry) {
     SceneLink::Register(registry);
     RankingGUI::Register(registry);
     RankRecord::Register(registry);
+    StatsSceneUI::Register(registry);
 }
 
 } // namespace tileback

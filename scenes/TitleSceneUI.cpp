@@ -76,6 +76,7 @@ void TitleSceneUI::Register(platform::ComponentRegistry& registry) {
         .Field("textElements", &TitleSceneUI::textElements)
         .Method("OnClickStartButton", &TitleSceneUI::OnClickStartButton)
         .Method("OnClickRankingButton", &TitleSceneUI::OnClickRankingButton)
+        .Method("OnClickStatsButton", &TitleSceneUI::OnClickStatsButton)
         .Method("OnClickLeftArrow", &TitleSceneUI::OnClickLeftArrow)
         .Method("OnClickNumButton", &TitleSceneUI::OnClickNumButton,
                 MenuChoice(GameSettings::kBackNumKey, GameSettings::kBackNumChoices))
@@ -143,6 +144,10 @@ void TitleSceneUI::OnClickStartButton() {
 void TitleSceneUI::OnClickRankingButton() {
     AnimateButtonScale(MenuButtons, 1,
                        [this] { fadeManager->FadeOutAndLoad(0.4f, Ease::OutQuart, "Ranking"); });
+}
+
+void TitleSceneUI::OnClickStatsButton() {
+    fadeManager->FadeOutAndLoad(0.4f, Ease::OutQuart, "Stats");
 }
 
 void TitleSceneUI::OnClickLeftArrow() {

@@ -40,6 +40,8 @@ public:
 
     void OnClickStartButton();
     void OnClickRankingButton();
+    // Fades out to the statistics screen.
+    void OnClickStatsButton();
     void OnClickLeftArrow();
     // `n` is "2", "3" or "4", from the button's binding.
     void OnClickNumButton(const std::string& n);

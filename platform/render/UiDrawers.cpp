@@ -7,6 +7,7 @@
 #include "platform/scene/GameObject.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
+#include "platform/ui/Polyline.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Text.h"
@@ -80,6 +81,63 @@ void DrawText(UiDrawable& drawable, UiDrawContext& context) {
     batch.Quad(p, ToRgba(c), entry->u0, entry->v0, entry->u1, entry->v1);
 }
 
+// Each segment is a quad of the line's width, dashed when asked; each point
+// may carry a square mark.
+void DrawPolyline(UiDrawable& drawable, UiDrawContext& context) {
+    const Polyline& self = static_cast<const Polyline&>(drawable);
+    const Color c = self.DrawColor();
+    if (c.a <= 0.0f || !context.rect || self.points.empty()) {
+        return;
+    }
+    const Vec2 lo = context.rect->LocalMin();
+    const Vec2 size = context.rect->Size();
+    auto at = [&](Vec2 p) { return Vec2{lo.x + p.x * size.x, lo.y + p.y * size.y}; };
+    DrawBatch& batch = context.batch;
+    batch.UseSolid();
+    const Rgba8 colour = ToRgba(c);
+    const float half = self.width * 0.5f;
+    auto piece = [&](Vec2 a, Vec2 b) {
+        const float dx = b.x - a.x, dy = b.y - a.y;
+        const float length = std::sqrt(dx * dx + dy * dy);
+        if (length <= 0.0f) {
+            return;
+        }
+        // Square caps half a width long close the joints between segments.
+        const float ux = dx / length * half, uy = dy / length * half;
+        Vec2 p[4] = {{a.x - ux - uy, a.y - uy + ux},
+                     {b.x + ux - uy, b.y + uy + ux},
+                     {b.x + ux + uy, b.y + uy - ux},
+                     {a.x - ux + uy, a.y - uy - ux}};
+        context.ToScreen(p, 4);
+        batch.Quad(p, colour);
+    };
+    if (self.connect) {
+        for (std::size_t i = 1; i < self.points.size(); ++i) {
+            const Vec2 a = at(self.points[i - 1]), b = at(self.points[i]);
+            if (self.dash <= 0.0f) {
+                piece(a, b);
+                continue;
+            }
+            const float dx = b.x - a.x, dy = b.y - a.y;
+            const float length = std::sqrt(dx * dx + dy * dy);
+            for (float t = 0.0f; t < length; t += 2.0f * self.dash) {
+                const float e = std::min(length, t + self.dash);
+                piece({a.x + dx * t / length, a.y + dy * t / length},
+                      {a.x + dx * e / length, a.y + dy * e / length});
+            }
+        }
+    }
+    if (self.marker > 0.0f) {
+        const float m = self.marker * 0.5f;
+        for (const Vec2& point : self.points) {
+            const Vec2 q = at(point);
+            Vec2 p[4] = {{q.x - m, q.y + m}, {q.x + m, q.y + m}, {q.x + m, q.y - m}, {q.x - m, q.y - m}};
+            context.ToScreen(p, 4);
+            batch.Quad(p, colour);
+        }
+    }
+}
+
 // The children are drawn inside the viewport's rectangle only.
 void ClipToViewport(UiDrawable&, UiDrawContext& context) {
     if (!context.rect) {
@@ -143,6 +201,7 @@ void DrawCaret(UiDrawable& drawable, UiDrawContext& context) {
 void UiPass::AddKitDrawers() {
     Draws<Image>({DrawImage, nullptr, nullptr});
     Draws<Text>({DrawText, nullptr, nullptr});
+    Draws<Polyline>({DrawPolyline, nullptr, nullptr});
     Draws<ScrollView>({nullptr, ClipToViewport, EndViewportClip});
     Draws<InputField>({nullptr, nullptr, DrawCaret});
 }

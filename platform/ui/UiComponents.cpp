@@ -6,6 +6,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
+#include "platform/ui/Polyline.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Slider.h"
@@ -29,6 +30,12 @@ void RegisterUiComponents(ComponentRegistry& registry) {
         .Field("raycastTarget", static_cast<bool Image::*>(&Image::raycastTarget))
         .Property("shape", &Image::SetShapeName)
         .Field("sprite", &Image::sprite);
+    registry.Register<Polyline>("Polyline")
+        .Field("color", static_cast<Color Polyline::*>(&Polyline::color))
+        .Field("width", &Polyline::width)
+        .Field("dash", &Polyline::dash)
+        .Field("marker", &Polyline::marker)
+        .Field("connect", &Polyline::connect);
     registry.Register<Text>("Text")
         .Field("text", &Text::text)
         .Field("fontSize", &Text::fontSize)

@@ -43,6 +43,9 @@ public:
         bool draw = false;
         // The ranking server; none: a loopback port where nothing listens.
         std::optional<std::string> baseUrl;
+        // The headless frame's size in pixels.
+        int width = 540;
+        int height = 960;
     };
 
     explicit GameRun(Settings settings) {
@@ -61,6 +64,8 @@ public:
         options.trace = tracePath_.string();
         options.dataDir = settings.dataDir.value_or(dataDir_.Path().string());
         options.renderHeadless = settings.draw;
+        options.width = settings.width;
+        options.height = settings.height;
         options.baseUrl = settings.baseUrl.value_or("http://127.0.0.1:9/tileback____" +
                                                     std::string(100, 'x') + "/");
         app_ = std::make_unique<App>(options, MakeGameHooks(options));
