@@ -31,7 +31,7 @@ void Seed(const std::string& dir, const std::vector<HistoryRound>& rounds, int b
     if (best > 0) {
         platform::Engine earlier;
         LocalStorage::SetDataDirectory(earlier, dir);
-        LocalData::SetBestScore(earlier, std::to_string(best));
+        LocalData::RaiseBestScore(earlier, std::to_string(best));
     }
 }
 
