@@ -371,6 +371,13 @@ std::uint64_t PostgresStore::ChangeStamp() {
     return generation_.load();
 }
 
+std::optional<std::uint64_t> PostgresStore::KnownStamp() {
+    if (!listening_.load()) {
+        return std::nullopt;
+    }
+    return generation_.load();
+}
+
 std::string PostgresStore::Describe() const {
     return Redacted(url_);
 }

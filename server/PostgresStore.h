@@ -40,6 +40,7 @@ public:
     std::optional<PlayerRecord> Rename(std::string_view id, std::string_view name) override;
     RankingSnapshot Ranking() override;
     std::uint64_t ChangeStamp() override;
+    std::optional<std::uint64_t> KnownStamp() override;
     std::string Describe() const override;
 
     // `url` without its password, for messages.

@@ -1,15 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "server/RankingServer.h"
 
-#include "platform/core/ParseInt.h"
 #include "protocol/Endpoints.h"
 #include "server/ClientAddress.h"
 #include "server/RequestLog.h"
 #include "server/ServerError.h"
 #include "server/StoreError.h"
 
-#include <cstddef>
-#include <cstdint>
 #include <cstdio>
 
 namespace tileback::server {
@@ -21,20 +18,39 @@ constexpr const char* kCreatePlayerId = protocol::Endpoints::kCreateId;
 constexpr const char* kRegist = protocol::Endpoints::kRegist;
 constexpr const char* kUpdateName = protocol::Endpoints::kUpdateName;
 
-void Apply(const Answer& a, httplib::Response& res, RequestContext& ctx) {
-    res.status = a.status;
+// The one thing a client learns when the database fails; the log says more.
+constexpr const char* kUnavailable = "database unavailable";
+
+HttpReply ReplyOf(const Answer& a, RequestContext& ctx) {
+    HttpReply reply;
+    reply.message.result(static_cast<unsigned>(a.status));
     if (!a.body.empty()) {
-        res.set_content(a.body, a.contentType.c_str());
+        reply.message.set(http::field::content_type, a.contentType);
+        reply.message.body() = a.body;
     }
     ctx.reason = a.reason;
+    return reply;
 }
 
-bool HasBody(const httplib::Request& req) {
-    return req.has_header("Transfer-Encoding") ||
-           (req.has_header("Content-Length") && req.get_header_value("Content-Length") != "0");
+HttpFront::Plan AnswerNow(HttpReply reply) {
+    HttpFront::Plan plan;
+    plan.reply = std::move(reply);
+    return plan;
 }
 
-bool IsFormType(const std::string& type) {
+HttpFront::Plan AnswerNow(int status) {
+    HttpReply reply;
+    reply.message.result(static_cast<unsigned>(status));
+    return AnswerNow(std::move(reply));
+}
+
+bool HasBody(const HttpRequest& req) {
+    return req.count(http::field::transfer_encoding) > 0 ||
+           (req.count(http::field::content_length) > 0 &&
+            req[http::field::content_length] != "0");
+}
+
+bool IsFormType(std::string_view type) {
     static constexpr std::string_view kForm = "application/x-www-form-urlencoded";
     if (type.size() < kForm.size()) {
         return false;
@@ -46,20 +62,50 @@ bool IsFormType(const std::string& type) {
             return false;
         }
     }
-    const std::string_view rest = std::string_view(type).substr(kForm.size());
+    const std::string_view rest = type.substr(kForm.size());
     return rest.empty() || rest.front() == ';' || rest.front() == ' ';
 }
 
-std::string ForwardedFor(const httplib::Request& req) {
+std::string ForwardedFor(const HttpRequest& req) {
     std::string all;
-    const std::size_t count = req.get_header_value_count("X-Forwarded-For");
-    for (std::size_t i = 0; i < count; ++i) {
+    const auto [first, last] = req.equal_range("X-Forwarded-For");
+    for (auto it = first; it != last; ++it) {
         if (!all.empty()) {
             all.push_back(',');
         }
-        all += req.get_header_value("X-Forwarded-For", i);
+        all += it->value();
     }
     return all;
+}
+
+// A path's percent-escapes decoded; nothing when one is malformed.
+std::optional<std::string> DecodedPath(std::string_view path) {
+    std::string out;
+    out.reserve(path.size());
+    const auto hex = [](char c) -> int {
+        if (c >= '0' && c <= '9') {
+            return c - '0';
+        }
+        if (c >= 'a' && c <= 'f') {
+            return c - 'a' + 10;
+        }
+        if (c >= 'A' && c <= 'F') {
+            return c - 'A' + 10;
+        }
+        return -1;
+    };
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        if (path[i] != '%') {
+            out.push_back(path[i]);
+            continue;
+        }
+        if (i + 2 >= path.size() || hex(path[i + 1]) < 0 || hex(path[i + 2]) < 0) {
+            return std::nullopt;
+        }
+        out.push_back(static_cast<char>(hex(path[i + 1]) * 16 + hex(path[i + 2])));
+        i += 2;
+    }
+    return out;
 }
 
 } // namespace
@@ -68,23 +114,23 @@ RankingServer::RankingServer(Config config, RankingStore& store, AccessToken tok
     : config_(std::move(config)), store_(store), token_(std::move(token)), log_(log),
       service_(store), limiter_(config_.rate, std::max(1.0, 2.0 * config_.rate)),
       prefix_(std::string("/") + kDirectory + "____"),
-      http_(config_.limits, config_.trustedProxies,
-            [this](const RequestContext& ctx, const httplib::Request* req, int status,
-                   std::size_t bytes) { Log(ctx, req, status, bytes); }) {
+      http_(
+          [this] {
+              HttpFront::Limits limits = config_.limits;
+              limits.bodyBytes = kMaxBodyBytes;
+              return limits;
+          }(),
+          config_.trustedProxies, HttpFront::Threads{config_.ioThreads, config_.threads},
+          [this](const HttpRequest& req, RequestContext& ctx) { return Route(req, ctx); },
+          [this](const RequestContext& ctx, int status, std::size_t bytes) {
+              Log(ctx, status, bytes);
+          }) {
     for (std::string& proxy : config_.trustedProxies) {
         proxy = ClientAddress::Canonical(proxy);
     }
     if (!config_.webRoot.empty()) {
         files_ = std::make_unique<StaticFiles>(config_.webRoot);
     }
-    const std::size_t threads = std::max<std::size_t>(2, config_.threads);
-    http_.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
-    http_.set_payload_max_length(kMaxBodyBytes);
-    http_.set_pre_routing_handler(
-        [this](const httplib::Request& req, httplib::Response& res) { return Route(req, res); });
-    http_.Post(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) {
-        HandleForm(req, res);
-    });
 }
 
 RankingServer::~RankingServer() {
@@ -96,27 +142,15 @@ void RankingServer::Start() {
     if (port_ < 0) {
         throw ServerError("cannot listen on " + config_.host + ":" + std::to_string(config_.port));
     }
-    listener_ = std::thread([this] {
-        http_.listen_after_bind();
-        listenerDone_ = true;
-    });
+    http_.Start();
 }
 
 void RankingServer::Stop() {
-    if (stopped_ || !listener_.joinable()) {
-        return;
-    }
-    stopped_ = true;
-    // httplib ignores a stop that comes before its accept loop has begun.
-    while (!http_.is_running() && !listenerDone_) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    http_.Shutdown();
-    listener_.join();
+    http_.Stop();
 }
 
 bool RankingServer::Running() const {
-    return listener_.joinable() && !listenerDone_;
+    return http_.Running();
 }
 
 std::string RankingServer::BaseUrl(bool withToken) const {
@@ -129,174 +163,173 @@ std::string RankingServer::PageUrl() const {
     return "http://" + host + ":" + std::to_string(port_) + "/";
 }
 
-RankingServer::HandlerResponse RankingServer::Route(const httplib::Request& req,
-                                                    httplib::Response& res) {
-    RequestContext& ctx = RankingHttpServer::Current();
-    ctx.routed = true;
-    const bool hasBody = HasBody(req);
-    const auto refuse = [&](Answer a) {
-        Apply(a, res, ctx);
-        // A body left unread would be taken for the next request.
-        ctx.closeAfter = ctx.closeAfter || hasBody;
-        return HandlerResponse::Handled;
+HttpFront::Plan RankingServer::OnStore(std::function<Answer(const HttpRequest&)> work,
+                                       bool readBody) {
+    HttpFront::Plan plan;
+    plan.readBody = readBody;
+    plan.work = [work = std::move(work)](const HttpRequest& req, HttpReply& reply,
+                                         RequestContext& ctx) {
+        Answer a;
+        try {
+            a = work(req);
+        } catch (const StoreError& e) {
+            a = Answer::Refused(503, kUnavailable);
+            a.reason = std::string(kUnavailable) + ": " + e.what();
+        }
+        HttpReply answered = ReplyOf(a, ctx);
+        // Headers set before the work (CORS) stay.
+        for (const auto& field : reply.message) {
+            if (answered.message.count(field.name_string()) == 0) {
+                answered.message.set(field.name_string(), field.value());
+            }
+        }
+        reply = std::move(answered);
     };
-    try {
-        ctx.client =
-            ClientAddress::Resolve(req.remote_addr, ForwardedFor(req), config_.trustedProxies);
-        const std::string_view path = req.path;
-        const bool outside = path.substr(0, prefix_.size()) != prefix_;
-        // The rate guards the ranking: loading the page (half a dozen files,
-        // again at each reload) draws nothing from it.
-        if (outside && files_) {
-            return ServeOutside(req, res, ctx, hasBody);
-        }
-        if (const int wait =
-                limiter_.Take(ClientAddress::Key(ctx.client), RateLimiter::Clock::now());
-            wait > 0) {
-            res.set_header("Retry-After", std::to_string(wait));
-            return refuse(Answer::Refused(429, "too many requests"));
-        }
-        const std::string_view rest = path.substr(std::min(path.size(), prefix_.size()));
-        if (outside) {
-            return ServeOutside(req, res, ctx, hasBody);
-        }
-        if (rest.size() <= AccessToken::kLength || rest[AccessToken::kLength] != '/' ||
-            !token_.Matches(rest.substr(0, AccessToken::kLength))) {
-            res.status = 404;
-            ctx.reason = "wrong or missing token";
-            ctx.closeAfter = hasBody;
-            return HandlerResponse::Handled;
-        }
-        ctx.tokenMatched = true;
-        ctx.endpoint = std::string(rest.substr(AccessToken::kLength + 1));
-        if (http_.Stopping()) {
-            res.set_header("Connection", "close");
-        }
-        // A page of any origin may read what the token opens.
-        res.set_header("Access-Control-Allow-Origin", "*");
-        const bool get = ctx.endpoint == kRanking || ctx.endpoint == kCreatePlayerId;
-        const bool post = ctx.endpoint == kRegist || ctx.endpoint == kUpdateName;
-        if (!get && !post) {
-            res.status = 404;
-            ctx.reason = "no such endpoint";
-            ctx.closeAfter = hasBody;
-            return HandlerResponse::Handled;
-        }
-        if (req.method == "OPTIONS") {
-            // A browser's preflight: the endpoint's method, with a form's Content-Type.
-            res.status = 204;
-            res.set_header("Access-Control-Allow-Methods", get ? "GET" : "POST");
-            res.set_header("Access-Control-Allow-Headers", "Content-Type");
-            res.set_header("Access-Control-Max-Age", "86400");
-            ctx.closeAfter = hasBody;
-            return HandlerResponse::Handled;
-        }
-        if (req.method != (get ? "GET" : "POST")) {
-            res.set_header("Allow", get ? "GET" : "POST");
-            return refuse(Answer::Refused(405, get ? "use GET" : "use POST"));
-        }
-        if (req.target.find('?') != std::string::npos) {
-            return refuse(Answer::Refused(400, "no query string is taken"));
-        }
-        if (get) {
-            if (hasBody) {
-                return refuse(Answer::Refused(400, "a GET takes no body"));
-            }
-            if (ctx.endpoint == kRanking) {
-                const auto body = service_.Ranking();
-                res.status = 200;
-                res.set_content(*body, "application/json");
-            } else {
-                Apply(service_.CreatePlayerId(), res, ctx);
-            }
-            return HandlerResponse::Handled;
-        }
-        if (!IsFormType(req.get_header_value("Content-Type"))) {
-            return refuse(
-                Answer::Refused(415, "expected a form (application/x-www-form-urlencoded)"));
-        }
-        if (req.has_header("Content-Length")) {
-            const std::string length = req.get_header_value("Content-Length");
-            if (!platform::IsDecimal(length)) {
-                return refuse(Answer::Refused(400, "bad Content-Length"));
-            }
-            // More than six digits, leading zeros included, is too large as well.
-            constexpr std::size_t kMaxLengthText = 6;
-            if (length.size() > kMaxLengthText ||
-                !platform::ParseInt(length, {0, static_cast<std::int64_t>(kMaxBodyBytes)})) {
-                return refuse(Answer::Refused(413, "form larger than " +
-                                                       std::to_string(kMaxBodyBytes) + " bytes"));
-            }
-        }
-        // httplib reads the body and calls HandleForm.
-        return HandlerResponse::Unhandled;
-    } catch (const StoreError& e) {
-        return refuse(Answer::Refused(503, std::string("storage unavailable: ") + e.what()));
-    } catch (const std::exception& e) {
-        return refuse(Answer::Refused(500, std::string("internal error: ") + e.what()));
-    }
+    return plan;
 }
 
-RankingServer::HandlerResponse RankingServer::ServeOutside(const httplib::Request& req,
-                                                           httplib::Response& res,
-                                                           RequestContext& ctx, bool hasBody) {
+HttpFront::Plan RankingServer::Route(const HttpRequest& req, RequestContext& ctx) {
+    const bool hasBody = HasBody(req);
     ctx.closeAfter = hasBody;
-    if (!files_) {
-        res.status = 404;
-        ctx.reason = "wrong or missing token";
-        return HandlerResponse::Handled;
+    ctx.client = ClientAddress::Resolve(ctx.client, ForwardedFor(req), config_.trustedProxies);
+    const std::string_view path = ctx.path;
+    const bool outside = path.substr(0, prefix_.size()) != prefix_;
+    // The rate guards the ranking: loading the page (half a dozen files,
+    // again at each reload) draws nothing from it.
+    if (outside && files_) {
+        return ServeOutside(req, ctx);
     }
-    if (req.path == kAboutPath && (req.method == "GET" || req.method == "HEAD")) {
+    const std::string_view rest = path.substr(std::min(path.size(), prefix_.size()));
+    const bool tokenMatched = !outside && rest.size() > AccessToken::kLength &&
+                              rest[AccessToken::kLength] == '/' &&
+                              token_.Matches(rest.substr(0, AccessToken::kLength));
+    // A page of any origin may read what the token opens, refusals included,
+    // so that it sees why rather than a bare failure.
+    const auto withCors = [&](HttpFront::Plan plan) {
+        if (tokenMatched) {
+            plan.reply.message.set(http::field::access_control_allow_origin, "*");
+        }
+        return plan;
+    };
+    const auto refuse = [&](Answer a) { return withCors(AnswerNow(ReplyOf(a, ctx))); };
+    if (const int wait = limiter_.Take(ClientAddress::Key(ctx.client), RateLimiter::Clock::now());
+        wait > 0) {
+        HttpFront::Plan plan = refuse(Answer::Refused(429, "too many requests"));
+        plan.reply.message.set(http::field::retry_after, std::to_string(wait));
+        return plan;
+    }
+    if (outside) {
+        return ServeOutside(req, ctx);
+    }
+    if (!tokenMatched) {
+        ctx.reason = "wrong or missing token";
+        return AnswerNow(404);
+    }
+    ctx.tokenMatched = true;
+    ctx.endpoint = std::string(rest.substr(AccessToken::kLength + 1));
+    const bool get = ctx.endpoint == kRanking || ctx.endpoint == kCreatePlayerId;
+    const bool post = ctx.endpoint == kRegist || ctx.endpoint == kUpdateName;
+    if (!get && !post) {
+        ctx.reason = "no such endpoint";
+        return withCors(AnswerNow(404));
+    }
+    if (req.method() == http::verb::options) {
+        // A browser's preflight: the endpoint's method, with a form's Content-Type.
+        HttpFront::Plan plan = withCors(AnswerNow(204));
+        auto& m = plan.reply.message;
+        m.set(http::field::access_control_allow_methods, get ? "GET" : "POST");
+        m.set(http::field::access_control_allow_headers, "Content-Type");
+        m.set(http::field::access_control_max_age, "86400");
+        return plan;
+    }
+    if (req.method() != (get ? http::verb::get : http::verb::post)) {
+        HttpFront::Plan plan = refuse(Answer::Refused(405, get ? "use GET" : "use POST"));
+        plan.reply.message.set(http::field::allow, get ? "GET" : "POST");
+        return plan;
+    }
+    if (ctx.query) {
+        return refuse(Answer::Refused(400, "no query string is taken"));
+    }
+    if (get) {
+        if (hasBody) {
+            return refuse(Answer::Refused(400, "a GET takes no body"));
+        }
+        if (ctx.endpoint == kRanking) {
+            // Served at once while the cached ranking is known to be current.
+            if (const auto body = service_.CachedRanking()) {
+                HttpReply reply;
+                reply.message.set(http::field::content_type, "application/json");
+                reply.message.body() = *body;
+                return withCors(AnswerNow(std::move(reply)));
+            }
+            return withCors(OnStore(
+                [this](const HttpRequest&) {
+                    Answer a;
+                    a.body = *service_.Ranking();
+                    return a;
+                },
+                false));
+        }
+        return withCors(
+            OnStore([this](const HttpRequest&) { return service_.CreatePlayerId(); }, false));
+    }
+    if (!IsFormType(req[http::field::content_type])) {
+        return refuse(Answer::Refused(415, "expected a form (application/x-www-form-urlencoded)"));
+    }
+    if (req.count(http::field::content_length) > 0) {
+        const std::string_view length = req[http::field::content_length];
+        if (length.size() > 6 || std::stoul(std::string(length)) > kMaxBodyBytes) {
+            return refuse(
+                Answer::Refused(413, "form larger than " + std::to_string(kMaxBodyBytes) + " bytes"));
+        }
+    }
+    ctx.closeAfter = false;
+    const bool regist = ctx.endpoint == kRegist;
+    return withCors(OnStore(
+        [this, regist](const HttpRequest& r) {
+            return regist ? service_.RegistIfNewRecord(r.body())
+                          : service_.UpdatePlayerName(r.body());
+        },
+        true));
+}
+
+HttpFront::Plan RankingServer::ServeOutside(const HttpRequest& req, RequestContext& ctx) {
+    if (!files_) {
+        ctx.reason = "wrong or missing token";
+        return AnswerNow(404);
+    }
+    if (ctx.path == kAboutPath &&
+        (req.method() == http::verb::get || req.method() == http::verb::head)) {
         // The page of this origin may learn the base path, token and all, as
         // every client of the game must hold it.
-        res.status = 200;
-        res.set_header("Cache-Control", "no-store");
-        res.set_content("{\"baseUrl\":\"" + prefix_ + token_.Value() + "/\"}", "application/json");
-        return HandlerResponse::Handled;
+        HttpReply reply;
+        reply.message.set(http::field::cache_control, "no-store");
+        reply.message.set(http::field::content_type, "application/json");
+        reply.message.body() = "{\"baseUrl\":\"" + prefix_ + token_.Value() + "/\"}";
+        return AnswerNow(std::move(reply));
     }
-    files_->Serve(req, res);
-    return HandlerResponse::Handled;
+    const std::optional<std::string> decoded = DecodedPath(ctx.path);
+    if (!decoded) {
+        return AnswerNow(404);
+    }
+    return AnswerNow(files_->Serve(req, *decoded));
 }
 
-void RankingServer::HandleForm(const httplib::Request& req, httplib::Response& res) {
-    RequestContext& ctx = RankingHttpServer::Current();
-    try {
-        // A chunked body has no length to check before it is read.
-        if (req.body.size() > kMaxBodyBytes) {
-            Apply(Answer::Refused(413,
-                                  "form larger than " + std::to_string(kMaxBodyBytes) + " bytes"),
-                  res, ctx);
-            ctx.closeAfter = true;
-        } else if (ctx.endpoint == kRegist) {
-            Apply(service_.RegistIfNewRecord(req.body), res, ctx);
-        } else if (ctx.endpoint == kUpdateName) {
-            Apply(service_.UpdatePlayerName(req.body), res, ctx);
-        } else {
-            res.status = 404;
-        }
-    } catch (const StoreError& e) {
-        Apply(Answer::Refused(503, std::string("storage unavailable: ") + e.what()), res, ctx);
-    } catch (const std::exception& e) {
-        Apply(Answer::Refused(500, std::string("internal error: ") + e.what()), res, ctx);
-    }
-}
-
-void RankingServer::Log(const RequestContext& ctx, const httplib::Request* req, int status,
-                        std::size_t bodyBytes) {
+void RankingServer::Log(const RequestContext& ctx, int status, std::size_t bodyBytes) {
     std::string line = RequestLog::Timestamp();
     line.push_back(' ');
     line += RequestLog::Sanitized(ctx.client, 64);
     line.push_back(' ');
-    line += req && !req->method.empty() ? RequestLog::Sanitized(req->method, 16) : "-";
+    line += ctx.method.empty() ? "-" : RequestLog::Sanitized(ctx.method, 16);
     line.push_back(' ');
     if (ctx.tokenMatched) {
         line += prefix_ + "<token>/" + RequestLog::Sanitized(ctx.endpoint);
-    } else if (req && !req->path.empty()) {
-        line += RequestLog::Sanitized(req->path);
+    } else if (!ctx.path.empty()) {
+        line += RequestLog::Sanitized(DecodedPath(ctx.path).value_or(ctx.path));
     } else {
         line += "-";
     }
-    if (req && req->target.find('?') != std::string::npos) {
+    if (ctx.query) {
         line += "?...";
     }
     const double ms =

@@ -4,16 +4,14 @@
 #include "protocol/Endpoints.h"
 #include "protocol/ServerDefaults.h"
 #include "server/AccessToken.h"
-#include "server/RankingHttpServer.h"
+#include "server/HttpFront.h"
 #include "server/RankingService.h"
 #include "server/RateLimiter.h"
 #include "server/StaticFiles.h"
 
-#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace tileback::server {
@@ -30,9 +28,11 @@ class RequestLog;
 // stays the only key. With a web root it also serves that folder's files
 // (the browser build's page) at every other path, and at
 // "/tileback-ranking.json" its own base path, which the page reads to find
-// the ranking at its own origin. Owns the HTTP server and its workers; the
-// store and the log belong to the caller and must outlive it. Used by main()
-// and, in-process, by the tests.
+// the ranking at its own origin. Routing and the checks run on the HTTP
+// front's event threads; the store is only used on its work pool (a cached
+// ranking that is known current is answered at once). Owns the HTTP front;
+// the store and the log belong to the caller and must outlive it. Used by
+// main() and, in-process, by the tests.
 class RankingServer {
 public:
     static constexpr const char* kDirectory = protocol::ServerDefaults::kDirectory;
@@ -43,13 +43,15 @@ public:
         std::string host = "127.0.0.1";
         // 0 picks a free port.
         int port = protocol::ServerDefaults::kPort;
-        // Worker threads; each connection holds one while it is open.
-        std::size_t threads = 128;
+        // Work threads: the most database operations at once.
+        std::size_t threads = 64;
+        // Event threads; 0 for one a processor.
+        std::size_t ioThreads = 0;
         // Requests a second per client address (bursts of twice that); 0 is no limit.
         double rate = 10.0;
         // Load balancers whose X-Forwarded-For names the client.
         std::vector<std::string> trustedProxies;
-        RankingHttpServer::Limits limits;
+        HttpFront::Limits limits;
         // A folder to serve at the paths outside the base path; empty for none.
         std::string webRoot;
     };
@@ -67,7 +69,7 @@ public:
     // the address cannot be bound.
     void Start();
     // Stops taking connections, lets requests in flight finish, and returns
-    // once every worker has ended. Harmless when not started or stopped already.
+    // once every connection has ended. Harmless when not started or stopped already.
     void Stop();
     // Whether the server is still accepting connections.
     bool Running() const;
@@ -80,14 +82,12 @@ public:
     RankingService& Service() { return service_; }
 
 private:
-    using HandlerResponse = httplib::Server::HandlerResponse;
-    HandlerResponse Route(const httplib::Request& req, httplib::Response& res);
-    void HandleForm(const httplib::Request& req, httplib::Response& res);
+    HttpFront::Plan Route(const HttpRequest& req, RequestContext& ctx);
     // Answers what lies outside the base path: a file of the web root, the base path, or 404.
-    HandlerResponse ServeOutside(const httplib::Request& req, httplib::Response& res,
-                                 RequestContext& ctx, bool hasBody);
-    void Log(const RequestContext& ctx, const httplib::Request* req, int status,
-             std::size_t bodyBytes);
+    HttpFront::Plan ServeOutside(const HttpRequest& req, RequestContext& ctx);
+    // The work of an endpoint on the pool, answering 503 when the store fails.
+    HttpFront::Plan OnStore(std::function<Answer(const HttpRequest&)> work, bool readBody);
+    void Log(const RequestContext& ctx, int status, std::size_t bodyBytes);
 
     Config config_;
     RankingStore& store_;
@@ -97,11 +97,8 @@ private:
     RateLimiter limiter_;
     std::string prefix_;
     std::unique_ptr<StaticFiles> files_;
-    RankingHttpServer http_;
+    HttpFront http_;
     int port_ = 0;
-    std::thread listener_;
-    std::atomic<bool> listenerDone_{false};
-    bool stopped_ = false;
 };
 
 } // namespace tileback::server

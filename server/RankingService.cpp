@@ -133,6 +133,15 @@ Answer RankingService::UpdatePlayerName(std::string_view form) {
     return a;
 }
 
+std::shared_ptr<const std::string> RankingService::CachedRanking() {
+    const std::optional<std::uint64_t> stamp = store_.KnownStamp();
+    if (!stamp) {
+        return nullptr;
+    }
+    std::lock_guard lock(cacheMutex_);
+    return cached_ && cachedStamp_ >= *stamp ? cached_ : nullptr;
+}
+
 std::shared_ptr<const std::string> RankingService::Ranking() {
     const std::uint64_t stamp = store_.ChangeStamp();
     const auto current = [&]() -> std::shared_ptr<const std::string> {

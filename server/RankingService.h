@@ -45,6 +45,9 @@ public:
     Answer UpdatePlayerName(std::string_view form);
     // GET home/ranking.json: the JSON array, shared and never changed once made.
     std::shared_ptr<const std::string> Ranking();
+    // The cached ranking when the store knows, without asking its database,
+    // that it is current; else null (then Ranking() asks).
+    std::shared_ptr<const std::string> CachedRanking();
 
     // How many times the ranking was rendered, for tests of the cache.
     std::uint64_t Renders() const { return renders_.load(); }

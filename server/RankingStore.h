@@ -73,6 +73,10 @@ public:
     // score that does not beat it never enters; a rename matters only to a
     // player with a row that reaches it.
     virtual std::uint64_t ChangeStamp() = 0;
+    // The change stamp when it is known without a word with the database
+    // (SQLite: read within the last millisecond; PostgreSQL: while
+    // listening), so that it can be read on a thread that must never wait.
+    virtual std::optional<std::uint64_t> KnownStamp() = 0;
     // What the store is, for the start line: a path, or a URL without its password.
     virtual std::string Describe() const = 0;
 };

@@ -101,6 +101,8 @@ ServerOptions ServerOptions::Parse(const std::vector<std::string>& args) {
             o.log = path();
         } else if (arg == "--threads") {
             o.threads = Count(arg, value(), 2, 4096);
+        } else if (arg == "--io-threads") {
+            o.ioThreads = Count(arg, value(), 0, 256);
         } else if (arg == "--client-connections") {
             o.clientConnections = Count(arg, value(), 0, 1000000);
         } else if (arg == "--db-connections") {
@@ -142,7 +144,9 @@ std::string ServerOptions::Usage() {
            "  --print-data-dir        print the data directory DATA these options choose, and exit\n"
            "  --version               print the version and exit\n"
            "  --log FILE              one line a request (default standard error)\n"
-           "  --threads N             worker threads, one per open connection (default 128)\n"
+           "  --threads N             work threads: database operations at once (default 64)\n"
+           "  --io-threads N          event threads that serve the connections (default 0: one\n"
+           "                          a processor)\n"
            "  --rate N                requests a second per client address, bursts of 2N\n"
            "                          allowed (default 10; 0 turns the limit off)\n"
            "  --client-connections N  connections one client address may hold (default 32; 0 no "

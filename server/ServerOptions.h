@@ -23,7 +23,9 @@ struct ServerOptions {
     std::string dataDir;
     // Empty: standard error.
     std::string log;
-    std::size_t threads = 128;
+    std::size_t threads = 64;
+    // 0: one a processor.
+    std::size_t ioThreads = 0;
     double rate = 10.0;
     std::size_t clientConnections = 32;
     std::size_t dbConnections = 16;

@@ -537,10 +537,24 @@ RankingSnapshot SqliteStore::Ranking() {
     return snapshot;
 }
 
-std::uint64_t SqliteStore::ChangeStamp() {
+namespace {
+
+std::int64_t NowMicros() {
     using namespace std::chrono;
-    const std::int64_t now =
-        duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+} // namespace
+
+std::optional<std::uint64_t> SqliteStore::KnownStamp() {
+    if (NowMicros() - lastRead_.load() < 1000) {
+        return known_.load();
+    }
+    return std::nullopt;
+}
+
+std::uint64_t SqliteStore::ChangeStamp() {
+    const std::int64_t now = NowMicros();
     // Other processes' writes are looked for at most once a millisecond, by
     // one thread at a time; this process's own are known at once.
     if (now - lastRead_.load() < 1000 || !readMutex_.try_lock()) {

@@ -8,16 +8,12 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <fstream>
-#include <memory>
+#include <charconv>
 #include <system_error>
 
 namespace tileback::server {
 
 namespace {
-
-// Each piece of a body leaves within the server's write time-out on its own.
-constexpr std::size_t kPiece = 64 * 1024;
 
 std::string Lower(std::string text) {
     for (char& c : text) {
@@ -151,65 +147,119 @@ bool StaticFiles::TakesGzip(const std::string& acceptEncoding) {
     return false;
 }
 
-void StaticFiles::Serve(const httplib::Request& req, httplib::Response& res) const {
-    if (req.method != "GET" && req.method != "HEAD") {
-        res.status = 405;
-        res.set_header("Allow", "GET, HEAD");
-        return;
+StaticFiles::ByteRange StaticFiles::ParseRange(std::string_view range, std::uint64_t size) {
+    ByteRange whole;
+    whole.length = size;
+    const std::string text = Lower(Trim(std::string(range)));
+    if (text.rfind("bytes=", 0) != 0) {
+        return whole;
     }
-    const std::optional<std::filesystem::path> file = Resolve(req.path);
-    if (!file) {
-        res.status = 404;
-        return;
+    const std::string spec = Trim(text.substr(6));
+    const std::size_t dash = spec.find('-');
+    if (spec.find(',') != std::string::npos || dash == std::string::npos) {
+        return whole;
     }
-    const std::optional<FileStat> plain = RegularFile(*file);
+    const auto number = [](std::string_view digits, std::uint64_t& value) {
+        const char* end = digits.data() + digits.size();
+        const auto [ptr, ec] = std::from_chars(digits.data(), end, value);
+        return !digits.empty() && ec == std::errc() && ptr == end;
+    };
+    const std::string_view first = std::string_view(spec).substr(0, dash);
+    const std::string_view last = std::string_view(spec).substr(dash + 1);
+    ByteRange part;
+    part.kind = ByteRange::Kind::Part;
+    ByteRange none;
+    none.kind = ByteRange::Kind::Unsatisfiable;
+    std::uint64_t a = 0;
+    std::uint64_t b = 0;
+    if (first.empty()) {
+        // The last b bytes.
+        if (!number(last, b)) {
+            return whole;
+        }
+        if (b == 0 || size == 0) {
+            return none;
+        }
+        part.length = std::min(b, size);
+        part.first = size - part.length;
+        return part;
+    }
+    if (!number(first, a) || (!last.empty() && (!number(last, b) || b < a))) {
+        return whole;
+    }
+    if (a >= size) {
+        return none;
+    }
+    part.first = a;
+    part.length = (last.empty() ? size - 1 : std::min(b, size - 1)) - a + 1;
+    return part;
+}
+
+HttpReply StaticFiles::Serve(const HttpRequest& req, const std::string& path) const {
+    HttpReply reply;
+    auto& res = reply.message;
+    if (req.method() != http::verb::get && req.method() != http::verb::head) {
+        res.result(http::status::method_not_allowed);
+        res.set(http::field::allow, "GET, HEAD");
+        return reply;
+    }
+    const std::optional<std::filesystem::path> file = Resolve(path);
+    const std::optional<FileStat> plain = file ? RegularFile(*file) : std::nullopt;
     if (!plain) {
-        res.status = 404;
-        return;
+        res.result(http::status::not_found);
+        return reply;
     }
     std::filesystem::path sent = *file;
     FileStat stat = *plain;
     const std::filesystem::path gz = file->string() + ".gz";
     const std::optional<FileStat> zipped = RegularFile(gz);
     const bool hasGzip = zipped && zipped->mtimeNs >= plain->mtimeNs;
-    const bool gzip = hasGzip && TakesGzip(req.get_header_value("Accept-Encoding"));
+    const bool gzip = hasGzip && TakesGzip(std::string(req[http::field::accept_encoding]));
     if (gzip) {
         sent = gz;
         stat = *zipped;
     }
     const std::string etag = "\"" + std::to_string(stat.size) + "-" + std::to_string(stat.mtimeNs) +
                              (gzip ? "-gz" : "") + "\"";
-    res.set_header("Cache-Control", "no-cache");
-    res.set_header("X-Content-Type-Options", "nosniff");
-    res.set_header("ETag", etag);
+    res.set(http::field::cache_control, "no-cache");
+    res.set("X-Content-Type-Options", "nosniff");
+    res.set(http::field::etag, etag);
+    res.set(http::field::accept_ranges, "bytes");
     if (hasGzip) {
-        res.set_header("Vary", "Accept-Encoding");
+        res.set(http::field::vary, "Accept-Encoding");
     }
     if (gzip) {
-        res.set_header("Content-Encoding", "gzip");
+        res.set(http::field::content_encoding, "gzip");
     }
-    if (req.get_header_value("If-None-Match") == etag) {
-        res.status = 304;
-        return;
+    if (req[http::field::if_none_match] == etag) {
+        res.result(http::status::not_modified);
+        return reply;
     }
-    res.status = 200;
-    const std::string type = TypeOf(*file);
-    // httplib sends no body for a HEAD, only the provider's length.
-    auto in = std::make_shared<std::ifstream>(sent, std::ios::binary);
-    if (!*in) {
-        res.status = 404;
-        return;
+    res.set(http::field::content_type, TypeOf(*file));
+    // A range of another version than the one the client holds is no use to it.
+    const std::string_view ifRange = req[http::field::if_range];
+    ByteRange range = ParseRange(req[http::field::range], stat.size);
+    if (!ifRange.empty() && ifRange != etag) {
+        range = ParseRange("", stat.size);
     }
-    res.set_content_provider(static_cast<std::size_t>(stat.size), type,
-                             [in](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-                                 std::array<char, kPiece> piece;
-                                 in->seekg(static_cast<std::streamoff>(offset));
-                                 const std::size_t want = std::min(length, piece.size());
-                                 in->read(piece.data(), static_cast<std::streamsize>(want));
-                                 const auto got = static_cast<std::size_t>(in->gcount());
-                                 // A file cut short since its size was read ends the answer early.
-                                 return got > 0 && sink.write(piece.data(), got);
-                             });
+    switch (range.kind) {
+    case ByteRange::Kind::Unsatisfiable:
+        res.result(http::status::range_not_satisfiable);
+        res.set(http::field::content_range, "bytes */" + std::to_string(stat.size));
+        res.erase(http::field::content_type);
+        return reply;
+    case ByteRange::Kind::Part:
+        res.result(http::status::partial_content);
+        res.set(http::field::content_range, "bytes " + std::to_string(range.first) + "-" +
+                                                std::to_string(range.first + range.length - 1) +
+                                                "/" + std::to_string(stat.size));
+        break;
+    case ByteRange::Kind::Whole:
+        res.result(http::status::ok);
+        break;
+    }
+    reply.file = HttpReply::FilePart{sent, range.first, range.length};
+    return reply;
 }
 
 } // namespace tileback::server

@@ -81,6 +81,7 @@ int main(int argc, char** argv) {
         config.host = options.host;
         config.port = options.port;
         config.threads = options.threads;
+        config.ioThreads = options.ioThreads;
         config.rate = options.rate;
         config.trustedProxies = options.trustedProxies;
         config.webRoot = options.webRoot;
