@@ -205,6 +205,42 @@ TEST_F(Crowded, ThousandsOfConnectionsLeftOpenDoNotStarveOthers) {
     EXPECT_TRUE(ServedFrom("127.0.0.1"));
 }
 
+TEST(SlowClients, ACrowdOfHalfSentRequestsHoldsUpNobodyElse) {
+    // A deadline far off, so the crowd is still there when the fresh request comes.
+    RankingServer::Config config = TestServer::Defaults();
+    config.limits.request = 60s;
+    config.limits.idle = 60s;
+    config.limits.connectionsPerClient = 16;
+    StorePlace place(StoreKind::Sqlite);
+    auto store = place.Open();
+    TestServer server(*store, config);
+    const std::string head = "GET " + server.Base() + "home/ranking.json HTTP/1.1\r\nHost: x\r\n";
+    // 300 connections from 30 addresses, each with a request begun and not ended.
+    std::vector<std::unique_ptr<RawConnection>> slow;
+    for (int address = 0; address < 30; ++address) {
+        const std::string source = "127.0.1." + std::to_string(address + 1);
+        for (int i = 0; i < 10; ++i) {
+            slow.push_back(std::make_unique<RawConnection>(server.Port(), source.c_str()));
+            ASSERT_TRUE(slow.back()->Send(head.substr(0, 20 + static_cast<std::size_t>(i))));
+        }
+    }
+    for (int fresh = 0; fresh < 3; ++fresh) {
+        RawConnection c(server.Port(), "127.0.0.2");
+        ASSERT_TRUE(c.Send(head + "\r\n"));
+        EXPECT_EQ(StatusOf(c.ReadResponse(5000ms)), 200);
+    }
+    // The crowd was held, not shed, and its requests still finish.
+    std::size_t open = 0;
+    for (auto& c : slow) {
+        open += c->ClosedWithin(0ms) ? 0 : 1;
+    }
+    EXPECT_EQ(open, slow.size());
+    RawConnection& last = *slow.back();
+    ASSERT_TRUE(last.Send(head.substr(29) + "\r\n"));
+    EXPECT_EQ(StatusOf(last.ReadResponse(5000ms)), 200);
+    slow.clear();
+}
+
 class RateLimited : public BadInput {
 protected:
     void SetUp() override {
