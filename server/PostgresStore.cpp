@@ -371,6 +371,11 @@ std::uint64_t PostgresStore::ChangeStamp() {
     return generation_.load();
 }
 
+void PostgresStore::Ping() {
+    Lease c = Acquire();
+    Check(c.get(), PQexec(c.get(), "SELECT 1"), "ping");
+}
+
 std::optional<std::uint64_t> PostgresStore::KnownStamp() {
     if (!listening_.load()) {
         return std::nullopt;

@@ -41,6 +41,7 @@ public:
     RankingSnapshot Ranking() override;
     std::uint64_t ChangeStamp() override;
     std::optional<std::uint64_t> KnownStamp() override;
+    void Ping() override;
     std::string Describe() const override;
 
     // `url` without its password, for messages.

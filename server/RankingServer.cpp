@@ -167,14 +167,15 @@ HttpFront::Plan RankingServer::OnStore(std::function<Answer(const HttpRequest&)>
                                        bool readBody) {
     HttpFront::Plan plan;
     plan.readBody = readBody;
-    plan.work = [work = std::move(work)](const HttpRequest& req, HttpReply& reply,
-                                         RequestContext& ctx) {
+    plan.work = [this, work = std::move(work)](const HttpRequest& req, HttpReply& reply,
+                                               RequestContext& ctx) {
         Answer a;
         try {
             a = work(req);
         } catch (const StoreError& e) {
             a = Answer::Refused(503, kUnavailable);
             a.reason = std::string(kUnavailable) + ": " + e.what();
+            metrics_.DatabaseError();
         }
         HttpReply answered = ReplyOf(a, ctx);
         // Headers set before the work (CORS) stay.
@@ -193,6 +194,9 @@ HttpFront::Plan RankingServer::Route(const HttpRequest& req, RequestContext& ctx
     ctx.closeAfter = hasBody;
     ctx.client = ClientAddress::Resolve(ctx.client, ForwardedFor(req), config_.trustedProxies);
     const std::string_view path = ctx.path;
+    if (path == kHealthPath || path == kReadyPath || path == kMetricsPath) {
+        return ServeOperations(req, ctx);
+    }
     const bool outside = path.substr(0, prefix_.size()) != prefix_;
     // The rate guards the ranking: loading the page (half a dozen files,
     // again at each reload) draws nothing from it.
@@ -214,6 +218,7 @@ HttpFront::Plan RankingServer::Route(const HttpRequest& req, RequestContext& ctx
     const auto refuse = [&](Answer a) { return withCors(AnswerNow(ReplyOf(a, ctx))); };
     if (const int wait = limiter_.Take(ClientAddress::Key(ctx.client), RateLimiter::Clock::now());
         wait > 0) {
+        metrics_.RateLimited();
         HttpFront::Plan plan = refuse(Answer::Refused(429, "too many requests"));
         plan.reply.message.set(http::field::retry_after, std::to_string(wait));
         return plan;
@@ -293,6 +298,39 @@ HttpFront::Plan RankingServer::Route(const HttpRequest& req, RequestContext& ctx
         true));
 }
 
+HttpFront::Plan RankingServer::ServeOperations(const HttpRequest& req, RequestContext& ctx) {
+    if (req.method() != http::verb::get && req.method() != http::verb::head) {
+        HttpFront::Plan plan = AnswerNow(ReplyOf(Answer::Refused(405, "use GET"), ctx));
+        plan.reply.message.set(http::field::allow, "GET, HEAD");
+        return plan;
+    }
+    const auto text = [](std::string body, const char* type) {
+        HttpReply reply;
+        reply.message.set(http::field::content_type, type);
+        reply.message.set(http::field::cache_control, "no-store");
+        reply.message.body() = std::move(body);
+        return AnswerNow(std::move(reply));
+    };
+    if (ctx.path == kHealthPath) {
+        return text("ok\n", "text/plain; charset=utf-8");
+    }
+    if (ctx.path == kMetricsPath) {
+        return text(metrics_.Text(service_.Renders(), http_.OpenConnections()),
+                    "text/plain; version=0.0.4; charset=utf-8");
+    }
+    HttpFront::Plan plan = OnStore(
+        [this](const HttpRequest&) {
+            store_.Ping();
+            Answer a;
+            a.body = "ready\n";
+            a.contentType = "text/plain; charset=utf-8";
+            return a;
+        },
+        false);
+    plan.reply.message.set(http::field::cache_control, "no-store");
+    return plan;
+}
+
 HttpFront::Plan RankingServer::ServeOutside(const HttpRequest& req, RequestContext& ctx) {
     if (!files_) {
         ctx.reason = "wrong or missing token";
@@ -332,9 +370,15 @@ void RankingServer::Log(const RequestContext& ctx, int status, std::size_t bodyB
     if (ctx.query) {
         line += "?...";
     }
-    const double ms =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - ctx.start)
-            .count();
+    const auto took = std::chrono::steady_clock::now() - ctx.start;
+    std::string_view counted = "other";
+    if (ctx.tokenMatched) {
+        counted = ctx.endpoint;
+    } else if (ctx.path == kHealthPath || ctx.path == kReadyPath || ctx.path == kMetricsPath) {
+        counted = std::string_view(ctx.path).substr(1);
+    }
+    metrics_.Request(counted, status, took);
+    const double ms = std::chrono::duration<double, std::milli>(took).count();
     char tail[64];
     std::snprintf(tail, sizeof(tail), " %d %zu %.3fms", status, bodyBytes, ms);
     line += tail;

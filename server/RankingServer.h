@@ -5,6 +5,7 @@
 #include "protocol/ServerDefaults.h"
 #include "server/AccessToken.h"
 #include "server/HttpFront.h"
+#include "server/Metrics.h"
 #include "server/RankingService.h"
 #include "server/RateLimiter.h"
 #include "server/StaticFiles.h"
@@ -25,7 +26,8 @@ class RequestLog;
 // one is a bare 404), the method, the form's type and size. Answers to the
 // right token allow pages of any origin to read them (CORS), and an OPTIONS
 // request there is answered as a browser's preflight: the token in the path
-// stays the only key. With a web root it also serves that folder's files
+// stays the only key. Health, readiness and metrics are served at their own
+// paths outside the base path. With a web root it also serves that folder's files
 // (the browser build's page) at every other path, and at
 // "/tileback-ranking.json" its own base path, which the page reads to find
 // the ranking at its own origin. Routing and the checks run on the HTTP
@@ -58,6 +60,12 @@ public:
 
     // Where a page served from the web root learns the base path.
     static constexpr const char* kAboutPath = protocol::Endpoints::kAbout;
+    // For the operator, outside the token's path and the rate limit: the
+    // process is up (always 200); the database answers (200, else 503); the
+    // counters in Prometheus' text format.
+    static constexpr const char* kHealthPath = "/healthz";
+    static constexpr const char* kReadyPath = "/readyz";
+    static constexpr const char* kMetricsPath = "/metrics";
 
     // Throws ServerError when the web root is given and is not a directory.
     RankingServer(Config config, RankingStore& store, AccessToken token, RequestLog& log);
@@ -80,11 +88,14 @@ public:
     // The address of the web root's index, "http://HOST:PORT/".
     std::string PageUrl() const;
     RankingService& Service() { return service_; }
+    const Metrics& Counters() const { return metrics_; }
 
 private:
     HttpFront::Plan Route(const HttpRequest& req, RequestContext& ctx);
     // Answers what lies outside the base path: a file of the web root, the base path, or 404.
     HttpFront::Plan ServeOutside(const HttpRequest& req, RequestContext& ctx);
+    // Answers /healthz, /readyz and /metrics.
+    HttpFront::Plan ServeOperations(const HttpRequest& req, RequestContext& ctx);
     // The work of an endpoint on the pool, answering 503 when the store fails.
     HttpFront::Plan OnStore(std::function<Answer(const HttpRequest&)> work, bool readBody);
     void Log(const RequestContext& ctx, int status, std::size_t bodyBytes);
@@ -95,6 +106,7 @@ private:
     RequestLog& log_;
     RankingService service_;
     RateLimiter limiter_;
+    Metrics metrics_;
     std::string prefix_;
     std::unique_ptr<StaticFiles> files_;
     HttpFront http_;

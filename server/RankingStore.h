@@ -77,6 +77,9 @@ public:
     // (SQLite: read within the last millisecond; PostgreSQL: while
     // listening), so that it can be read on a thread that must never wait.
     virtual std::optional<std::uint64_t> KnownStamp() = 0;
+    // Asks the database something small; throws StoreError when it cannot
+    // answer (for /readyz).
+    virtual void Ping() = 0;
     // What the store is, for the start line: a path, or a URL without its password.
     virtual std::string Describe() const = 0;
 };

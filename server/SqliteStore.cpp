@@ -546,6 +546,14 @@ std::int64_t NowMicros() {
 
 } // namespace
 
+void SqliteStore::Ping() {
+    Lease c = Acquire();
+    Use use(c->version);
+    if (!use->Step()) {
+        throw StoreError("sqlite: " + file_.string() + " has lost its tables");
+    }
+}
+
 std::optional<std::uint64_t> SqliteStore::KnownStamp() {
     if (NowMicros() - lastRead_.load() < 1000) {
         return known_.load();

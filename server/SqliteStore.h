@@ -43,6 +43,7 @@ public:
     RankingSnapshot Ranking() override;
     std::uint64_t ChangeStamp() override;
     std::optional<std::uint64_t> KnownStamp() override;
+    void Ping() override;
     std::string Describe() const override { return file_.string(); }
 
     struct Connection;
