@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstdlib>
 #include <memory>
 
 namespace tileback::server {
@@ -35,8 +36,21 @@ CREATE TABLE IF NOT EXISTS bests (
     PRIMARY KEY (player_id, chain_n)
 );
 CREATE INDEX IF NOT EXISTS bests_order ON bests (score DESC, reached);
-COMMIT;
+CREATE TABLE IF NOT EXISTS meta (
+    key text PRIMARY KEY,
+    value bigint NOT NULL
+);
+SELECT coalesce((SELECT value FROM meta WHERE key = 'schema'), 1);
 )sql";
+
+// Each step from one version of the tables to the next, as for SQLite; the
+// first version kept no version (no meta table). Version 2: an index of each
+// player's scores, so that a rename learns at once whether the player has a
+// row shown.
+constexpr std::array<const char*, 1> kMigrations{
+    "CREATE INDEX IF NOT EXISTS bests_player ON bests (player_id, score)",
+};
+constexpr long kSchemaVersion = 1 + static_cast<long>(kMigrations.size());
 
 // A write tells the other processes by NOTIFY only when it can change the
 // rows shown: when it beats the score of the last row shown (or fewer rows
@@ -135,11 +149,12 @@ private:
     PGconn* c_;
 };
 
-PostgresStore::PostgresStore(std::string url, std::size_t connections)
-    : url_(std::move(url)), maxConnections_(connections < 1 ? 1 : connections) {
+PostgresStore::PostgresStore(std::string url, std::size_t connections, std::string password)
+    : url_(std::move(url)), password_(std::move(password)),
+      maxConnections_(connections < 1 ? 1 : connections) {
     PGconn* first = Connect();
     try {
-        Check(first, PQexec(first, kSchema), "making the tables");
+        MakeTables(first);
         Prepare(first);
     } catch (...) {
         PQfinish(first);
@@ -171,11 +186,38 @@ PostgresStore::~PostgresStore() {
     }
 }
 
+void PostgresStore::MakeTables(pg_conn* c) const {
+    // One process at a time, in one transaction: under the advisory lock,
+    // the tables are made or brought up to this version.
+    const Result read = Check(c, PQexec(c, kSchema), "making the tables");
+    const long version = std::atol(PQgetvalue(read.get(), 0, 0));
+    try {
+        if (version > kSchemaVersion) {
+            throw StoreError("postgresql: " + Redacted(url_) + " has tables of version " +
+                             std::to_string(version) + ", newer than this server's (" +
+                             std::to_string(kSchemaVersion) + "): run a newer tileback-ranking");
+        }
+        for (long v = version; v < kSchemaVersion; ++v) {
+            Check(c, PQexec(c, kMigrations[static_cast<std::size_t>(v - 1)]), "migration");
+        }
+        const std::string mark = "INSERT INTO meta (key, value) VALUES ('schema', " +
+                                 std::to_string(kSchemaVersion) +
+                                 ") ON CONFLICT (key) DO UPDATE SET value = EXCLUDED.value";
+        Check(c, PQexec(c, mark.c_str()), "migration");
+        Check(c, PQexec(c, "COMMIT"), "making the tables");
+    } catch (...) {
+        PQclear(PQexec(c, "ROLLBACK"));
+        throw;
+    }
+}
+
 pg_conn* PostgresStore::Connect() const {
     // The URL's own settings win over these defaults: a connection attempt
     // gives up after 10 s, and the server shows who is connected.
-    const char* keys[] = {"connect_timeout", "application_name", "dbname", nullptr};
-    const char* values[] = {"10", "tileback-ranking", url_.c_str(), nullptr};
+    // A password given apart from the URL comes after it and wins.
+    const char* keys[] = {"connect_timeout", "application_name", "dbname",
+                          password_.empty() ? nullptr : "password", nullptr};
+    const char* values[] = {"10", "tileback-ranking", url_.c_str(), password_.c_str(), nullptr};
     PGconn* c = PQconnectdbParams(keys, values, 1);
     if (!c || PQstatus(c) != CONNECTION_OK) {
         const std::string reason = c ? FirstLine(PQerrorMessage(c)) : "out of memory";

@@ -28,10 +28,11 @@ namespace tileback::server {
 // changes on every read: no caching, but never a stale ranking.
 class PostgresStore : public RankingStore {
 public:
-    // Connects to `url`, makes the tables if missing (one process at a time,
-    // under an advisory lock) and starts listening. At most `connections`
+    // Connects to `url`, makes the tables if missing or brings older ones up
+    // to this version (one process at a time, under an advisory lock; tables
+    // of a newer version are an error) and starts listening. At most `connections`
     // connections serve requests at once. Throws StoreError.
-    PostgresStore(std::string url, std::size_t connections);
+    PostgresStore(std::string url, std::size_t connections, std::string password = "");
     ~PostgresStore() override;
 
     bool AddPlayer(const PlayerRecord& player) override;
@@ -53,10 +54,12 @@ private:
     class Lease;
     Lease Acquire();
     pg_conn* Connect() const;
+    void MakeTables(pg_conn* c) const;
     static void Prepare(pg_conn* c);
     void Listen();
 
     std::string url_;
+    std::string password_;
     std::size_t maxConnections_;
     // Waiting requests are served first come, first served: a connection
     // given back goes straight to the longest waiter.

@@ -6,9 +6,14 @@
 
 namespace tileback::server {
 
-std::unique_ptr<RankingStore> RankingStore::Open(const std::string& db, std::size_t connections) {
-    if (db.rfind("postgresql://", 0) == 0 || db.rfind("postgres://", 0) == 0) {
-        return std::make_unique<PostgresStore>(db, connections);
+bool RankingStore::IsServerUrl(const std::string& db) {
+    return db.rfind("postgresql://", 0) == 0 || db.rfind("postgres://", 0) == 0;
+}
+
+std::unique_ptr<RankingStore> RankingStore::Open(const std::string& db, std::size_t connections,
+                                                 const std::string& password) {
+    if (IsServerUrl(db)) {
+        return std::make_unique<PostgresStore>(db, connections, password);
     }
     return std::make_unique<SqliteStore>(db);
 }

@@ -48,10 +48,14 @@ public:
 
     virtual ~RankingStore() = default;
 
+    // Whether `db` names a database server (postgresql:// or postgres://).
+    static bool IsServerUrl(const std::string& db);
     // Opens the store that `db` names: a postgresql:// (or postgres://) URL,
     // else the path of an SQLite file, made if missing. `connections` caps the
-    // connections to a database server.
-    static std::unique_ptr<RankingStore> Open(const std::string& db, std::size_t connections);
+    // connections to a database server; `password`, when not empty, is the
+    // database server's password for the URL's user.
+    static std::unique_ptr<RankingStore> Open(const std::string& db, std::size_t connections,
+                                              const std::string& password = "");
 
     // Adds a player; false when the id is taken already.
     virtual bool AddPlayer(const PlayerRecord& player) = 0;

@@ -24,14 +24,23 @@ bool IsAlnum(char c) {
 
 } // namespace
 
-RequestLog::RequestLog(const std::string& file) {
+namespace {
+
+int OpenLog(const std::string& file) {
+    const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        throw ServerError("cannot open log " + file + ": " + std::strerror(errno));
+    }
+    return fd;
+}
+
+} // namespace
+
+RequestLog::RequestLog(const std::string& file) : file_(file) {
     if (file.empty()) {
         where_ = "standard error";
     } else {
-        fd_ = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-        if (fd_ < 0) {
-            throw ServerError("cannot open log " + file + ": " + std::strerror(errno));
-        }
+        fd_ = OpenLog(file);
         where_ = file;
     }
     flusher_ = std::thread([this] {
@@ -81,6 +90,17 @@ void RequestLog::Flush() {
         text.swap(pending_);
     }
     WriteOut(text);
+}
+
+void RequestLog::Reopen() {
+    Flush();
+    if (file_.empty()) {
+        return;
+    }
+    const int fresh = OpenLog(file_);
+    std::lock_guard lock(writeMutex_);
+    ::close(fd_);
+    fd_ = fresh;
 }
 
 void RequestLog::WriteOut(const std::string& text) {

@@ -26,6 +26,10 @@ public:
     void Write(std::string_view line);
     // Writes out what has gathered.
     void Flush();
+    // Writes out what has gathered and opens the file again by its name,
+    // so that a log moved away by logrotate is let go (SIGHUP). Throws
+    // ServerError when the file cannot be opened; the old one is kept then.
+    void Reopen();
     // The file's path, or "standard error".
     const std::string& Where() const { return where_; }
     bool ToFile() const { return fd_ != 2; }
@@ -41,6 +45,7 @@ private:
     void WriteOut(const std::string& text);
 
     int fd_ = 2;
+    std::string file_;
     std::string where_;
     std::mutex mutex_;
     std::string pending_;

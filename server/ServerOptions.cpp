@@ -6,8 +6,18 @@
 #include "server/ClientAddress.h"
 #include "server/ServerError.h"
 
+#include "server/PostgresStore.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
 #include <optional>
 
 namespace tileback::server {
@@ -54,8 +64,145 @@ bool ServerOptions::SplitListen(std::string_view text, std::string& host, int& p
     return true;
 }
 
-ServerOptions ServerOptions::Parse(const std::vector<std::string>& args) {
-    ServerOptions o;
+namespace {
+
+// One option's value and where it came from, for messages.
+struct Setting {
+    std::string name;
+    std::string value;
+    std::string label;
+    bool commandLine = false;
+};
+
+// The options a file, the environment and the command line may set.
+constexpr std::array<const char*, 13> kNames{
+    "listen",         "db",         "token-file",     "data-dir",         "log",
+    "threads",        "io-threads", "rate",           "client-connections",
+    "db-connections", "trusted-proxy", "web-root",    "db-password-file"};
+
+bool Known(const std::string& name) {
+    return std::find(kNames.begin(), kNames.end(), name) != kNames.end();
+}
+
+std::string Trimmed(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) {
+        s.remove_prefix(1);
+    }
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) {
+        s.remove_suffix(1);
+    }
+    return std::string(s);
+}
+
+// The password kept in `file`, which only its owner may read.
+std::string ReadPassword(const std::string& label, const std::string& file) {
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        throw ServerError(label + ": " + file + " is no readable file");
+    }
+    if ((info.st_mode & 0077) != 0) {
+        throw ServerError(label + ": " + file + " may be read by others (chmod 600 " + file + ")");
+    }
+    std::ifstream in(file, std::ios::binary);
+    std::string password;
+    std::getline(in, password);
+    if (!password.empty() && password.back() == '\r') {
+        password.pop_back();
+    }
+    if (password.empty()) {
+        throw ServerError(label + ": " + file + " holds no password");
+    }
+    return password;
+}
+
+class Applier {
+public:
+    explicit Applier(ServerOptions& o) : o_(o) {}
+
+    // Starts the settings of the next place: a list it gives replaces the one before.
+    void NextPlace() { proxiesGiven_ = false; }
+
+    void Apply(const Setting& s) {
+        const std::string& v = s.value;
+        const auto path = [&] {
+            if (v.empty()) {
+                throw ServerError(s.label + ": needs a path");
+            }
+            return v;
+        };
+        if (s.name == "listen") {
+            if (!ServerOptions::SplitListen(v, o_.host, o_.port)) {
+                throw ServerError(s.label + ": expected HOST:PORT (IPv6 as [::1]:8080), got \"" +
+                                  v + "\"");
+            }
+        } else if (s.name == "db") {
+            o_.db = path();
+            if (s.commandLine && PostgresStore::Redacted(v) != v) {
+                throw ServerError(s.label +
+                                  ": a password on the command line shows in the list of "
+                                  "processes; give it by --db-password-file FILE or "
+                                  "TILEBACK_RANKING_DB_PASSWORD");
+            }
+        } else if (s.name == "token-file") {
+            o_.tokenFile = path();
+        } else if (s.name == "data-dir") {
+            o_.dataDir = path();
+        } else if (s.name == "log") {
+            o_.log = path();
+        } else if (s.name == "threads") {
+            o_.threads = Count(s.label, v, 2, 4096);
+        } else if (s.name == "io-threads") {
+            o_.ioThreads = Count(s.label, v, 0, 256);
+        } else if (s.name == "client-connections") {
+            o_.clientConnections = Count(s.label, v, 0, 1000000);
+        } else if (s.name == "db-connections") {
+            o_.dbConnections = Count(s.label, v, 1, 1000);
+        } else if (s.name == "rate") {
+            double rate = -1.0;
+            const auto [ptr, ec] = std::from_chars(v.data(), v.data() + v.size(), rate);
+            if (v.empty() || ec != std::errc() || ptr != v.data() + v.size() ||
+                !std::isfinite(rate) || rate < 0.0 || rate > 1e6) {
+                throw ServerError(s.label +
+                                  ": expected requests a second, 0 or more (0 turns the "
+                                  "limit off), got \"" +
+                                  v + "\"");
+            }
+            o_.rate = rate;
+        } else if (s.name == "web-root") {
+            o_.webRoot = path();
+        } else if (s.name == "db-password-file") {
+            o_.dbPassword = ReadPassword(s.label, path());
+        } else if (s.name == "trusted-proxy") {
+            if (!proxiesGiven_) {
+                o_.trustedProxies.clear();
+                proxiesGiven_ = true;
+            }
+            std::string_view rest = v;
+            while (true) {
+                const std::size_t comma = rest.find(',');
+                const std::string item = Trimmed(rest.substr(0, comma));
+                if (ClientAddress::Canonical(item).empty()) {
+                    throw ServerError(s.label + ": expected an IP address, got \"" + item + "\"");
+                }
+                o_.trustedProxies.push_back(item);
+                if (comma == std::string_view::npos) {
+                    break;
+                }
+                rest.remove_prefix(comma + 1);
+            }
+        } else {
+            throw ServerError(s.label + ": unknown option (see --help)");
+        }
+    }
+
+private:
+    ServerOptions& o_;
+    bool proxiesGiven_ = false;
+};
+
+// The settings of the command line; the flags go straight into `o`.
+std::vector<Setting> FromCommandLine(const std::vector<std::string>& args, ServerOptions& o) {
+    std::vector<Setting> settings;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string arg = args[i];
         std::optional<std::string> inlineValue;
@@ -63,80 +210,147 @@ ServerOptions ServerOptions::Parse(const std::vector<std::string>& args) {
             inlineValue = arg.substr(eq + 1);
             arg = arg.substr(0, eq);
         }
-        const auto value = [&]() -> std::string {
-            if (inlineValue) {
-                return *inlineValue;
-            }
-            if (i + 1 >= args.size()) {
-                throw ServerError(arg + ": needs a value");
-            }
-            return args[++i];
-        };
-        const auto path = [&]() {
-            std::string v = value();
-            if (v.empty()) {
-                throw ServerError(arg + ": needs a path");
-            }
-            return v;
-        };
         if (arg == "--help" || arg == "-h") {
             o.help = true;
-        } else if (arg == "--version") {
+            continue;
+        }
+        if (arg == "--version") {
             o.version = true;
-        } else if (arg == "--print-data-dir") {
+            continue;
+        }
+        if (arg == "--print-data-dir") {
             o.printDataDir = true;
-        } else if (arg == "--listen") {
-            const std::string v = value();
-            if (!SplitListen(v, o.host, o.port)) {
-                throw ServerError("--listen: expected HOST:PORT (IPv6 as [::1]:8080), got \"" + v +
-                                  "\"");
-            }
-        } else if (arg == "--db") {
-            o.db = path();
-        } else if (arg == "--token-file") {
-            o.tokenFile = path();
-        } else if (arg == "--data-dir") {
-            o.dataDir = path();
-        } else if (arg == "--log") {
-            o.log = path();
-        } else if (arg == "--threads") {
-            o.threads = Count(arg, value(), 2, 4096);
-        } else if (arg == "--io-threads") {
-            o.ioThreads = Count(arg, value(), 0, 256);
-        } else if (arg == "--client-connections") {
-            o.clientConnections = Count(arg, value(), 0, 1000000);
-        } else if (arg == "--db-connections") {
-            o.dbConnections = Count(arg, value(), 1, 1000);
-        } else if (arg == "--rate") {
-            const std::string v = value();
-            const std::optional<double> rate = platform::ParseDecimal(v);
-            if (!rate || !std::isfinite(*rate) || *rate < 0.0 || *rate > 1e6) {
-                throw ServerError("--rate: expected requests a second, 0 or more (0 turns the "
-                                  "limit off), got \"" +
-                                  v + "\"");
-            }
-            o.rate = *rate;
-        } else if (arg == "--web-root") {
-            o.webRoot = path();
-        } else if (arg == "--trusted-proxy") {
-            const std::string v = value();
-            if (ClientAddress::Canonical(v).empty()) {
-                throw ServerError("--trusted-proxy: expected an IP address, got \"" + v + "\"");
-            }
-            o.trustedProxies.push_back(v);
-        } else {
+            continue;
+        }
+        const std::string name = arg.rfind("--", 0) == 0 ? arg.substr(2) : arg;
+        if (name != "config" && !Known(name)) {
             throw ServerError(arg + ": unknown option (see --help)");
         }
+        std::string value;
+        if (inlineValue) {
+            value = *inlineValue;
+        } else if (i + 1 < args.size()) {
+            value = args[++i];
+        } else {
+            throw ServerError(arg + ": needs a value");
+        }
+        if (name == "config") {
+            if (value.empty()) {
+                throw ServerError("--config: needs a path");
+            }
+            o.config = value;
+            continue;
+        }
+        settings.push_back({name, value, arg, true});
+    }
+    return settings;
+}
+
+std::vector<Setting> FromFile(const std::string& file) {
+    std::ifstream in(file);
+    if (!in) {
+        throw ServerError("--config: cannot read " + file);
+    }
+    std::vector<Setting> settings;
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        const std::string text = Trimmed(line);
+        const std::string where = file + ":" + std::to_string(number);
+        if (text.empty() || text.front() == '#' || text.front() == ';') {
+            continue;
+        }
+        if (text.front() == '[') {
+            if (text.back() != ']') {
+                throw ServerError(where + ": expected [section]");
+            }
+            continue;
+        }
+        const std::size_t eq = text.find('=');
+        if (eq == std::string::npos) {
+            throw ServerError(where + ": expected name = value");
+        }
+        const std::string name = Trimmed(std::string_view(text).substr(0, eq));
+        std::string value = Trimmed(std::string_view(text).substr(eq + 1));
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
+            value = value.substr(1, value.size() - 2);
+        }
+        if (!Known(name)) {
+            throw ServerError(where + ": " + name + ": unknown option");
+        }
+        settings.push_back({name, value, where + ": " + name, false});
+    }
+    return settings;
+}
+
+std::string EnvName(std::string_view name) {
+    std::string out = "TILEBACK_RANKING_";
+    for (const char c : name) {
+        out.push_back(c == '-' ? '_' : static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+    }
+    return out;
+}
+
+} // namespace
+
+ServerOptions ServerOptions::Parse(const std::vector<std::string>& args) {
+    ServerOptions o;
+    Applier applier(o);
+    for (const Setting& s : FromCommandLine(args, o)) {
+        applier.Apply(s);
     }
     return o;
 }
 
+ServerOptions ServerOptions::Load(const std::vector<std::string>& args, const Environment& env) {
+    ServerOptions o;
+    const std::vector<Setting> commandLine = FromCommandLine(args, o);
+    if (o.config.empty()) {
+        o.config = env("TILEBACK_RANKING_CONFIG").value_or("");
+    }
+    Applier applier(o);
+    if (!o.config.empty()) {
+        for (const Setting& s : FromFile(o.config)) {
+            applier.Apply(s);
+        }
+    }
+    applier.NextPlace();
+    for (const char* name : kNames) {
+        const std::string variable = EnvName(name);
+        if (const auto value = env(variable); value && !value->empty()) {
+            applier.Apply({name, *value, variable, false});
+        }
+    }
+    if (const auto password = env("TILEBACK_RANKING_DB_PASSWORD"); password && !password->empty()) {
+        o.dbPassword = *password;
+    }
+    applier.NextPlace();
+    for (const Setting& s : commandLine) {
+        applier.Apply(s);
+    }
+    return o;
+}
+
+ServerOptions::Environment ServerOptions::ProcessEnvironment() {
+    return [](const std::string& name) -> std::optional<std::string> {
+        const char* value = std::getenv(name.c_str());
+        return value ? std::optional<std::string>(value) : std::nullopt;
+    };
+}
+
 std::string ServerOptions::Usage() {
     return "usage: tileback-ranking [options]\n"
+           "       tileback-ranking backup FILE [options]   copy the SQLite database to FILE\n"
+           "                          while it is in use\n"
+           "  --config FILE           read options from FILE first (\"name = value\" lines;\n"
+           "                          default TILEBACK_RANKING_CONFIG); then every option is\n"
+           "                          also read from TILEBACK_RANKING_NAME (--db-connections:\n"
+           "                          TILEBACK_RANKING_DB_CONNECTIONS); the command line wins\n"
            "  --listen HOST:PORT      address to serve on (default 127.0.0.1:8080; port 0 picks "
            "a free one)\n"
            "  --db PATH|URL           SQLite file (default DATA/server/ranking.sqlite3) or a\n"
-           "                          postgresql://user@host:port/database URL\n"
+           "                          postgresql://user@host:port/database URL (no password)\n"
+           "  --db-password-file FILE the PostgreSQL password (mode 0600), else\n"
+           "                          TILEBACK_RANKING_DB_PASSWORD, PGPASSWORD or ~/.pgpass\n"
            "  --token-file FILE       where the access token is kept (default DATA/server/token;\n"
            "                          made with a new token if missing)\n"
            "  --data-dir DIR          the game's data directory DATA (default TILEBACK_DATA_DIR,\n"

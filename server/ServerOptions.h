@@ -4,14 +4,25 @@
 #include "protocol/ServerDefaults.h"
 
 #include <cstddef>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace tileback::server {
 
-// The command line of tileback-ranking. Values come as "--name value" or
-// "--name=value"; a bad one throws ServerError naming the option.
+// The options of tileback-ranking, from three places, each over the one
+// before: a configuration file (--config FILE, or TILEBACK_RANKING_CONFIG),
+// in INI form ("name = value" lines, the options' names without "--";
+// comments start with # or ;, [sections] are ignored); the environment
+// (TILEBACK_RANKING_NAME, the name upper-cased with "_" for "-"; lists
+// separated by commas); and the command line ("--name value" or
+// "--name=value"). A bad value throws ServerError naming where it came from.
+// The database password is never taken from the command line, where every
+// user of the machine can read it: it comes from --db-password-file, from
+// TILEBACK_RANKING_DB_PASSWORD, or from libpq's own PGPASSWORD and
+// ~/.pgpass.
 struct ServerOptions {
     std::string host = "127.0.0.1";
     int port = protocol::ServerDefaults::kPort;
@@ -32,13 +43,26 @@ struct ServerOptions {
     std::vector<std::string> trustedProxies;
     // Empty: no files served beside the ranking.
     std::string webRoot;
+    // The configuration file read, if any.
+    std::string config;
+    // The PostgreSQL password; empty: the URL's user needs none, or libpq
+    // finds it. Never printed.
+    std::string dbPassword;
     bool help = false;
     // Print the version and exit.
     bool version = false;
     // Print the data directory and exit (for scripts that start the server).
     bool printDataDir = false;
 
+    // A variable of the environment, or nothing.
+    using Environment = std::function<std::optional<std::string>(const std::string& name)>;
+
+    // The command line alone.
     static ServerOptions Parse(const std::vector<std::string>& args);
+    // The configuration file, the environment and the command line.
+    static ServerOptions Load(const std::vector<std::string>& args, const Environment& env);
+    // This process's environment.
+    static Environment ProcessEnvironment();
     static std::string Usage();
     // Reads HOST:PORT, with an IPv6 host in brackets ("[::1]:8080").
     static bool SplitListen(std::string_view text, std::string& host, int& port);

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <utility>
 
@@ -36,6 +37,16 @@ CREATE INDEX IF NOT EXISTS bests_order ON bests (score DESC, reached);
 INSERT OR IGNORE INTO meta (key, value) VALUES ('schema', 1), ('version', 0),
     ('reached', (SELECT coalesce(max(reached), 0) FROM bests));
 )sql";
+
+// Each step from one version of the file's tables to the next, run in the
+// transaction that opens the file; a new file gets the first version's
+// tables and then every step, so that new and migrated files are alike.
+// Version 2: an index of each player's scores, so that a rename learns at
+// once whether the player has a row shown.
+constexpr std::array<const char*, 1> kMigrations{
+    R"sql(CREATE INDEX IF NOT EXISTS bests_player ON bests (player_id, score))sql",
+};
+constexpr std::int64_t kSchemaVersion = 1 + static_cast<std::int64_t>(kMigrations.size());
 
 // Pages of log after which a checkpoint is asked for (SQLite's own default).
 constexpr int kCheckpointPages = 1000;
@@ -179,6 +190,7 @@ struct SqliteStore::Connection {
         reached = Statement(db, "UPDATE meta SET value = value + 1 WHERE key = 'reached'");
         bump = Statement(db,
                          "UPDATE meta SET value = value + 1 WHERE key = 'version' RETURNING value");
+        // Reads the index bests_player.
         playerReaches =
             Statement(db, "SELECT 1 FROM bests WHERE player_id = ?1 AND score >= ?2 LIMIT 1");
         addPlayer =
@@ -290,11 +302,28 @@ SqliteStore::SqliteStore(std::filesystem::path file) : file_(std::move(file)) {
     Execute(writer_->db, "BEGIN IMMEDIATE", "schema");
     try {
         Execute(writer_->db, kSchema, "schema");
+        std::int64_t version = 0;
+        {
+            Statement read(writer_->db, "SELECT value FROM meta WHERE key = 'schema'");
+            version = read.Step() ? read.Int(0) : 0;
+        }
+        if (version > kSchemaVersion) {
+            throw StoreError("sqlite: " + file_.string() + " has tables of version " +
+                             std::to_string(version) + ", newer than this server's (" +
+                             std::to_string(kSchemaVersion) + "): run a newer tileback-ranking");
+        }
+        for (std::int64_t v = std::max<std::int64_t>(version, 1); v < kSchemaVersion; ++v) {
+            Execute(writer_->db, kMigrations[static_cast<std::size_t>(v - 1)], "migration");
+        }
+        Statement mark(writer_->db, "UPDATE meta SET value = ?1 WHERE key = 'schema'");
+        mark.Bind(1, kSchemaVersion).Step();
+        mark.Reset();
         Execute(writer_->db, "COMMIT", "schema");
     } catch (...) {
         sqlite3_exec(writer_->db, "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
     }
+    CheckIntegrity();
     // The writer keeps the hot part of a large ranking in memory (64 MiB).
     Execute(writer_->db, "PRAGMA cache_size = -65536", "settings");
     writer_->Prepare();
@@ -331,6 +360,77 @@ SqliteStore::~SqliteStore() {
     }
     checkpointWake_.notify_one();
     checkpointer_.join();
+}
+
+void SqliteStore::CheckIntegrity() {
+    // Every page of every table and index is read once, so damage anywhere
+    // in the file stops the start instead of failing requests later.
+    Statement check(writer_->db, "PRAGMA quick_check(1)");
+    const std::string verdict = check.Step() ? check.Text(0) : "no answer";
+    check.Reset();
+    if (verdict != "ok") {
+        throw StoreError("sqlite: " + file_.string() + " is damaged (" + verdict +
+                         "): restore it from a backup (tileback-ranking backup FILE makes one)");
+    }
+}
+
+void SqliteStore::Backup(const std::filesystem::path& from, const std::filesystem::path& to) {
+    const std::filesystem::path partial = to.string() + ".partial";
+    sqlite3* source = nullptr;
+    sqlite3* target = nullptr;
+    const auto close = [&] {
+        sqlite3_close_v2(source);
+        sqlite3_close_v2(target);
+    };
+    const auto fail = [&](sqlite3* db, const std::string& what) {
+        const std::string reason = db ? sqlite3_errmsg(db) : "out of memory";
+        close();
+        std::filesystem::remove(partial);
+        throw StoreError("sqlite: backup: " + what + ": " + reason);
+    };
+    if (!std::filesystem::is_regular_file(from)) {
+        throw StoreError("sqlite: backup: no database at " + from.string());
+    }
+    if (sqlite3_open_v2(from.c_str(), &source, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        fail(source, "cannot open " + from.string());
+    }
+    sqlite3_busy_timeout(source, 5000);
+    // Made 0600 before SQLite writes a byte, like the database itself.
+    std::filesystem::remove(partial);
+    if (const int fd = ::open(partial.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        fd >= 0) {
+        ::close(fd);
+    } else {
+        close();
+        throw StoreError("sqlite: backup: cannot make " + partial.string());
+    }
+    if (sqlite3_open_v2(partial.c_str(), &target, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        fail(target, "cannot open " + partial.string());
+    }
+    sqlite3_backup* backup = sqlite3_backup_init(target, "main", source, "main");
+    if (!backup) {
+        fail(target, "cannot start");
+    }
+    // All pages in one step: a copy of one moment, taken under a read lock,
+    // so writers of the WAL file go on meanwhile.
+    int rc = SQLITE_OK;
+    do {
+        rc = sqlite3_backup_step(backup, -1);
+        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+            sqlite3_sleep(50);
+        }
+    } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
+    sqlite3_backup_finish(backup);
+    if (rc != SQLITE_DONE) {
+        fail(target, "copying");
+    }
+    close();
+    std::error_code ec;
+    std::filesystem::rename(partial, to, ec);
+    if (ec) {
+        std::filesystem::remove(partial);
+        throw StoreError("sqlite: backup: cannot write " + to.string() + ": " + ec.message());
+    }
 }
 
 void SqliteStore::Submit(Write write) {

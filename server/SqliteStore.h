@@ -31,8 +31,10 @@ namespace tileback::server {
 // writes within about a millisecond.
 class SqliteStore : public RankingStore {
 public:
-    // Opens or makes the file (mode 0600, and its folder) and the tables.
-    // Throws StoreError.
+    // Opens or makes the file (mode 0600, and its folder) and the tables, or
+    // brings tables of an older version up to this one in one transaction;
+    // then checks that no page of the file is damaged. Throws StoreError,
+    // also for tables of a newer version or a damaged file.
     explicit SqliteStore(std::filesystem::path file);
     ~SqliteStore() override;
 
@@ -45,6 +47,11 @@ public:
     std::optional<std::uint64_t> KnownStamp() override;
     void Ping() override;
     std::string Describe() const override { return file_.string(); }
+
+    // Copies the database `from` to `to` (mode 0600) while servers may be
+    // using it, through SQLite's online backup: a copy of one moment. `to`
+    // is replaced only once the copy is whole. Throws StoreError.
+    static void Backup(const std::filesystem::path& from, const std::filesystem::path& to);
 
     struct Connection;
 
@@ -59,6 +66,7 @@ private:
     };
 
     Lease Acquire();
+    void CheckIntegrity();
     void Known(std::uint64_t version);
     // Queues `write` and waits until its batch is committed; throws its StoreError.
     void Submit(Write write);

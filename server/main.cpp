@@ -10,6 +10,7 @@
 #include "server/RequestLog.h"
 #include "server/ServerError.h"
 #include "server/ServerOptions.h"
+#include "server/SqliteStore.h"
 
 #include <csignal>
 #include <cstdio>
@@ -32,18 +33,30 @@ void Say(RequestLog* log, const std::string& line) {
 } // namespace
 
 int main(int argc, char** argv) {
-    // SIGINT and SIGTERM are taken by the main thread alone (every thread
-    // started later inherits the mask); a closed connection must not kill us.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    // SIGINT, SIGTERM and SIGHUP are taken by the main thread alone (every
+    // thread started later inherits the mask); a closed connection must not kill us.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
+    std::vector<std::string> args(argv + 1, argv + argc);
+    // "backup FILE": a copy of the database, then exit.
+    std::string backupTo;
+    if (!args.empty() && args.front() == "backup") {
+        if (args.size() < 2 || args[1].empty() || args[1].rfind("--", 0) == 0) {
+            std::fprintf(stderr, "tileback-ranking: backup: needs the FILE to write\n");
+            return 2;
+        }
+        backupTo = args[1];
+        args.erase(args.begin(), args.begin() + 2);
+    }
     ServerOptions options;
     try {
-        options = ServerOptions::Parse(std::vector<std::string>(argv + 1, argv + argc));
+        options = ServerOptions::Load(args, ServerOptions::ProcessEnvironment());
     } catch (const ServerError& e) {
         std::fprintf(stderr, "tileback-ranking: %s\n", e.what());
         return 2;
@@ -73,9 +86,18 @@ int main(int argc, char** argv) {
                 tokenFile = (folder / "token").string();
             }
         }
+        if (!backupTo.empty()) {
+            if (RankingStore::IsServerUrl(db)) {
+                throw ServerError("backup: the database is PostgreSQL: back it up with pg_dump "
+                                  "(pg_dump -Fc -f FILE DATABASE)");
+            }
+            SqliteStore::Backup(db, backupTo);
+            Say(nullptr, "tileback-ranking: backed up " + db + " to " + backupTo);
+            return 0;
+        }
         RequestLog log(options.log);
         const AccessToken token = AccessToken::LoadOrCreate(tokenFile);
-        auto store = RankingStore::Open(db, options.dbConnections);
+        auto store = RankingStore::Open(db, options.dbConnections, options.dbPassword);
 
         RankingServer::Config config;
         config.host = options.host;
@@ -93,12 +115,25 @@ int main(int argc, char** argv) {
             Say(&log, "tileback-ranking: serving " + server.BaseUrl(false) + " with the token in " +
                           tokenFile + (token.Created() ? " (made now)" : "") + ", database " +
                           store->Describe() + ", log " + log.Where() +
+                          (options.config.empty() ? "" : ", options of " + options.config) +
                           (options.webRoot.empty() ? ""
                                                    : ", and the files of " + options.webRoot +
                                                          " at " + server.PageUrl()));
             while (server.Running()) {
                 const timespec second{1, 0};
-                signal = sigtimedwait(&stopSignals, nullptr, &second);
+                signal = sigtimedwait(&signals, nullptr, &second);
+                if (signal == SIGHUP) {
+                    // The log was moved away (logrotate): write on in a new file by its name.
+                    try {
+                        log.Reopen();
+                        Say(&log, "tileback-ranking: log reopened on SIGHUP");
+                    } catch (const ServerError& e) {
+                        Say(nullptr, std::string("tileback-ranking: ") + e.what() +
+                                         "; writing on to the old log");
+                    }
+                    signal = 0;
+                    continue;
+                }
                 if (signal > 0) {
                     break;
                 }

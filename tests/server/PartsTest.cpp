@@ -22,6 +22,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <map>
 #include <set>
 
 namespace tileback::server::test {
@@ -328,6 +329,113 @@ TEST(RankingService, ScoreIsTenDigitsAtMostAndNoMoreThanTheGameCanReach) {
         EXPECT_EQ(RankingService::ParseScore(c.text, settings, error), c.score) << c.text;
         EXPECT_EQ(error, c.error) << c.text;
     }
+}
+
+// Options from a configuration file, the environment and the command line.
+class LayeredOptions : public ::testing::Test {
+protected:
+    ServerOptions Load(const std::string& file, std::map<std::string, std::string> env,
+                       std::vector<std::string> args) {
+        if (!file.empty()) {
+            std::ofstream(config_) << file;
+            args.insert(args.begin(), {"--config", config_.string()});
+        }
+        return ServerOptions::Load(args, [env](const std::string& name) {
+            const auto it = env.find(name);
+            return it == env.end() ? std::nullopt : std::optional<std::string>(it->second);
+        });
+    }
+    // The message of the ServerError that loading throws, or "".
+    std::string Refusal(const std::string& file, std::map<std::string, std::string> env,
+                        std::vector<std::string> args) {
+        try {
+            Load(file, std::move(env), std::move(args));
+        } catch (const ServerError& e) {
+            return e.what();
+        }
+        return "";
+    }
+    TempDir dir_;
+    std::filesystem::path config_ = dir_ / "ranking.conf";
+};
+
+TEST_F(LayeredOptions, TheCommandLineWinsOverTheEnvironmentWhichWinsOverTheFile) {
+    const std::string file = "# the deployment's options\n"
+                             "[tileback-ranking]\n"
+                             "listen = 0.0.0.0:8081\n"
+                             "rate = 3\n"
+                             "db = \"postgresql://ranking@db/ranking\"\n"
+                             "trusted-proxy = 10.0.0.1\n"
+                             "trusted-proxy = 10.0.0.2\n"
+                             "  ; an aside\n"
+                             "io-threads = 2\n";
+    const ServerOptions fileOnly = Load(file, {}, {});
+    EXPECT_EQ(fileOnly.host, "0.0.0.0");
+    EXPECT_EQ(fileOnly.port, 8081);
+    EXPECT_DOUBLE_EQ(fileOnly.rate, 3);
+    EXPECT_EQ(fileOnly.db, "postgresql://ranking@db/ranking");
+    EXPECT_EQ(fileOnly.trustedProxies, (std::vector<std::string>{"10.0.0.1", "10.0.0.2"}));
+    EXPECT_EQ(fileOnly.ioThreads, 2u);
+    EXPECT_EQ(fileOnly.config, config_.string());
+
+    const ServerOptions layered =
+        Load(file,
+             {{"TILEBACK_RANKING_RATE", "4"},
+              {"TILEBACK_RANKING_TRUSTED_PROXY", "10.0.0.3, 10.0.0.4"},
+              {"TILEBACK_RANKING_CLIENT_CONNECTIONS", "7"},
+              {"TILEBACK_RANKING_DB_PASSWORD", "from the environment"}},
+             {"--rate", "5"});
+    EXPECT_EQ(layered.port, 8081);
+    EXPECT_DOUBLE_EQ(layered.rate, 5);
+    EXPECT_EQ(layered.trustedProxies, (std::vector<std::string>{"10.0.0.3", "10.0.0.4"}));
+    EXPECT_EQ(layered.clientConnections, 7u);
+    EXPECT_EQ(layered.dbPassword, "from the environment");
+
+    // The file may also be named by the environment.
+    const ServerOptions named = ServerOptions::Load({}, [&](const std::string& name) {
+        return name == "TILEBACK_RANKING_CONFIG" ? std::optional<std::string>(config_.string())
+                                                 : std::nullopt;
+    });
+    EXPECT_EQ(named.port, 8081);
+}
+
+TEST_F(LayeredOptions, ABadValueSaysWhereItCameFrom) {
+    const struct {
+        std::string file;
+        std::map<std::string, std::string> env;
+        std::vector<std::string> args;
+        std::string says;
+    } cases[] = {
+        {"rate = 1\nrate = fast\n", {}, {}, config_.string() + ":2: rate: expected requests a second"},
+        {"colour = blue\n", {}, {}, config_.string() + ":1: colour: unknown option"},
+        {"listen\n", {}, {}, config_.string() + ":1: expected name = value"},
+        {"[open\n", {}, {}, config_.string() + ":1: expected [section]"},
+        {"", {{"TILEBACK_RANKING_THREADS", "1"}}, {}, "TILEBACK_RANKING_THREADS: expected a whole number"},
+        {"", {{"TILEBACK_RANKING_TRUSTED_PROXY", "10.0.0.1,lb"}}, {}, "TILEBACK_RANKING_TRUSTED_PROXY: expected an IP address"},
+        {"", {}, {"--config", (dir_ / "missing").string()}, "--config: cannot read"},
+        // A password on the command line is refused: ps shows it to everyone.
+        {"", {}, {"--db", "postgresql://ranking:secret@db/ranking"}, "--db: a password on the command line"},
+        {"", {}, {"--db=postgresql://ranking@db/ranking?password=secret"}, "--db: a password on the command line"},
+    };
+    for (const auto& c : cases) {
+        const std::string said = Refusal(c.file, c.env, c.args);
+        EXPECT_EQ(said.rfind(c.says, 0), 0u) << said << "\n  expected: " << c.says;
+        EXPECT_EQ(said.find("secret"), std::string::npos) << said;
+    }
+    // In a file or the environment a URL may hold its password.
+    EXPECT_EQ(Load("db = postgresql://ranking:secret@db/ranking\n", {}, {}).db,
+              "postgresql://ranking:secret@db/ranking");
+}
+
+TEST_F(LayeredOptions, ThePasswordFileMustBeItsOwnersAlone) {
+    const auto file = dir_ / "password";
+    std::ofstream(file) << "s3cret\n";
+    ::chmod(file.c_str(), 0640);
+    EXPECT_NE(Refusal("", {}, {"--db-password-file", file.string()}).find("chmod 600"),
+              std::string::npos);
+    ::chmod(file.c_str(), 0600);
+    EXPECT_EQ(Load("", {}, {"--db-password-file", file.string()}).dbPassword, "s3cret");
+    EXPECT_EQ(Load("db-password-file = " + file.string() + "\n", {}, {}).dbPassword, "s3cret");
 }
 
 TEST(RequestLog, SanitizedKeepsOneLineAndMasksLongRuns) {

@@ -4,10 +4,12 @@
 
 #include "TempDir.h"
 #include "TestServer.h"
+#include "server/SqliteStore.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -29,7 +31,9 @@ using namespace std::chrono_literals;
 // The server program run as a child, its standard output and error read back.
 class Program {
 public:
-    explicit Program(const std::vector<std::string>& args) {
+    // `env`: variables set for the program, beside this process's.
+    explicit Program(const std::vector<std::string>& args,
+                     const std::vector<std::string>& env = {}) {
         int outPipe[2];
         int errPipe[2];
         if (::pipe2(outPipe, O_CLOEXEC) != 0 || ::pipe2(errPipe, O_CLOEXEC) != 0) {
@@ -46,7 +50,16 @@ public:
             argv.push_back(a.data());
         }
         argv.push_back(nullptr);
-        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+        std::vector<std::string> vars(env);
+        for (char** e = environ; *e; ++e) {
+            vars.emplace_back(*e);
+        }
+        std::vector<char*> envp;
+        for (auto& v : vars) {
+            envp.push_back(v.data());
+        }
+        envp.push_back(nullptr);
+        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) {
             pid_ = -1;
         }
         posix_spawn_file_actions_destroy(&actions);
@@ -117,6 +130,32 @@ private:
     int err_ = -1;
     int status_ = -1;
 };
+
+std::string ReadFile(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Waits, up to a bound never reached when all is well, until `file` holds `text`.
+bool Holds(const std::filesystem::path& file, const std::string& text) {
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    while (ReadFile(file).find(text) == std::string::npos) {
+        if (std::chrono::steady_clock::now() > until) {
+            return false;
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
+}
+
+std::string TokenOf(const std::filesystem::path& dir) {
+    std::ifstream in(dir / "server" / "token");
+    std::string token;
+    std::getline(in, token);
+    return token;
+}
 
 int PortOf(const std::string& line) {
     std::smatch m;
@@ -204,6 +243,13 @@ TEST(Program, SigtermLetsTheRequestInFlightFinishAndClosesTheDatabase) {
 
 TEST(Program, BadStartsSayWhyInOneLine) {
     TempDir dir;
+    // A database of a later server's version.
+    const std::string newer = (dir / "newer.sqlite3").string();
+    RankingStore::Open(newer, 1);
+    sqlite3* db = nullptr;
+    sqlite3_open(newer.c_str(), &db);
+    sqlite3_exec(db, "UPDATE meta SET value = 3 WHERE key = 'schema'", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
     const struct {
         std::vector<std::string> args;
         int status;
@@ -220,6 +266,16 @@ TEST(Program, BadStartsSayWhyInOneLine) {
           "postgresql://nobody@127.0.0.1:1/none"},
          1,
          "postgresql: cannot connect to postgresql://nobody@127.0.0.1:1/none"},
+        {{"--listen", "127.0.0.1:0", "--data-dir", dir.Path().string(), "--db", newer},
+         1,
+         "has tables of version 3, newer than this server's (2)"},
+        {{"--db", "postgresql://nobody:hunter2@127.0.0.1:1/none"},
+         2,
+         "--db: a password on the command line shows in the list of processes"},
+        {{"backup"}, 2, "backup: needs the FILE to write"},
+        {{"backup", (dir / "copy").string(), "--db", "postgresql://nobody@127.0.0.1:1/none"},
+         1,
+         "back it up with pg_dump"},
     };
     std::ofstream(dir / "loose") << std::string(100, 'a');
     ::chmod((dir / "loose").c_str(), 0644);
@@ -229,6 +285,80 @@ TEST(Program, BadStartsSayWhyInOneLine) {
         EXPECT_NE(p.err.find(c.says), std::string::npos) << p.err;
         EXPECT_EQ(std::count(p.err.begin(), p.err.end(), '\n'), 1) << p.err;
     }
+}
+
+TEST(Program, SighupReopensTheLogByItsNameAndServesOn) {
+    TempDir dir;
+    const auto log = dir / "ranking.log";
+    Program server({"--listen", "127.0.0.1:0", "--data-dir", dir.Path().string(), "--log",
+                    log.string()});
+    const int port = PortOf(server.FirstLine());
+    ASSERT_GT(port, 0);
+    const std::string get =
+        "GET /ranking____" + TokenOf(dir.Path()) + "/home/ranking.json HTTP/1.1\r\nHost: x\r\n\r\n";
+    RawConnection before(port);
+    before.Send(get);
+    ASSERT_EQ(StatusOf(before.ReadResponse(5000ms)), 200);
+    ASSERT_TRUE(Holds(log, "/home/ranking.json 200"));
+    // As logrotate does: move the file away, then signal.
+    std::filesystem::rename(log, dir / "ranking.log.1");
+    server.Signal(SIGHUP);
+    ASSERT_TRUE(Holds(log, "log reopened on SIGHUP"));
+    RawConnection after(port);
+    after.Send(get);
+    ASSERT_EQ(StatusOf(after.ReadResponse(5000ms)), 200);
+    EXPECT_TRUE(Holds(log, "/home/ranking.json 200"));
+    const std::string old = ReadFile(dir / "ranking.log.1");
+    EXPECT_EQ(std::count(old.begin(), old.end(), '\n'), 2) << old; // the start line and one request
+    server.Signal(SIGTERM);
+    EXPECT_EQ(server.Wait(), 0);
+}
+
+TEST(Program, ReadsItsOptionsFromAFileAndTheEnvironment) {
+    TempDir dir;
+    const auto config = dir / "ranking.conf";
+    std::ofstream(config) << "listen = 127.0.0.1:0\ndata-dir = " << dir.Path().string()
+                          << "\nrate = 0\n";
+    const auto log = dir / "from-env.log";
+    Program server({"--config", config.string()}, {"TILEBACK_RANKING_LOG=" + log.string()});
+    const std::string line = server.FirstLine();
+    EXPECT_NE(line.find(", log " + log.string() + ", options of " + config.string()),
+              std::string::npos)
+        << line;
+    ASSERT_GT(PortOf(line), 0);
+    server.Signal(SIGTERM);
+    EXPECT_EQ(server.Wait(), 0);
+    EXPECT_NE(ReadFile(log).find("stopped by SIGTERM"), std::string::npos);
+}
+
+TEST(Program, BackupCopiesTheDatabaseOfARunningServer) {
+    TempDir dir;
+    Program server({"--listen", "127.0.0.1:0", "--data-dir", dir.Path().string()});
+    const int port = PortOf(server.FirstLine());
+    ASSERT_GT(port, 0);
+    const std::string base = "/ranking____" + TokenOf(dir.Path()) + "/";
+    RawConnection c(port);
+    c.Send("GET " + base + "home/create_player_id.json HTTP/1.1\r\nHost: x\r\n\r\n");
+    const std::string created = c.ReadResponse(5000ms);
+    const auto at = created.find("\"id\":\"");
+    ASSERT_NE(at, std::string::npos) << created;
+    const std::string form = "id=" + created.substr(at + 6, 32) + "&chainAndN=5-3&score=42";
+    c.Send("POST " + base +
+           "home/regist_if_new_record.json HTTP/1.1\r\nHost: x\r\n"
+           "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+           std::to_string(form.size()) + "\r\n\r\n" + form);
+    ASSERT_EQ(StatusOf(c.ReadResponse(5000ms)), 200);
+
+    const auto copy = dir / "backup.sqlite3";
+    Program backup({"backup", copy.string(), "--data-dir", dir.Path().string()});
+    EXPECT_EQ(backup.Wait(), 0) << backup.err;
+    EXPECT_NE(backup.out.find("backed up"), std::string::npos) << backup.out;
+    SqliteStore copied(copy);
+    const RankingSnapshot ranking = copied.Ranking();
+    ASSERT_EQ(ranking.rows.size(), 1u);
+    EXPECT_EQ(ranking.rows[0].score, 42);
+    server.Signal(SIGTERM);
+    EXPECT_EQ(server.Wait(), 0);
 }
 
 } // namespace
