@@ -2,6 +2,7 @@
 // The tileback-ranking program itself: its start line, its token file, its
 // command-line errors, and a clean stop on SIGTERM.
 
+#include "StoreFixture.h"
 #include "TempDir.h"
 #include "TestServer.h"
 #include "server/SqliteStore.h"
@@ -360,6 +361,95 @@ TEST(Program, BackupCopiesTheDatabaseOfARunningServer) {
     server.Signal(SIGTERM);
     EXPECT_EQ(server.Wait(), 0);
 }
+
+// Several processes on one database behave as one server: what one takes,
+// the others show. (How soon is measured by scripts/bench; here each waits
+// for it, up to a bound a sound server never comes near.)
+class ProcessesOnOneDatabase : public ::testing::TestWithParam<StoreKind> {
+protected:
+    void SetUp() override {
+        if (GetParam() == StoreKind::Postgres && !PostgresCluster::Shared().Ok()) {
+            GTEST_SKIP() << "PostgreSQL could not start: " << PostgresCluster::Shared().Problem();
+        }
+        place_.emplace(GetParam());
+    }
+    std::unique_ptr<Program> Start() {
+        auto p = std::make_unique<Program>(std::vector<std::string>{
+            "--listen", "127.0.0.1:0", "--db", place_->Db(), "--token-file",
+            (dir_ / "token").string(), "--rate", "0"});
+        ports_.push_back(PortOf(p->FirstLine()));
+        return p;
+    }
+    // Sends one request to process `i`; answers the body of a 200, else "".
+    std::string Ask(std::size_t i, const std::string& method, const std::string& endpoint,
+                    const std::string& form = "") {
+        std::ifstream in(dir_ / "token");
+        std::string token;
+        std::getline(in, token);
+        RawConnection c(ports_[i]);
+        std::string request = method + " /ranking____" + token + "/" + endpoint +
+                              " HTTP/1.1\r\nHost: x\r\n";
+        if (method == "POST") {
+            request += "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+                       std::to_string(form.size()) + "\r\n";
+        }
+        c.Send(request + "\r\n" + form);
+        const std::string response = c.ReadResponse(5000ms);
+        return StatusOf(response) == 200 ? response.substr(response.find("\r\n\r\n") + 4) : "";
+    }
+    // Waits until process `i`'s ranking holds `text`; answers how long that took.
+    std::optional<std::chrono::milliseconds> SeenBy(std::size_t i, const std::string& text) {
+        const auto start = std::chrono::steady_clock::now();
+        while (Ask(i, "GET", "home/ranking.json").find(text) == std::string::npos) {
+            if (std::chrono::steady_clock::now() - start > 10s) {
+                return std::nullopt;
+            }
+            std::this_thread::sleep_for(1ms);
+        }
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - start);
+    }
+
+    TempDir dir_;
+    std::optional<StorePlace> place_;
+    std::vector<int> ports_;
+};
+
+TEST_P(ProcessesOnOneDatabase, WhatOneProcessTakesTheOthersShow) {
+    const auto a = Start();
+    const auto b = Start();
+    ASSERT_GT(ports_[0], 0);
+    ASSERT_GT(ports_[1], 0);
+    const std::string created = Ask(0, "GET", "home/create_player_id.json");
+    const auto at = created.find("\"id\":\"");
+    ASSERT_NE(at, std::string::npos) << created;
+    const std::string id = created.substr(at + 6, 32);
+    // Each process's cache is warm before the other writes.
+    Ask(0, "GET", "home/ranking.json");
+    Ask(1, "GET", "home/ranking.json");
+    ASSERT_EQ(Ask(0, "POST", "home/regist_if_new_record.json",
+                  "id=" + id + "&chainAndN=5-3&score=321"),
+              R"({"is_new_record":true})");
+    const auto registered = SeenBy(1, R"("score":"321")");
+    ASSERT_TRUE(registered) << "process b never showed a's registration";
+    RecordProperty("registration_seen_after_ms", static_cast<int>(registered->count()));
+    // A player made by one process is known to the other.
+    ASSERT_EQ(Ask(1, "POST", "home/update_player_name.json", "id=" + id + "&name=b"),
+              R"({"name":"b","id":")" + id + R"("})");
+    const auto renamed = SeenBy(0, R"("name":"b")");
+    ASSERT_TRUE(renamed) << "process a never showed b's rename";
+    RecordProperty("rename_seen_after_ms", static_cast<int>(renamed->count()));
+    // A record one process took is no record at the other.
+    EXPECT_EQ(Ask(1, "POST", "home/regist_if_new_record.json",
+                  "id=" + id + "&chainAndN=5-3&score=321"),
+              R"({"is_new_record":false})");
+    a->Signal(SIGTERM);
+    b->Signal(SIGTERM);
+    EXPECT_EQ(a->Wait(), 0);
+    EXPECT_EQ(b->Wait(), 0);
+}
+
+TILEBACK_ON_BOTH_STORES(ProcessesOnOneDatabase);
 
 } // namespace
 } // namespace tileback::server::test
