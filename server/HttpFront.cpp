@@ -158,9 +158,12 @@ public:
         self->stream_.socket().close(ec);
     }
 
-    // Ends the wait between requests, if that is where the connection is.
+    // Ends the wait between requests, if that is where the connection is
+    // and the client has sent nothing yet: bytes already sent are a request
+    // begun before the stop, which is served.
     void StopIfIdle() {
-        if (idle_) {
+        beast::error_code ec;
+        if (idle_ && stream_.socket().available(ec) == 0) {
             stream_.cancel();
         }
     }

@@ -44,10 +44,12 @@ check() { # check WHAT CONDITION...
         failures=$((failures + 1))
     fi
 }
+# Below the kernel's range for outgoing connections, whose local ends would
+# take a port without listening on it.
 free_port() {
     local port
     while true; do
-        port=$((20000 + RANDOM % 40000))
+        port=$((20000 + RANDOM % 12000))
         if ! (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
             echo "$port"
             return
@@ -77,7 +79,7 @@ openssl x509 -req -in "$tls/server.csr" -CA "$tls/ca.pem" -CAkey "$tls/ca.key" \
     -CAcreateserial -days 1 -extfile "$tls/san.ext" -out "$tls/fullchain.pem" 2>/dev/null
 
 # Two processes on one database and one token, nginx's address trusted.
-start_server() { # NAME
+start_server() { # NAME; sets port
     "$server" --listen 127.0.0.1:0 --data-dir "$work/data" --trusted-proxy 127.0.0.1 \
         --log "$work/$1.log" >"$work/$1.out" 2>&1 &
     pids+=($!)
@@ -86,10 +88,12 @@ start_server() { # NAME
         cat "$work/$1.out"
         exit 1
     fi
-    sed -n 's#^tileback-ranking: serving http://127.0.0.1:\([0-9]*\)/.*#\1#p' "$work/$1.out"
+    port=$(sed -n 's#^tileback-ranking: serving http://127.0.0.1:\([0-9]*\)/.*#\1#p' "$work/$1.out")
 }
-port_a=$(start_server a)
-port_b=$(start_server b)
+start_server a
+port_a=$port
+start_server b
+port_b=$port
 token=$(cat "$work/data/server/token")
 base="/ranking____$token/"
 
@@ -101,25 +105,25 @@ chmod -R a+rX "$work/www"
 
 # deploy/nginx.conf with this run's ports, certificate, page and servers; each
 # change must have found its line, or the documented file has moved on.
-tls_port=$(free_port)
-plain_port=$(free_port)
 conf=$work/tileback.conf
-sed -e "s#listen 443 ssl http2;#listen 127.0.0.1:$tls_port ssl http2;#" \
-    -e "/listen \[::\]:443 ssl http2;/d" \
-    -e "s#listen 80;#listen 127.0.0.1:$plain_port;#" \
-    -e "s#server 127.0.0.1:8080;#server 127.0.0.1:$port_a; server 127.0.0.1:$port_b;#" \
-    -e "s#/etc/tileback-ranking/tls/#$tls/#" \
-    -e "s#root /var/www/tileback;#root $work/www;#" \
-    -e "s#ranking.example.org#localhost#" \
-    -e "s#/var/log/nginx/#$work/#" \
-    "$source_dir/deploy/nginx.conf" >"$conf"
-for expected in "127.0.0.1:$tls_port ssl http2" "127.0.0.1:$plain_port;" "127.0.0.1:$port_b;" \
-    "$tls/fullchain.pem" "$tls/privkey.pem" "root $work/www;" "$work/tileback-ranking.log"; do
-    if ! grep -qF "$expected" "$conf"; then
-        echo "nginx-tls.sh: deploy/nginx.conf no longer has the line for $expected"
-        exit 1
-    fi
-done
+write_conf() {
+    sed -e "s#listen 443 ssl http2;#listen 127.0.0.1:$tls_port ssl http2;#" \
+        -e "/listen \[::\]:443 ssl http2;/d" \
+        -e "s#listen 80;#listen 127.0.0.1:$plain_port;#" \
+        -e "s#server 127.0.0.1:8080;#server 127.0.0.1:$port_a; server 127.0.0.1:$port_b;#" \
+        -e "s#/etc/tileback-ranking/tls/#$tls/#" \
+        -e "s#root /var/www/tileback;#root $work/www;#" \
+        -e "s#ranking.example.org#localhost#" \
+        -e "s#/var/log/nginx/#$work/#" \
+        "$source_dir/deploy/nginx.conf" >"$conf"
+    for expected in "127.0.0.1:$tls_port ssl http2" "127.0.0.1:$plain_port;" "127.0.0.1:$port_b;" \
+        "$tls/fullchain.pem" "$tls/privkey.pem" "root $work/www;" "$work/tileback-ranking.log"; do
+        if ! grep -qF "$expected" "$conf"; then
+            echo "nginx-tls.sh: deploy/nginx.conf no longer has the line for $expected"
+            exit 1
+        fi
+    done
+}
 cat >"$work/nginx-main.conf" <<CONF
 pid $work/nginx.pid;
 error_log $work/nginx-error.log;
@@ -135,18 +139,41 @@ http {
     include $conf;
 }
 CONF
-nginx -p "$work" -c "$work/nginx-main.conf" -g "daemon off;" 2>>"$work/nginx-error.log" &
-pids+=($!)
-
-origin="https://localhost:$tls_port"
 https() { # curl over TLS, the certificate checked against the throwaway authority
     curl -sS --cacert "$tls/ca.pem" --resolve "localhost:$tls_port:127.0.0.1" "$@"
 }
-if ! wait_for https -o /dev/null "$origin/"; then
+# Up when it answers; given up on when it has exited (a port taken meanwhile: try others).
+nginx_up() {
+    https -o /dev/null "https://localhost:$tls_port/" 2>/dev/null ||
+        { kill -0 "$nginx_pid" 2>/dev/null && return 1; return 2; }
+}
+started=0
+for _ in 1 2 3 4 5; do
+    tls_port=$(free_port)
+    plain_port=$(free_port)
+    write_conf
+    nginx -p "$work" -c "$work/nginx-main.conf" -g "daemon off;" 2>>"$work/nginx-error.log" &
+    nginx_pid=$!
+    for _ in $(seq 400); do
+        code=0
+        nginx_up || code=$?
+        [ "$code" -ne 1 ] && break
+        sleep 0.05
+    done
+    if [ "$code" -eq 0 ]; then
+        started=1
+        pids+=("$nginx_pid")
+        break
+    fi
+    kill -TERM "$nginx_pid" 2>/dev/null || true
+    wait "$nginx_pid" 2>/dev/null || true
+done
+if [ "$started" -ne 1 ]; then
     echo "nginx-tls.sh: nginx did not start:"
     cat "$work/nginx-error.log"
     exit 1
 fi
+origin="https://localhost:$tls_port"
 
 # The game's four requests, from a client address of its own.
 player=$(https --interface 127.0.0.5 "$origin$base$create_path")
