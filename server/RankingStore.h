@@ -78,8 +78,10 @@ public:
     // player with a row that reaches it.
     virtual std::uint64_t ChangeStamp() = 0;
     // The change stamp when it is known without a word with the database
-    // (SQLite: read within the last millisecond; PostgreSQL: while
-    // listening), so that it can be read on a thread that must never wait.
+    // (SQLite: read within the last millisecond, or being read by another
+    // caller; PostgreSQL: while listening), so that it can be read on a
+    // thread that must never wait. When it answers nothing, the caller is to
+    // call ChangeStamp() (SQLite lets one caller at a time be told so).
     virtual std::optional<std::uint64_t> KnownStamp() = 0;
     // Asks the database something small; throws StoreError when it cannot
     // answer (for /readyz).

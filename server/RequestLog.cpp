@@ -17,6 +17,8 @@ namespace tileback::server {
 namespace {
 
 constexpr std::size_t kFlushAt = 64 * 1024;
+// Lines held while the file cannot keep up; more are dropped, and counted.
+constexpr std::size_t kMostPending = 64 * 1024 * 1024;
 
 bool IsAlnum(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
@@ -46,9 +48,9 @@ RequestLog::RequestLog(const std::string& file) : file_(file) {
     flusher_ = std::thread([this] {
         std::unique_lock lock(mutex_);
         while (!closing_) {
-            wake_.wait_for(lock, std::chrono::milliseconds(100));
-            std::string text;
-            text.swap(pending_);
+            wake_.wait_for(lock, std::chrono::milliseconds(100),
+                           [&] { return closing_ || pending_.size() >= kFlushAt; });
+            std::string text = Take();
             lock.unlock();
             WriteOut(text);
             lock.lock();
@@ -70,24 +72,39 @@ RequestLog::~RequestLog() {
 }
 
 void RequestLog::Write(std::string_view line) {
-    std::string text;
+    bool full = false;
     {
         std::lock_guard lock(mutex_);
-        pending_.append(line);
-        pending_.push_back('\n');
-        if (pending_.size() < kFlushAt) {
+        if (pending_.size() >= kMostPending) {
+            ++dropped_;
             return;
         }
-        text.swap(pending_);
+        pending_.append(line);
+        pending_.push_back('\n');
+        full = pending_.size() >= kFlushAt;
     }
-    WriteOut(text);
+    // The flusher writes; a caller (an event thread) never waits for the disk.
+    if (full) {
+        wake_.notify_one();
+    }
+}
+
+std::string RequestLog::Take() {
+    std::string text;
+    text.swap(pending_);
+    if (dropped_ > 0) {
+        text += Timestamp() + " tileback-ranking: " + std::to_string(dropped_) +
+                " log lines dropped: the log could not be written fast enough\n";
+        dropped_ = 0;
+    }
+    return text;
 }
 
 void RequestLog::Flush() {
     std::string text;
     {
         std::lock_guard lock(mutex_);
-        text.swap(pending_);
+        text = Take();
     }
     WriteOut(text);
 }

@@ -10,9 +10,11 @@
 namespace tileback::server {
 
 // Where the server writes its lines: one for each request, plus the start and
-// stop lines. Lines gather in memory and are written out at least every
-// 100 ms and when the log closes, so that many threads can log at full speed
-// without a system call each. Safe to call from any thread.
+// stop lines. Lines gather in memory and a thread of the log's own writes
+// them out at least every 100 ms, at every 64 KiB, and when the log closes,
+// so that the event threads log at full speed and never wait for the disk;
+// if the disk falls far behind, lines are dropped and their number logged.
+// Safe to call from any thread.
 class RequestLog {
 public:
     // Appends to `file`, made with mode 0600 if missing; an empty path writes
@@ -43,12 +45,15 @@ public:
 
 private:
     void WriteOut(const std::string& text);
+    // What is to be written out; called with `mutex_` held.
+    std::string Take();
 
     int fd_ = 2;
     std::string file_;
     std::string where_;
     std::mutex mutex_;
     std::string pending_;
+    std::size_t dropped_ = 0;
     std::mutex writeMutex_;
     std::condition_variable wake_;
     bool closing_ = false;

@@ -655,13 +655,22 @@ void SqliteStore::Ping() {
 }
 
 std::optional<std::uint64_t> SqliteStore::KnownStamp() {
-    if (NowMicros() - lastRead_.load() < 1000) {
+    // Read within the last millisecond, or being read now by another request:
+    // known as well as ChangeStamp() would know it. Else this caller is the
+    // one to read it (through ChangeStamp()).
+    bool reading = false;
+    if (NowMicros() - lastRead_.load() < 1000 || !stampWanted_.compare_exchange_strong(reading, true)) {
         return known_.load();
     }
     return std::nullopt;
 }
 
 std::uint64_t SqliteStore::ChangeStamp() {
+    // Whatever way this ends, the stamp may be asked for again.
+    struct Done {
+        std::atomic<bool>& wanted;
+        ~Done() { wanted = false; }
+    } done{stampWanted_};
     const std::int64_t now = NowMicros();
     // Other processes' writes are looked for at most once a millisecond, by
     // one thread at a time; this process's own are known at once.

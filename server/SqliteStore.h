@@ -85,6 +85,8 @@ private:
 
     std::atomic<std::uint64_t> known_{0};
     std::atomic<std::int64_t> lastRead_{0};
+    // A caller of KnownStamp() was sent to read the stamp and has not yet.
+    std::atomic<bool> stampWanted_{false};
     std::mutex readMutex_;
 
     std::mutex checkpointMutex_;
