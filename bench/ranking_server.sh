@@ -1,13 +1,22 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Measures tileback-ranking over HTTP with wrk (Debian's), 64 keep-alive
-# connections each time, and prints the medians of the runs:
+# Measures tileback-ranking over HTTP with wrk (Debian's) and prints the
+# medians of the runs:
 #   - home/ranking.json with 1,000,000 stored rows, side by side in the same
-#     run with nginx (Debian's) serving the same JSON as a static file;
+#     run with nginx (Debian's) serving the same JSON as a static file, at 64
+#     and at 1,000 keep-alive connections;
 #   - registrations (home/regist_if_new_record.json) on SQLite and on
-#     PostgreSQL (a throwaway cluster, default durability settings).
-# Run by scripts/bench after the bench build. BENCH_SECONDS (default 5) and
-# BENCH_RUNS (default 3) set the length and number of runs.
+#     PostgreSQL (a throwaway cluster, default durability settings), at 64
+#     and 1,000 connections;
+#   - a fresh request from another address while 10,000 idle connections and
+#     500 slow clients from 50 addresses are open (bench/crowd), and the
+#     server's peak memory then;
+#   - 1, 2 and 4 processes on one PostgreSQL database behind nginx:
+#     registrations and ranking reads a second, and how soon a registration
+#     through one process shows in another.
+# With 12 cores or more, the server and nginx each get the same 4 and wrk 4
+# others. Run by scripts/bench after the bench build. BENCH_SECONDS
+# (default 5) and BENCH_RUNS (default 3) set the length and number of runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -21,6 +30,18 @@ runs=${BENCH_RUNS:-3}
 connections=64
 cores=$(nproc)
 wrk_threads=$((cores >= 8 ? 4 : 2))
+# The server and nginx on the same CPUs, wrk on others, where there are enough.
+serve_on=()
+load_on=()
+io_threads=0
+nginx_workers=auto
+if [ "$cores" -ge 12 ]; then
+    serve_on=(taskset -c 0-3)
+    load_on=(taskset -c 4-7)
+    io_threads=4
+    nginx_workers=4
+fi
+crowd=build/release/ranking-crowd
 players=111112 # nine chain-and-N rows each: 1,000,008 rows, 1,000,000 seeded
 rows=1000000
 
@@ -56,10 +77,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# Below the kernel's range for outgoing connections.
 free_port() {
     local port
     while true; do
-        port=$((20000 + RANDOM % 40000))
+        port=$((20000 + RANDOM % 12000))
         if ! (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
             echo "$port"
             return
@@ -70,12 +92,16 @@ free_port() {
 # Starts the server on DB; sets url (with the token) and adds its pid to pids.
 start_server() {
     local db=$1 name=$2
-    "$server" --listen 127.0.0.1:0 --db "$db" --token-file "$work/token" --rate 0 \
-        --threads 256 --client-connections 0 --log "$work/$name.log" >"$work/$name.out" 2>&1 &
+    "${serve_on[@]}" "$server" --listen 127.0.0.1:0 --db "$db" --token-file "$work/token" \
+        --rate 0 --io-threads "$io_threads" --client-connections "${per_client:-0}" \
+        --log "$work/$name.log" >"$work/$name.out" 2>&1 &
     pids+=($!)
+    server_pid=$!
     local line=""
     for _ in $(seq 600); do
-        line=$(sed -n 's/^tileback-ranking: serving \(http:[^ ]*\) .*/\1/p' "$work/$name.out")
+        # The server's shell may not have made its output file yet.
+        line=$(sed -n 's/^tileback-ranking: serving \(http:[^ ]*\) .*/\1/p' "$work/$name.out" \
+            2>/dev/null || true)
         [ -n "$line" ] && break
         sleep 0.05
     done
@@ -85,6 +111,7 @@ start_server() {
         exit 1
     fi
     url="${line/<token>/$(cat "$work/token")}"
+    server_port=$(printf '%s' "$line" | sed -n 's#^http://127.0.0.1:\([0-9]*\)/.*#\1#p')
 }
 
 stop_last_server() {
@@ -97,7 +124,8 @@ stop_last_server() {
 # Runs wrk once; prints "requests/s p50_ms p99_ms non2xx".
 measure() {
     local out
-    out=$(wrk -t "$wrk_threads" -c "$connections" -d "${seconds}s" --latency "$@")
+    out=$("${load_on[@]}" wrk -t "$wrk_threads" -c "$connections" -d "${seconds}s" --latency \
+        --timeout 10s "$@")
     echo "$out" | awk '
         function ms(v) {
             if (v ~ /us$/) { sub(/us$/, "", v); return v / 1000 }
@@ -145,7 +173,9 @@ request = function()
 end
 EOF
 
-echo "== ranking server (wrk, $connections connections, $wrk_threads wrk threads, $cores cores, ${seconds} s x $runs runs, medians)"
+pinned=""
+[ "$io_threads" -gt 0 ] && pinned=", server and nginx each on CPUs 0-3, wrk on 4-7"
+echo "== ranking server (wrk, $wrk_threads wrk threads, $cores cores$pinned, ${seconds} s x $runs runs, medians)"
 
 # SQLite: the server makes the tables, then the rows are seeded directly.
 db="$work/ranking.sqlite3"
@@ -170,7 +200,8 @@ curl -sf "${url}$ranking_path" >"$work/www/$ranking_path"
 chmod -R a+rX "$work/www"
 nginx_port=$(free_port)
 cat >"$work/nginx.conf" <<EOF
-worker_processes auto;
+worker_processes $nginx_workers;
+worker_rlimit_nofile 20000;
 pid $work/nginx.pid;
 error_log $work/nginx-error.log;
 events { worker_connections 4096; }
@@ -192,7 +223,7 @@ http {
     }
 }
 EOF
-nginx -p "$work" -c "$work/nginx.conf" -g "daemon off;" 2>>"$work/nginx-error.log" &
+"${serve_on[@]}" nginx -p "$work" -c "$work/nginx.conf" -g "daemon off;" 2>>"$work/nginx-error.log" &
 pids+=($!)
 sleep 0.5
 static="http://127.0.0.1:$nginx_port/$ranking_path"
@@ -202,22 +233,48 @@ if ! cmp -s <(curl -sf "$static") <(curl -sf "${url}$ranking_path"); then
 fi
 echo "ranking.json: $(wc -c <"$work/www/$ranking_path") bytes"
 
-: >"$work/ranking-server.txt"
-: >"$work/ranking-nginx.txt"
-for _ in $(seq "$runs"); do
-    measure "${url}$ranking_path" >>"$work/ranking-server.txt"
-    measure "$static" >>"$work/ranking-nginx.txt"
+for c in 64 1000; do
+    connections=$c
+    : >"$work/ranking-server-$c.txt"
+    : >"$work/ranking-nginx-$c.txt"
+    : >"$work/register-sqlite-$c.txt"
+    for _ in $(seq "$runs"); do
+        measure "${url}$ranking_path" >>"$work/ranking-server-$c.txt"
+        measure "$static" >>"$work/ranking-nginx-$c.txt"
+        measure -s "$work/register.lua" "${url}$regist_path" >>"$work/register-sqlite-$c.txt"
+    done
 done
-read -r s_rps s_p50 s_p99 s_bad < <(medians <"$work/ranking-server.txt")
-read -r n_rps n_p50 n_p99 n_bad < <(medians <"$work/ranking-nginx.txt")
-
-: >"$work/register-sqlite.txt"
-for _ in $(seq "$runs"); do
-    measure -s "$work/register.lua" "${url}$regist_path" >>"$work/register-sqlite.txt"
-done
-read -r rs_rps rs_p50 rs_p99 rs_bad < <(medians <"$work/register-sqlite.txt")
+connections=64
+read -r s_rps s_p50 s_p99 s_bad < <(medians <"$work/ranking-server-64.txt")
+read -r n_rps n_p50 n_p99 n_bad < <(medians <"$work/ranking-nginx-64.txt")
+read -r rs_rps rs_p50 rs_p99 rs_bad < <(medians <"$work/register-sqlite-64.txt")
+read -r s1_rps s1_p50 s1_p99 s1_bad < <(medians <"$work/ranking-server-1000.txt")
+read -r n1_rps n1_p50 n1_p99 n1_bad < <(medians <"$work/ranking-nginx-1000.txt")
+read -r rs1_rps rs1_p50 rs1_p99 rs1_bad < <(medians <"$work/register-sqlite-1000.txt")
 stop_last_server # nginx
 stop_last_server # the SQLite server
+
+# A crowd of idle and slow clients, from addresses of their own, with the
+# server's own limit of 32 connections an address, and a fresh client timed.
+crowd_line="  not measured ($crowd is missing)"
+if [ -x "$crowd" ]; then
+    per_client=32 start_server "$db" crowd
+    : >"$work/crowd.txt"
+    for _ in $(seq "$runs"); do
+        "${load_on[@]}" "$crowd" "$server_port" "${url#http://127.0.0.1:$server_port}$ranking_path" \
+            10000 400 500 50 20 >>"$work/crowd.txt"
+        # Until the last run's connections are gone (but the one asking).
+        while [ "$(curl -sf "http://127.0.0.1:$server_port/metrics" |
+            sed -n 's/^tileback_ranking_open_connections //p')" -gt 1 ]; do
+            sleep 0.1
+        done
+    done
+    peak_kb=$(sed -n 's/^VmHWM: *\([0-9]*\) kB/\1/p' "/proc/$server_pid/status")
+    read -r cr_p50 cr_max cr_idle cr_slow < <(medians <"$work/crowd.txt")
+    stop_last_server
+    crowd_line=$(printf "  a fresh request: median %s ms, slowest %s ms, with %s idle and %s slow connections open (goal: under 100 ms)\n  the server's peak memory: %s MB (goal: under 200 MB)" \
+        "$cr_p50" "$cr_max" "$cr_idle" "$cr_slow" "$((peak_kb / 1024))")
+fi
 
 # PostgreSQL: a throwaway cluster with the default durability settings.
 pg_line="PostgreSQL: not measured (no /usr/lib/postgresql/*/bin)"
@@ -242,32 +299,138 @@ SELECT lpad(to_hex(i / 9 + 1), 32, '0'), (4 + (i % 9) / 3) || '-' || (2 + i % 3)
 VACUUM ANALYZE;
 NOTIFY tileback_ranking;
 SQL
-    : >"$work/ranking-pg.txt"
-    : >"$work/register-pg.txt"
-    for _ in $(seq "$runs"); do
-        measure "${url}$ranking_path" >>"$work/ranking-pg.txt"
-        measure -s "$work/register.lua" "${url}$regist_path" >>"$work/register-pg.txt"
+    for c in 64 1000; do
+        connections=$c
+        : >"$work/ranking-pg-$c.txt"
+        : >"$work/register-pg-$c.txt"
+        for _ in $(seq "$runs"); do
+            measure "${url}$ranking_path" >>"$work/ranking-pg-$c.txt"
+            measure -s "$work/register.lua" "${url}$regist_path" >>"$work/register-pg-$c.txt"
+        done
     done
-    read -r pr_rps pr_p50 pr_p99 pr_bad < <(medians <"$work/ranking-pg.txt")
-    read -r rp_rps rp_p50 rp_p99 rp_bad < <(medians <"$work/register-pg.txt")
+    connections=64
+    read -r pr_rps pr_p50 pr_p99 pr_bad < <(medians <"$work/ranking-pg-64.txt")
+    read -r rp_rps rp_p50 rp_p99 rp_bad < <(medians <"$work/register-pg-64.txt")
+    read -r pr1_rps pr1_p50 pr1_p99 pr1_bad < <(medians <"$work/ranking-pg-1000.txt")
+    read -r rp1_rps rp1_p50 rp1_p99 rp1_bad < <(medians <"$work/register-pg-1000.txt")
     stop_last_server
+
+    # 1, 2 and 4 processes on the database behind nginx (plain HTTP here,
+    # no rate limit: what is measured is the servers).
+    : >"$work/scale.txt"
+    for n in 1 2 4; do
+        upstream=""
+        for i in $(seq "$n"); do
+            start_server "$pg_url" "scale-$n-$i"
+            upstream="$upstream server 127.0.0.1:$server_port;"
+            printf -v "scale_url_$i" '%s' "$url"
+        done
+        proxy_port=$(free_port)
+        cat >"$work/proxy.conf" <<PROXY
+worker_processes $nginx_workers;
+worker_rlimit_nofile 20000;
+pid $work/proxy.pid;
+error_log $work/proxy-error.log;
+events { worker_connections 4096; }
+http {
+    access_log off;
+    client_body_temp_path $work/nginx-body;
+    proxy_temp_path $work/nginx-proxy;
+    fastcgi_temp_path $work/nginx-fastcgi;
+    uwsgi_temp_path $work/nginx-uwsgi;
+    scgi_temp_path $work/nginx-scgi;
+    upstream ranking { $upstream keepalive 256; keepalive_timeout 1s; }
+    server {
+        listen 127.0.0.1:$proxy_port;
+        location / {
+            proxy_pass http://ranking;
+            proxy_http_version 1.1;
+            proxy_set_header Connection "";
+        }
+    }
+}
+PROXY
+        "${serve_on[@]}" nginx -p "$work" -c "$work/proxy.conf" -g "daemon off;" \
+            2>>"$work/proxy-error.log" &
+        pids+=($!)
+        for _ in $(seq 100); do
+            curl -s -o /dev/null "http://127.0.0.1:$proxy_port/" && break
+            sleep 0.05
+        done
+        proxied="http://127.0.0.1:$proxy_port${url#http://127.0.0.1:$server_port}"
+        connections=256
+        : >"$work/scale-reg-$n.txt"
+        : >"$work/scale-read-$n.txt"
+        for _ in $(seq "$runs"); do
+            measure -s "$work/register.lua" "${proxied}$regist_path" >>"$work/scale-reg-$n.txt"
+            measure "${proxied}$ranking_path" >>"$work/scale-read-$n.txt"
+        done
+        connections=64
+        read -r sr_rps _ sr_p99 _ < <(medians <"$work/scale-reg-$n.txt")
+        read -r sd_rps _ sd_p99 _ < <(medians <"$work/scale-read-$n.txt")
+        echo "$n $sr_rps $sr_p99 $sd_rps $sd_p99" >>"$work/scale.txt"
+        if [ "$n" -eq 2 ]; then
+            # How soon one process shows what another took: a new best each
+            # time, through process 1, looked for at process 2.
+            : >"$work/seen.txt"
+            for trial in $(seq 5); do
+                score=$((20000 + trial))
+                id=$(printf '%032x' "$trial")
+                t0=$(date +%s%N)
+                curl -sf -H "Content-Type: application/x-www-form-urlencoded" \
+                    --data "id=$id&chainAndN=6-4&score=$score" "${scale_url_1}$regist_path" >/dev/null
+                for _ in $(seq 5000); do
+                    curl -sf "${scale_url_2}$ranking_path" | grep -q "\"score\":\"$score\"" && break
+                done
+                echo $((($(date +%s%N) - t0) / 1000000)) >>"$work/seen.txt"
+            done
+            seen_ms=$(medians <"$work/seen.txt")
+        fi
+        stop_last_server # nginx
+        for i in $(seq "$n"); do
+            stop_last_server
+        done
+    done
 fi
 
 row() { printf "  %-44s %9s %9s %9s %7s\n" "$@"; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 echo
 row "" "req/s" "p50 ms" "p99 ms" "non-2xx"
-echo "$ranking_path, $rows stored rows"
+echo "$ranking_path, $rows stored rows, 64 connections"
 row "tileback-ranking, SQLite" "$s_rps" "$s_p50" "$s_p99" "$s_bad"
 row "nginx, the same JSON as a static file" "$n_rps" "$n_p50" "$n_p99" "$n_bad"
 if [ -n "$pg_bin" ]; then
     row "tileback-ranking, PostgreSQL" "$pr_rps" "$pr_p50" "$pr_p99" "$pr_bad"
 fi
-echo "  the server's rate is $(awk -v a="$s_rps" -v b="$n_rps" 'BEGIN { printf "%.2f", a / b }') of nginx's (goal: at least 0.5, p99 under 5 ms)"
-echo "registrations, $regist_path"
+echo "  the server's rate is $(ratio "$s_rps" "$n_rps") of nginx's"
+echo "$ranking_path, 1,000 connections"
+row "tileback-ranking, SQLite" "$s1_rps" "$s1_p50" "$s1_p99" "$s1_bad"
+row "nginx, the same JSON as a static file" "$n1_rps" "$n1_p50" "$n1_p99" "$n1_bad"
+if [ -n "$pg_bin" ]; then
+    row "tileback-ranking, PostgreSQL" "$pr1_rps" "$pr1_p50" "$pr1_p99" "$pr1_bad"
+fi
+echo "  the server's rate is $(ratio "$s1_rps" "$n1_rps") of nginx's (goal: at least 0.8, p99 under 20 ms)"
+echo "registrations, $regist_path, 64 connections"
 row "tileback-ranking, SQLite" "$rs_rps" "$rs_p50" "$rs_p99" "$rs_bad"
 if [ -n "$pg_bin" ]; then
     row "tileback-ranking, PostgreSQL" "$rp_rps" "$rp_p50" "$rp_p99" "$rp_bad"
 else
     echo "  $pg_line"
 fi
-echo "  (goal: p99 under 20 ms)"
+echo "registrations, 1,000 connections"
+row "tileback-ranking, SQLite" "$rs1_rps" "$rs1_p50" "$rs1_p99" "$rs1_bad"
+if [ -n "$pg_bin" ]; then
+    row "tileback-ranking, PostgreSQL" "$rp1_rps" "$rp1_p50" "$rp1_p99" "$rp1_bad"
+fi
+echo "  (goal: p99 under 50 ms)"
+echo "10,000 idle connections from 400 addresses and 500 slow clients from 50"
+echo "$crowd_line"
+if [ -n "$pg_bin" ]; then
+    echo "processes on one PostgreSQL database behind nginx, 256 connections"
+    printf "  %-12s %16s %10s %16s %10s\n" "processes" "registrations/s" "p99 ms" "rankings/s" "p99 ms"
+    while read -r n sr sr99 sd sd99; do
+        printf "  %-12s %16s %10s %16s %10s\n" "$n" "$sr" "$sr99" "$sd" "$sd99"
+    done <"$work/scale.txt"
+    echo "  a registration through one process shows in another after $seen_ms ms (median of 5; goal: within 1,000 ms)"
+fi
