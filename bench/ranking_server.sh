@@ -269,7 +269,7 @@ if [ -x "$crowd" ]; then
             sleep 0.1
         done
     done
-    peak_kb=$(sed -n 's/^VmHWM: *\([0-9]*\) kB/\1/p' "/proc/$server_pid/status")
+    peak_kb=$(sed -n 's/^VmHWM:[[:space:]]*\([0-9]*\) kB/\1/p' "/proc/$server_pid/status")
     read -r cr_p50 cr_max cr_idle cr_slow < <(medians <"$work/crowd.txt")
     stop_last_server
     crowd_line=$(printf "  a fresh request: median %s ms, slowest %s ms, with %s idle and %s slow connections open (goal: under 100 ms)\n  the server's peak memory: %s MB (goal: under 200 MB)" \
