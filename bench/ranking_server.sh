@@ -41,7 +41,7 @@ if [ "$cores" -ge 12 ]; then
     io_threads=4
     nginx_workers=4
 fi
-crowd=build/release/ranking-crowd
+crowd=build/bench/ranking-crowd
 players=111112 # nine chain-and-N rows each: 1,000,008 rows, 1,000,000 seeded
 rows=1000000
 
