@@ -147,9 +147,15 @@ async function playInBrowser(round, frames) {
 }
 
 // Where two traces part: the first line that differs, with its number.
+// The one field of a trace that the wall clock writes: the UTC time a round
+// ended, which the round history keeps. Everything else must match as it is.
+function withoutWallClock(text) {
+    return text.replace(/("type":"round",.*?"when":")[^"]*(")/g, '$1(wall clock)$2');
+}
+
 function firstDifference(a, b) {
-    const left = a.split('\n');
-    const right = b.split('\n');
+    const left = withoutWallClock(a).split('\n');
+    const right = withoutWallClock(b).split('\n');
     for (let i = 0; i < Math.max(left.length, right.length); ++i) {
         if (left[i] !== right[i]) {
             return `line ${i + 1}:\n  desktop: ${left[i] ?? '(end of trace)'}\n  browser: ${right[i] ?? '(end of trace)'}`;
