@@ -297,6 +297,10 @@ RoundRecordRead RoundRecord::Decode(std::string_view bytes) {
         if (!r.Ok()) {
             return fail("truncated at event " + std::to_string(i + 1));
         }
+        if (delta > rec.steps) {
+            return fail("event " + std::to_string(i + 1) + " comes more than the round's " +
+                        std::to_string(rec.steps) + " steps after the one before");
+        }
         step += delta;
         inStep = delta == 0 ? inStep + 1 : 1;
         if (step > rec.steps || step == 0) {
@@ -312,6 +316,14 @@ RoundRecordRead RoundRecord::Decode(std::string_view bytes) {
         if (IsPointer(e.kind)) {
             const std::size_t slot = PointerSlot(e.pointer);
             const bool press = e.kind == Kind::Press || e.kind == Kind::PressTakenByUi;
+            // No change between two points on the board is larger than this,
+            // and no sum below can overflow once it is checked.
+            const auto far = [](std::int64_t d) {
+                return d < -2 * kMaxCoordinate || d > 2 * kMaxCoordinate;
+            };
+            if (far(dx) || far(dy)) {
+                return fail("event " + std::to_string(i + 1) + ": a position far outside the board");
+            }
             const std::int64_t x = press ? dx : at[2 * slot] + dx;
             const std::int64_t y = press ? dy : at[2 * slot + 1] + dy;
             if (x < -kMaxCoordinate || x > kMaxCoordinate || y < -kMaxCoordinate ||

@@ -131,6 +131,11 @@ TEST(RoundRecord, ABadRecordIsRefusedWithOneLineSayingWhy) {
          "more than 32 events in step 2"},
         {"time limit", changed([](RoundRecord& r) { r.timeLimit = 0.0f; }), "a time limit of"},
         {"step", changed([](RoundRecord& r) { r.stepSeconds = 0.0; }), "a step of"},
+        {"a move past any board",
+         bytes.substr(0, header) + std::string("\x80\x01\x00\x00", 4) +
+             std::string("\xA0\x00\xFE\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\x01\x00", 13) +
+             bytes.substr(header + 4 + 2 + 4),
+         "far outside the board"},
         {"event count", bytes.substr(0, header - 4) + std::string("\xff\xff\xff\x0f", 4) +
                             bytes.substr(header),
          "more than its bytes hold"},
