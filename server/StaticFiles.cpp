@@ -154,9 +154,9 @@ StaticFiles::ByteRange StaticFiles::ParseRange(std::string_view range, std::uint
     if (text.rfind("bytes=", 0) != 0) {
         return whole;
     }
-    const std::string spec = Trim(text.substr(6));
-    const std::size_t dash = spec.find('-');
-    if (spec.find(',') != std::string::npos || dash == std::string::npos) {
+    const std::string wanted = Trim(text.substr(6));
+    const std::size_t dash = wanted.find('-');
+    if (wanted.find(',') != std::string::npos || dash == std::string::npos) {
         return whole;
     }
     const auto number = [](std::string_view digits, std::uint64_t& value) {
@@ -164,8 +164,8 @@ StaticFiles::ByteRange StaticFiles::ParseRange(std::string_view range, std::uint
         const auto [ptr, ec] = std::from_chars(digits.data(), end, value);
         return !digits.empty() && ec == std::errc() && ptr == end;
     };
-    const std::string_view first = std::string_view(spec).substr(0, dash);
-    const std::string_view last = std::string_view(spec).substr(dash + 1);
+    const std::string_view first = std::string_view(wanted).substr(0, dash);
+    const std::string_view last = std::string_view(wanted).substr(dash + 1);
     ByteRange part;
     part.kind = ByteRange::Kind::Part;
     ByteRange none;

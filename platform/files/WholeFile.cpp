@@ -137,6 +137,23 @@ FileContent WholeFile::Read(const std::string& path, std::size_t maxBytes) {
     return content;
 }
 
+namespace {
+
+// Writes `bytes`, flushes them to disk and closes the file: the errno of the
+// first step that failed, or 0.
+int WriteSyncedAndClose(Descriptor& fd, std::string_view bytes) {
+    int error = WriteAll(fd.Get(), bytes);
+    if (error == 0 && ::fsync(fd.Get()) < 0) {
+        error = errno;
+    }
+    if (error == 0) {
+        error = fd.Close();
+    }
+    return error;
+}
+
+} // namespace
+
 std::optional<std::string> WholeFile::Replace(const std::string& path, std::string_view bytes,
                                               unsigned mode) {
     // One temporary name per process, so that two running copies of the game
@@ -147,13 +164,7 @@ std::optional<std::string> WholeFile::Replace(const std::string& path, std::stri
     if (fd.Get() < 0) {
         return ErrnoText(errno);
     }
-    int error = WriteAll(fd.Get(), bytes);
-    if (error == 0 && ::fsync(fd.Get()) < 0) {
-        error = errno;
-    }
-    if (error == 0) {
-        error = fd.Close();
-    }
+    int error = WriteSyncedAndClose(fd, bytes);
     if (error == 0 && ::rename(temporary.c_str(), path.c_str()) < 0) {
         error = errno;
     }
@@ -179,13 +190,7 @@ std::optional<std::string> WholeFile::Append(const std::string& path, std::strin
     if (fd.Get() < 0) {
         return ErrnoText(errno);
     }
-    int error = WriteAll(fd.Get(), bytes);
-    if (error == 0 && ::fsync(fd.Get()) < 0) {
-        error = errno;
-    }
-    if (error == 0) {
-        error = fd.Close();
-    }
+    int error = WriteSyncedAndClose(fd, bytes);
     Changed(path);
     if (error != 0) {
         return ErrnoText(error);
