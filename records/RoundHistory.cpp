@@ -123,7 +123,7 @@ void RoundHistory::Add(const HistoryRound& round) {
     if (needsLineEnd_) {
         line.insert(line.begin(), '\n');
     }
-    if (auto failure = platform::WholeFile::Append(path_, line)) {
+    if (auto failure = AppendLine(line)) {
         SayNotKept(path_, *failure);
         return;
     }
@@ -146,7 +146,7 @@ void RoundHistory::MarkRegistered(const HistoryRound& round) {
                 if (needsLineEnd_) {
                     line.insert(line.begin(), '\n');
                 }
-                if (auto failure = platform::WholeFile::Append(path_, line)) {
+                if (auto failure = AppendLine(line)) {
                     SayNotKept(path_, *failure);
                 } else {
                     needsLineEnd_ = false;
@@ -190,12 +190,22 @@ bool RoundHistory::Fold() {
     return true;
 }
 
+std::optional<std::string> RoundHistory::MakeDirectory() {
+    return platform::WholeFile::CreateDirectories(path_.substr(0, path_.rfind('/')));
+}
+
+std::optional<std::string> RoundHistory::AppendLine(const std::string& line) {
+    if (auto failure = MakeDirectory()) {
+        return failure;
+    }
+    return platform::WholeFile::Append(path_, line);
+}
+
 std::optional<std::string> RoundHistory::Rewrite(const HistoryContent& content) {
     if (path_.empty()) {
         return std::nullopt;
     }
-    const std::string dir = path_.substr(0, path_.rfind('/'));
-    if (auto failure = platform::WholeFile::CreateDirectories(dir)) {
+    if (auto failure = MakeDirectory()) {
         return failure;
     }
     if (auto failure = platform::WholeFile::Replace(path_, HistoryLines::Text(content))) {

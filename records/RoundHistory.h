@@ -76,6 +76,11 @@ private:
     // returns whether any were folded.
     bool Fold();
     std::optional<std::string> Rewrite(const HistoryContent& content);
+    // The history's folder, made if it is missing (a data directory's
+    // first round): why it cannot be, or nothing.
+    std::optional<std::string> MakeDirectory();
+    // Appends `line`, making the folder first.
+    std::optional<std::string> AppendLine(const std::string& line);
 
     std::string path_;
     std::size_t maxRounds_;

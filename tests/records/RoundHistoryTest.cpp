@@ -66,6 +66,15 @@ TEST(RoundHistory, KeepsEachRoundAsALineAndReadsThemBackInAnotherRun) {
     EXPECT_FALSE(rounds[1].registered);
 }
 
+// A data directory's first round: the folder it is kept in is made for it.
+TEST(RoundHistory, TheFirstRoundOfANewDataDirectoryMakesItsFolder) {
+    platform::testing::TempDirectory dir;
+    const std::string path = dir / "not/yet/history.jsonl";
+    RoundHistory(path).Add(RoundAt(kMay1, 120));
+    ASSERT_EQ(RoundHistory(path).Content().rounds.size(), 1u);
+    EXPECT_EQ(RoundHistory(path).Content().rounds[0].score, 120);
+}
+
 TEST(RoundHistory, DropsATornLastLineOnceAndAppendsAfterTheWholeOnes) {
     platform::testing::TempDirectory dir;
     const std::string path = dir / "history.jsonl";
