@@ -12,6 +12,7 @@
 #include "store/Storage.h"
 
 #include <algorithm>
+#include <cassert>
 #include <string>
 
 namespace tileback {
@@ -42,15 +43,25 @@ void PatternTracer::Register(platform::ComponentRegistry& registry) {
     registry.Register<PatternTracer>("PatternTracer")
         .Field("scoreManager", &PatternTracer::scoreManager)
         .Field("gameController", &PatternTracer::gameController)
-        .Field("board", &PatternTracer::board);
+        .Field("board", &PatternTracer::board)
+        .Field("chain", &PatternTracer::fixedChain,
+               {0, static_cast<double>(GameSettings::kPlayableChain.max)})
+        .Field("backNum", &PatternTracer::fixedBackNum,
+               {0, static_cast<double>(GameSettings::kPlayableBackNum.max)})
+        .Field("slowdown", &PatternTracer::slowdown, {1, 10});
 }
 
 void PatternTracer::Awake() {
     platform::Engine& engine = GetEngine();
-    if (!scoreManager || !gameController || !board) {
+    if (!scoreManager || !board) {
         throw platform::SceneDataError(
-            Object().Path() +
-            ": PatternTracer needs scoreManager, gameController and board set in the scene");
+            Object().Path() + ": PatternTracer needs scoreManager and board set in the scene");
+    }
+    if ((fixedChain != 0 && !GameSettings::kPlayableChain.Contains(fixedChain)) ||
+        (fixedBackNum != 0 && !GameSettings::kPlayableBackNum.Contains(fixedBackNum))) {
+        throw platform::SceneDataError(
+            Object().Path() + ": PatternTracer: chain is 0 (the stored one) or 3 to 20, backNum "
+                              "0 (the stored one) or 1 to 10");
     }
     columns_ = board->columns;
     rows_ = board->rows;
@@ -59,11 +70,16 @@ void PatternTracer::Awake() {
         tiles[i]->SetTileId(static_cast<int>(i));
     }
     const GameSettings settings = StoredSettings(engine);
-    chain_ = settings.chain;
-    backNum_ = settings.backNum;
+    chain_ = fixedChain != 0 ? fixedChain : settings.chain;
+    backNum_ = fixedBackNum != 0 ? fixedBackNum : settings.backNum;
     patternGenerator = std::make_unique<PatternGenerator>(columns_, rows_, engine.random);
     patternGenerator->SetChainLength(chain_);
 
+    FillQueue();
+    AttachJudging();
+}
+
+void PatternTracer::FillQueue() {
     patternCache.clear();
     patternQueue.clear();
     for (int i = 0; i < backNum_; ++i) {
@@ -73,11 +89,42 @@ void PatternTracer::Awake() {
         }
         Enqueue(patternGenerator->Generate(ignore));
     }
+}
 
-    AttachJudging();
+void PatternTracer::StartOver(int n) {
+    assert(GameSettings::kPlayableBackNum.Contains(n) && !Judging());
+    assert(patternQueue.empty() || patternQueue.front().size() == static_cast<std::size_t>(chain_));
+    // A wait begun by the last touch would start a hint of the new queue.
+    StopHints();
+    group_.clear();
+    backNum_ = std::clamp(n, GameSettings::kPlayableBackNum.min, GameSettings::kPlayableBackNum.max);
+    FillQueue();
+}
+
+void PatternTracer::StartHints() {
+    StartHintLoop();
+}
+
+void PatternTracer::SetJudging(bool open) {
+    assert(!gameController);
+    if (judging_ && !open) {
+        StopHints();
+    }
+    judging_ = open;
+}
+
+void PatternTracer::StopHints() {
+    hintLoop_.Dispose();
+    hintStopper_.Dispose();
+    idleHint_ = AttachIdleHint();
+}
+
+bool PatternTracer::Judging() const {
+    return gameController ? gameController->gameState == GameState::Play : judging_;
 }
 
 void PatternTracer::OnDestroy() {
+    idleHint_.Dispose();
     hintLoop_.Dispose();
     hintStopper_.Dispose();
     lineWindows_.Dispose();
@@ -127,7 +174,7 @@ void PatternTracer::StartTrace(double time, const Pattern& pattern, bool drawLin
                                TileEffect effect) {
     // The divisor is the chain length, not the ids given: a hint of the last
     // k tiles keeps the pace of a full showing.
-    const double interval = time / static_cast<double>(chain_);
+    const double interval = time * static_cast<double>(slowdown) / static_cast<double>(chain_);
     std::vector<int> ids = TraceOrder(pattern);
     GetEngine()
         .scheduler
@@ -150,10 +197,11 @@ void PatternTracer::StartPriorNRun() {
     std::vector<Pattern> patterns(patternQueue.begin(), patternQueue.end());
     GetEngine()
         .scheduler
-        .StartPaced(kOpeningSpacing,
+        .StartPaced(kOpeningSpacing * static_cast<double>(slowdown),
                     [this, patterns = std::move(patterns)](std::int64_t n) {
                         const auto i = static_cast<std::size_t>(n);
                         if (i < patterns.size()) {
+                            onPatternShown.OnNext(TraceOrder(patterns[i]));
                             StartTrace(kShowTime, patterns[i], true, TileEffect::Mark);
                             return true;
                         }
@@ -180,9 +228,8 @@ platform::rx::Observable<int> PatternTracer::TouchStream() {
     for (Tile* tile : tiles) {
         sources.push_back(tile->onTouchEnter.AsObservable());
     }
-    GameController* controller = gameController;
     return platform::rx::Merge(std::move(sources))
-        .Where([controller](const int&) { return controller->gameState == GameState::Play; })
+        .Where([this](const int&) { return Judging(); })
         .DistinctUntilChanged();
 }
 
@@ -208,12 +255,7 @@ void PatternTracer::AttachJudging() {
         }
     }
 
-    // Idle hint: two seconds without an accepted touch start a hint loop.
-    TouchStream()
-        .Throttle(engine.scheduler, kHintWait)
-        .Repeat()
-        .Subscribe([this](const int&) { StartHintLoop(); })
-        .AddTo(Object());
+    idleHint_ = AttachIdleHint();
 
     // Wrong touch: a touch outside the traced tiles and the expected one costs 1 %.
     TouchStream().Subscribe([this](const int& id) { OnWrongTouch(id); }).AddTo(Object());
@@ -234,6 +276,13 @@ void PatternTracer::AttachJudging() {
 
     // Advance: the expected tile moves on; the first tile of a pattern brings a new one.
     CorrectTouchChain().Subscribe([this](const int& id) { OnAdvance(id); }).AddTo(Object());
+}
+
+platform::Disposable PatternTracer::AttachIdleHint() {
+    return TouchStream()
+        .Throttle(GetEngine().scheduler, kHintWait)
+        .Repeat()
+        .Subscribe([this](const int&) { StartHintLoop(); });
 }
 
 void PatternTracer::StartHintLoop() {
@@ -306,6 +355,7 @@ void PatternTracer::OnAdvance(int) {
     Pattern next = patternGenerator->Generate(ignore);
     Pattern shown = next;
     Enqueue(std::move(next));
+    onPatternShown.OnNext(TraceOrder(shown));
     StartTrace(kShowTime, shown, true, TileEffect::Mark);
 }
 

@@ -33,6 +33,12 @@ enum class TileEffect { Mark, Hint, CorrectTouch, IncorrectTouch, PatternCorrect
 // stream, receive every touch in this order, each finishing before the next:
 // the idle hint, the wrong touch, the completion, the trace line and the
 // advance. A later consumer sees what an earlier one changed for the same touch.
+//
+// The game scene's tracer takes its settings from the scene-shared store and
+// judges while its game controller is in Play. The guided round sets its
+// own (scene fields "chain", "backNum" and a "slowdown" of the showings),
+// has no game controller and opens the judging itself, and starts over at
+// another back number on the same board.
 class PatternTracer : public platform::Component {
 public:
     static void Register(platform::ComponentRegistry& registry);
@@ -40,9 +46,27 @@ public:
     void Awake() override;
     void OnDestroy() override;
 
-    // Shows the N queued patterns 1.3 s apart, then raises PriorNRunEnded 1.3 s
-    // after the last one.
+    // Shows the N queued patterns 1.3 s apart (times the slowdown), then
+    // raises PriorNRunEnded that long after the last one.
     void StartPriorNRun();
+    // Starts afresh on the same board at back number `n` (1 to 10): the queue
+    // is refilled with n new patterns, waiting for StartPriorNRun, and no hint
+    // loop or idle wait is left from before. Call it between patterns (no tile
+    // of the front pattern traced) while touches do not count; the judging
+    // attached at set-up goes on.
+    void StartOver(int n);
+    // Starts the hint loop now instead of after an idle wait: the front
+    // pattern's tiles are hinted in the next frame, then every 2 s until a
+    // touch is accepted.
+    void StartHints();
+
+    // Whether touches count now: while the game controller is in Play, or,
+    // for a tracer without one, while its owner has opened the judging.
+    bool Judging() const;
+    // Opens or closes the judging of a tracer without a game controller.
+    // Closing it also ends the hints: no loop runs on, and no wait begun
+    // by the last touch starts one.
+    void SetJudging(bool open);
 
     // The tile expected next (top of the front pattern), or -1 if there is none.
     int ExpectedTile() const;
@@ -59,7 +83,11 @@ public:
     platform::rx::Subject<int> onWrongTouch;
     platform::rx::Subject<float> onPatternBonus;
     platform::rx::Subject<std::vector<int>> onHintShown;
+    // A pattern's showing began (in the opening run, or at the first tile of
+    // the pattern before it): its tiles in trace order.
+    platform::rx::Subject<std::vector<int>> onPatternShown;
     ScoreManager* scoreManager = nullptr;
+    // Optional: without one, touches count while SetJudging(true) holds.
     GameController* gameController = nullptr;
     // The board whose tiles are traced; tile i is its "Tile i".
     Board* board = nullptr;
@@ -68,12 +96,24 @@ public:
     std::deque<Pattern> patternQueue;
     // Parallel to patternQueue: each pattern's tiles in trace order, never consumed.
     std::deque<std::vector<int>> patternCache;
+    // Settings of the scene's own; 0 takes the one in the store.
+    int fixedChain = 0;
+    int fixedBackNum = 0;
+    // How many times slower than the game's (0.4 s a showing, 1.3 s between
+    // the opening run's showings, the hint's pace alike) patterns are shown.
+    float slowdown = 1.0f;
 
 private:
     void StartTrace(double time, const Pattern& pattern, bool drawLine, TileEffect effect);
     void Emit(Tile& tile, TileEffect effect);
     void DrawLine(int from, int to);
     void Enqueue(Pattern pattern);
+    // Fills the queue with backNum_ patterns, each avoiding the ones before it.
+    void FillQueue();
+    // The idle hint's consumer: two seconds without an accepted touch start a hint loop.
+    platform::Disposable AttachIdleHint();
+    // Ends the hint loop and the idle wait under way.
+    void StopHints();
 
     // The accepted touches: merged tile touches, only in Play, without
     // immediate repeats. Each subscription is its own instance.
@@ -92,6 +132,8 @@ private:
     int chain_ = 4;
     int backNum_ = 2;
     std::vector<int> group_;
+    bool judging_ = false;
+    platform::Disposable idleHint_;
     platform::Disposable hintLoop_;
     platform::Disposable hintStopper_;
     platform::Disposable lineWindows_;
