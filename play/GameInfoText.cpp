@@ -17,16 +17,25 @@ void ReplaceAll(std::string& text, const std::string& from, const std::string& t
 } // namespace
 
 void GameInfoText::Register(platform::ComponentRegistry& registry) {
-    registry.Register<GameInfoText>("GameInfoText").Field("format", &GameInfoText::format);
+    registry.Register<GameInfoText>("GameInfoText")
+        .Field("format", &GameInfoText::format)
+        .Field("whenUnset", &GameInfoText::whenUnset);
+}
+
+std::string GameInfoText::Fill(int backNum, int chain) const {
+    std::string out = format;
+    ReplaceAll(out, "{N paths}", std::to_string(backNum) + (backNum == 1 ? " path" : " paths"));
+    ReplaceAll(out, "{N}", std::to_string(backNum));
+    ReplaceAll(out, "{L}", std::to_string(chain));
+    return out;
 }
 
 void GameInfoText::Awake() {
-    const GameSettings settings = StoredSettings(GetEngine());
-    std::string out = format;
-    ReplaceAll(out, "{N}", std::to_string(settings.backNum));
-    ReplaceAll(out, "{L}", std::to_string(settings.chain));
+    platform::Engine& engine = GetEngine();
+    const bool unset = !Storage::Contains(engine, GameSettings::kBackNumKey);
+    const GameSettings settings = StoredSettings(engine);
     if (auto* text = Object().GetComponent<platform::Text>()) {
-        text->text = out;
+        text->text = unset && !whenUnset.empty() ? whenUnset : Fill(settings.backNum, settings.chain);
     }
 }
 
