@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "scenes/SceneComponents.h"
 
+#include "scenes/HowToPlayGuide.h"
+#include "scenes/HowToPlayOffer.h"
 #include "scenes/RankRecord.h"
 #include "scenes/RankingGUI.h"
 #include "scenes/ResultSceneUI.h"
@@ -17,6 +19,8 @@ void RegisterSceneComponents(platform::ComponentRegistry& registry) {
     RankingGUI::Register(registry);
     RankRecord::Register(registry);
     StatsSceneUI::Register(registry);
+    HowToPlayOffer::Register(registry);
+    HowToPlayGuide::Register(registry);
 }
 
 } // namespace tileback
