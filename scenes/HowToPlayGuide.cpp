@@ -270,6 +270,10 @@ void HowToPlayGuide::OnPathDone() {
     }
     arrow->SetActive(false);
     traceLine->Object().SetActive(false);
+    // The path shown as the last one began belongs to no part any more.
+    for (Badge& badge : badges_) {
+        badge.object->SetActive(false);
+    }
     if (part_ == 0) {
         step_ = Step::Wait;
         Say("part", PartDoneSentence(backNum_, secondBackNum), {{"paths", completed_}});
