@@ -101,7 +101,15 @@ TEST_F(HowToPlayScene, AScriptedTraceGoesThroughBothPartsStepByStep) {
     EXPECT_EQ(Guide().CurrentStep(), Step::Wait);
     EXPECT_FALSE(tracer->Judging());
     EXPECT_FALSE(Guide().arrow->ActiveSelf());
+    auto hintCount = [&] {
+        const auto all = run.TraceOf("cue");
+        return std::count_if(all.begin(), all.end(),
+                             [](const nlohmann::json& e) { return e["kind"] == "hint"; });
+    };
+    const auto hintsBefore = hintCount();
     ASSERT_TRUE(RunUntilStep(Step::Watch, 5.0));
+    EXPECT_EQ(hintCount(), hintsBefore)
+        << "the pause is longer than the idle wait, and no hint of a path left over comes";
     EXPECT_EQ(Guide().Part(), 2);
     EXPECT_EQ(tracer->BackNum(), 2);
     EXPECT_EQ(tracer->patternQueue.size(), 2u);

@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
                      Write(d / "storage" / "data", "\xEF\xBB\xBF{\"bestScore\":\"120\"}");
                  },
                  true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param) { return std::string(param.param.name); });
 
 TEST(TitleGuide, OpeningTheGuideOnceEndsTheOfferForGood) {
     platform::testing::TempDirectory dir("tileback-offer");
@@ -188,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "Trace the path shown 1 path before the newest",
                  "Slide your finger across the tiles of the path shown 1 path before the newest. "
                  "Each path you start lights up the next one."}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param) { return std::string(param.param.name); });
 
 // After a game the store keeps its back number: the title says that rule.
 TEST(TitleGuide, TheTitleAfterAGameSaysTheRuleOfTheBackNumberPlayed) {
