@@ -17,6 +17,14 @@
 namespace platform::rx {
 
 template <class T> class ConnectableObservable;
+template <class S, class... Stages> class Pipe;
+
+namespace detail {
+template <class F> struct WhereStage;
+template <class F> struct SelectStage;
+template <class T> struct DistinctStage;
+template <class F> struct DoStage;
+} // namespace detail
 
 // A cold stream of T: a recipe that runs anew for every subscriber, so each
 // subscription gets its own instance of every step (its own last value, its
@@ -51,6 +59,12 @@ public:
         return Subscribe(
             Observer<T>(std::move(onNext), std::move(onError), std::move(onCompleted)));
     }
+    // Subscribes a lone item function, called without a std::function between.
+    template <class F, class = std::enable_if_t<detail::kIsItemFunction<F, T>>>
+    Disposable Subscribe(F onNext) const {
+        return Subscribe(
+            Observer<T>(std::make_shared<detail::FunctionSink<T, F>>(std::move(onNext))));
+    }
     // Runs the recipe for `observer`.
     Disposable Subscribe(Observer<T> observer) const {
         if (observer.IsStopped()) {
@@ -67,15 +81,15 @@ public:
         return observer.Bind(std::move(upstream));
     }
 
-    // Passes the items for which `predicate` holds.
-    Observable Where(std::function<bool(const T&)> predicate) const;
+    // Passes the items for which `predicate` holds. This operator and the next
+    // three return a Pipe, which runs a run of them as one step (see Pipe.h).
+    template <class F> Pipe<T, detail::WhereStage<F>> Where(F predicate) const;
     // Maps each item through `selector`.
-    template <class F>
-    Observable<std::decay_t<std::invoke_result_t<F&, const T&>>> Select(F selector) const;
+    template <class F> Pipe<T, detail::SelectStage<F>> Select(F selector) const;
     // Passes the first item, then each one that differs from the last one passed.
-    Observable DistinctUntilChanged() const;
+    Pipe<T, detail::DistinctStage<T>> DistinctUntilChanged() const;
     // Runs `action` on each item before passing it on.
-    Observable Do(std::function<void(const T&)> action) const;
+    template <class F> Pipe<T, detail::DoStage<F>> Do(F action) const;
     // Passes the first `count` items and completes right after the last of them.
     Observable Take(std::int64_t count) const;
     // Passes items until `other` emits its first item, then completes.
@@ -107,5 +121,6 @@ private:
 // that every method above is usable wherever Observable is.
 #include "platform/rx/ConnectableObservable.h"
 #include "platform/rx/Operators.h"
+#include "platform/rx/Pipe.h"
 #include "platform/rx/Repeat.h"
 #include "platform/rx/Throttle.h"

@@ -6,9 +6,12 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 namespace platform::rx {
+
+template <class T> class Observer;
 
 namespace detail {
 
@@ -49,6 +52,34 @@ private:
     std::function<void(std::exception_ptr)> onError_;
     std::function<void()> onCompleted_;
 };
+
+// The sink at the end of a chain subscribed with a lone item function, which
+// it calls directly; errors and the completion go nowhere, as with absent
+// callbacks above.
+template <class T, class F> class FunctionSink final : public Sink<T> {
+public:
+    explicit FunctionSink(F onNext) : onNext_(std::move(onNext)) {}
+
+private:
+    void HandleNext(const T& value) override {
+        try {
+            onNext_(value);
+        } catch (...) {
+            this->Error(std::current_exception());
+        }
+    }
+    void HandleError(std::exception_ptr) override {}
+    void HandleCompleted() override {}
+
+    F onNext_;
+};
+
+// True for a function of one item that is neither an observer nor a
+// std::function (those take the general path, which copes with an empty one).
+template <class F, class T>
+constexpr bool kIsItemFunction = std::is_invocable_v<F&, const T&> &&
+                                 !std::is_same_v<std::decay_t<F>, Observer<T>> &&
+                                 !std::is_same_v<std::decay_t<F>, std::function<void(const T&)>>;
 
 } // namespace detail
 

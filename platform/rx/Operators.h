@@ -4,9 +4,9 @@
 #include "platform/rx/Observable.h"
 #include "platform/rx/OperatorSink.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -30,85 +30,6 @@ Observable<U> Lift(Observable<T> source, MakeSink makeSink) {
         return source.Subscribe(Observer<T>(makeSink(std::move(down))));
     });
 }
-
-template <class T> class WhereSink final : public OperatorSink<T, T> {
-public:
-    using Predicate = std::function<bool(const T&)>;
-
-    WhereSink(Observer<T> down, std::shared_ptr<const Predicate> predicate)
-        : OperatorSink<T, T>(std::move(down)), predicate_(std::move(predicate)) {}
-
-private:
-    void HandleNext(const T& value) override {
-        bool passes = false;
-        try {
-            passes = (*predicate_)(value);
-        } catch (...) {
-            this->down_.OnError(std::current_exception());
-            return;
-        }
-        if (passes) {
-            this->down_.OnNext(value);
-        }
-    }
-
-    std::shared_ptr<const Predicate> predicate_;
-};
-
-template <class T, class U, class F> class SelectSink final : public OperatorSink<T, U> {
-public:
-    SelectSink(Observer<U> down, F selector)
-        : OperatorSink<T, U>(std::move(down)), selector_(std::move(selector)) {}
-
-private:
-    void HandleNext(const T& value) override {
-        std::optional<U> mapped;
-        try {
-            mapped.emplace(selector_(value));
-        } catch (...) {
-            this->down_.OnError(std::current_exception());
-            return;
-        }
-        this->down_.OnNext(*mapped);
-    }
-
-    F selector_;
-};
-
-template <class T> class DistinctSink final : public OperatorSink<T, T> {
-public:
-    using OperatorSink<T, T>::OperatorSink;
-
-private:
-    void HandleNext(const T& value) override {
-        if (last_ && *last_ == value) {
-            return;
-        }
-        last_ = value;
-        this->down_.OnNext(value);
-    }
-
-    std::optional<T> last_;
-};
-
-template <class T> class DoSink final : public OperatorSink<T, T> {
-public:
-    DoSink(Observer<T> down, std::function<void(const T&)> action)
-        : OperatorSink<T, T>(std::move(down)), action_(std::move(action)) {}
-
-private:
-    void HandleNext(const T& value) override {
-        try {
-            action_(value);
-        } catch (...) {
-            this->down_.OnError(std::current_exception());
-            return;
-        }
-        this->down_.OnNext(value);
-    }
-
-    std::function<void(const T&)> action_;
-};
 
 template <class T> class TakeSink final : public OperatorSink<T, T> {
 public:
@@ -169,72 +90,83 @@ public:
         : OperatorSink<T, std::vector<T>>(std::move(down)), count_(count), skip_(skip) {}
 
 private:
+    // The open buffers are a ring of slots, oldest at `head_`. A slot keeps its
+    // storage when its buffer has gone out, so a sliding window allocates
+    // nothing once it runs; at most ceil(count / skip) slots are ever made.
     void HandleNext(const T& value) override {
-        if (seen_ % skip_ == 0) {
-            open_.emplace_back();
-            open_.back().reserve(count_);
+        if (untilOpen_ == 0) {
+            untilOpen_ = skip_;
+            Open();
         }
-        ++seen_;
-        for (std::vector<T>& buffer : open_) {
-            buffer.push_back(value);
+        --untilOpen_;
+        for (std::size_t i = 0; i < open_; ++i) {
+            slots_[Slot(i)].push_back(value);
         }
         // Buffers open in order and fill in order, so only the oldest can be full.
-        if (!open_.empty() && open_.front().size() >= count_) {
-            std::vector<T> full = std::move(open_.front());
-            open_.pop_front();
-            this->down_.OnNext(full);
+        if (open_ > 0 && slots_[head_].size() >= count_) {
+            const std::size_t slot = head_;
+            head_ = Slot(1);
+            --open_;
+            Deliver(slot);
         }
     }
     void HandleCompleted() override {
-        while (!open_.empty()) {
-            std::vector<T> rest = std::move(open_.front());
-            open_.pop_front();
-            if (!rest.empty()) {
-                this->down_.OnNext(rest);
+        while (open_ > 0) {
+            const std::size_t slot = head_;
+            head_ = Slot(1);
+            --open_;
+            if (!slots_[slot].empty()) {
+                Deliver(slot);
             }
         }
         this->down_.OnCompleted();
     }
-    void HandleStop() override { open_.clear(); }
+    void HandleStop() override {
+        slots_.clear();
+        head_ = 0;
+        open_ = 0;
+    }
+
+    // The slot `fromHead` places after the oldest (at most one turn of the ring).
+    std::size_t Slot(std::size_t fromHead) const {
+        const std::size_t slot = head_ + fromHead;
+        return slot >= slots_.size() ? slot - slots_.size() : slot;
+    }
+
+    void Open() {
+        if (open_ == slots_.size()) {
+            // Only while the first buffers fill: make the ring one slot larger.
+            std::rotate(slots_.begin(), slots_.begin() + static_cast<std::ptrdiff_t>(head_),
+                        slots_.end());
+            head_ = 0;
+            slots_.emplace_back().reserve(count_);
+        }
+        ++open_;
+        slots_[Slot(open_ - 1)].clear();
+    }
+
+    // Hands a full buffer on from a local, so that a subscriber who pushes into
+    // the source from its handler cannot refill the slot under it; the storage
+    // goes back to the slot unless that happened.
+    void Deliver(std::size_t slot) {
+        std::vector<T> out;
+        out.swap(slots_[slot]);
+        this->down_.OnNext(out);
+        if (slot < slots_.size() && slots_[slot].capacity() == 0) {
+            out.clear();
+            slots_[slot].swap(out);
+        }
+    }
 
     std::size_t count_;
     std::size_t skip_;
-    std::size_t seen_ = 0;
-    std::deque<std::vector<T>> open_;
+    std::size_t untilOpen_ = 0; // items until the next buffer opens: a count, not a division
+    std::vector<std::vector<T>> slots_;
+    std::size_t head_ = 0;
+    std::size_t open_ = 0;
 };
 
 } // namespace detail
-
-template <class T>
-Observable<T> Observable<T>::Where(std::function<bool(const T&)> predicate) const {
-    // Subscribers share the predicate; it has no state of its own to keep apart.
-    auto shared = std::make_shared<const std::function<bool(const T&)>>(std::move(predicate));
-    return detail::Lift<T>(*this, [shared](Observer<T> down) {
-        return std::make_shared<detail::WhereSink<T>>(std::move(down), shared);
-    });
-}
-
-template <class T>
-template <class F>
-Observable<std::decay_t<std::invoke_result_t<F&, const T&>>>
-Observable<T>::Select(F selector) const {
-    using U = std::decay_t<std::invoke_result_t<F&, const T&>>;
-    return detail::Lift<U>(*this, [selector](Observer<U> down) {
-        return std::make_shared<detail::SelectSink<T, U, F>>(std::move(down), selector);
-    });
-}
-
-template <class T> Observable<T> Observable<T>::DistinctUntilChanged() const {
-    return detail::Lift<T>(*this, [](Observer<T> down) {
-        return std::make_shared<detail::DistinctSink<T>>(std::move(down));
-    });
-}
-
-template <class T> Observable<T> Observable<T>::Do(std::function<void(const T&)> action) const {
-    return detail::Lift<T>(*this, [action = std::move(action)](Observer<T> down) {
-        return std::make_shared<detail::DoSink<T>>(std::move(down), action);
-    });
-}
 
 template <class T> Observable<T> Observable<T>::Take(std::int64_t count) const {
     if (count <= 0) {

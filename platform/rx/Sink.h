@@ -75,6 +75,9 @@ public:
     EndSignal& Ended() { return ended_; }
 
 protected:
+    // True once this sink itself has completed, failed or been disposed; unlike
+    // IsStopped it asks nothing downstream, so it is cheap enough for every item.
+    bool SelfStopped() const { return stopped_; }
     // Receives an item while the sink runs.
     virtual void HandleNext(const T& value) = 0;
     // Receives the error that ends the stream.

@@ -66,6 +66,11 @@ public:
                          std::function<void()> onCompleted = {}) const {
         return observable_.Subscribe(std::move(onNext), std::move(onError), std::move(onCompleted));
     }
+    // Subscribes a lone item function.
+    template <class F, class = std::enable_if_t<detail::kIsItemFunction<F, T>>>
+    Disposable Subscribe(F onNext) const {
+        return observable_.Subscribe(std::move(onNext));
+    }
     // Subscribes `observer`.
     Disposable Subscribe(Observer<T> observer) const {
         return observable_.Subscribe(std::move(observer));

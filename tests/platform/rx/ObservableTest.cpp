@@ -51,6 +51,69 @@ TEST(Observable, EachSubscriberKeepsItsOwnOperatorState) {
     EXPECT_EQ(buffered, "[x,x][x,y]");
 }
 
+// A run of Select, Where, DistinctUntilChanged and Do runs as one step; a lone
+// item function is then called from that step itself. Both ways of
+// subscribing hear the same items, and each subscription has its own state.
+TEST(Observable, FusedRunHearsWhatAnObserverHears) {
+    Subject<int> subject;
+    auto run = subject.AsObservable()
+                   .Select([](int v) { return std::to_string(v); })
+                   .Where([](const std::string& v) { return v != "0"; })
+                   .DistinctUntilChanged()
+                   .Do([](const std::string&) {});
+    std::string byFunction;
+    std::string byObserver;
+    Disposable a = run.Subscribe([&](const std::string& v) { byFunction += v; });
+    Disposable b = run.Subscribe(Observer<std::string>(
+        [&](const std::string& v) { byObserver += v; }, {}, [&] { byObserver += "|"; }));
+    std::string late;
+    for (int v : {1, 1, 0, 2, 2, 1}) {
+        subject.OnNext(v);
+        if (v == 0 && late.empty()) {
+            // Joins after a 1 passed for the others: its own first 1 still passes.
+            Disposable c = run.Subscribe([&](const std::string& w) { late += w; });
+            subject.OnNext(1);
+            c.Dispose();
+        }
+    }
+    subject.OnCompleted();
+    EXPECT_EQ(byFunction, "121"); // the 1 pushed after 0 repeats the last one passed: dropped
+    EXPECT_EQ(byObserver, "121|");
+    EXPECT_EQ(late, "1");
+}
+
+// A subscription ended by a step's own side effect hears nothing more of the
+// item in flight, and a lone function that throws ends its own subscription
+// only: the others hear on and the pusher sees no exception.
+TEST(Observable, FusedRunStopsWhereItsSubscriptionEnds) {
+    Subject<int> subject;
+    Disposable self;
+    std::vector<int> heard;
+    self = subject.AsObservable()
+               .Do([&](int v) {
+                   if (v == 2) {
+                       self.Dispose();
+                   }
+               })
+               .Where([](int) { return true; })
+               .Subscribe([&](int v) { heard.push_back(v); });
+    int thrower = 0;
+    Disposable failing = subject.AsObservable().Where([](int) { return true; }).Subscribe([&](int) {
+        ++thrower;
+        throw std::runtime_error("handler");
+    });
+    int other = 0;
+    Disposable steady = subject.AsObservable().Where([](int) { return true; }).Subscribe([&](int) {
+        ++other;
+    });
+    EXPECT_NO_THROW(subject.OnNext(1));
+    EXPECT_NO_THROW(subject.OnNext(2));
+    EXPECT_NO_THROW(subject.OnNext(3));
+    EXPECT_EQ(heard, std::vector<int>{1});
+    EXPECT_EQ(thrower, 1);
+    EXPECT_EQ(other, 3);
+}
+
 TEST(Observable, DisposalIsSilentAndRepeatable) {
     Marbles m;
     std::string log;

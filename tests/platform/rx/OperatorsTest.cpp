@@ -179,6 +179,8 @@ TEST(Buffer, SendsFullBuffersThenEveryOpenOneAtCompletion) {
              {2, 2, {"abcde|", "2:[a,b] 4:[c,d] 6:[e] 6:|", "0-6"}},
              {2, 1, {"abc|", "2:[a,b] 3:[b,c] 4:[c] 4:|", "0-4"}},
              {3, 1, {"ab|", "3:[a,b] 3:[b] 3:|", "0-3"}},
+             // Three open at once, round and round the ring of open buffers.
+             {3, 1, {"abcde|", "3:[a,b,c] 4:[b,c,d] 5:[c,d,e] 6:[d,e] 6:[e] 6:|", "0-6"}},
              {2, 3, {"abcdef|", "2:[a,b] 5:[d,e] 7:|", "0-7"}},
              {2, 2, {"--|", "3:|", "0-3"}},
              {3, 3, {"ab#", "3:#", "0-3"}},
@@ -187,6 +189,26 @@ TEST(Buffer, SendsFullBuffersThenEveryOpenOneAtCompletion) {
          }) {
         ExpectCases({b.c}, [&b](const Strings& s, Marbles&) { return s.Buffer(b.count, b.skip); });
     }
+}
+
+// A subscriber that pushes into the source from its handler gets the next
+// window at once, and the window it is handling stays as it was.
+TEST(Buffer, WindowInHandSurvivesAPushFromItsHandler) {
+    Subject<int> subject;
+    std::vector<std::vector<int>> heard;
+    std::vector<int> inHandAfterPush;
+    Disposable d = subject.AsObservable().Buffer(2, 1).Subscribe([&](const std::vector<int>& w) {
+        heard.push_back(w);
+        if (heard.size() == 1) {
+            subject.OnNext(99);
+            inHandAfterPush = w;
+        }
+    });
+    for (int v : {1, 2, 3}) {
+        subject.OnNext(v);
+    }
+    EXPECT_EQ(heard, (std::vector<std::vector<int>>{{1, 2}, {2, 99}, {99, 3}}));
+    EXPECT_EQ(inHandAfterPush, (std::vector<int>{1, 2}));
 }
 
 TEST(Buffer, OneArgumentFormSkipsByItsCount) {
