@@ -26,11 +26,15 @@ void RunFiveConsumers(benchmark::State& state, bool shared) {
     std::int64_t received = 0;
     std::vector<Disposable> consumers;
     auto chain = subject.AsObservable().Where([](int v) { return v >= 0; }).DistinctUntilChanged();
+    auto subscribeFive = [&](const auto& stream) {
+        for (int i = 0; i < 5; ++i) {
+            consumers.push_back(stream.Subscribe([&received](int v) { received += v; }));
+        }
+    };
     if (shared) {
-        chain = chain.Share();
-    }
-    for (int i = 0; i < 5; ++i) {
-        consumers.push_back(chain.Subscribe([&received](int v) { received += v; }));
+        subscribeFive(chain.Share());
+    } else {
+        subscribeFive(chain);
     }
     int value = 0;
     for (auto _ : state) {
