@@ -86,6 +86,16 @@ public:
         Finish([](const Observer<T>& observer) { observer.OnCompleted(); });
     }
 
+    // The owner lets go of `self` (this hub). During a delivery the hub stays
+    // until the delivery is over, so an observer may destroy the hub's owner
+    // mid-delivery without the owner taking a reference for every item.
+    static void Release(std::shared_ptr<Multicast> self) {
+        if (self && self->delivering_ > 0) {
+            Multicast& hub = *self;
+            hub.keepAlive_ = std::move(self);
+        }
+    }
+
     // True once completed or failed.
     bool IsTerminated() const { return terminated_; }
     // True while some observer still listens: one not removed and not stopped.
@@ -121,15 +131,27 @@ private:
         Delivery(const Delivery&) = delete;
         Delivery& operator=(const Delivery&) = delete;
         ~Delivery() {
-            if (--owner_.delivering_ == 0 && owner_.needsSweep_) {
-                owner_.needsSweep_ = false;
-                std::erase_if(owner_.entries_, [](const Entry& entry) { return entry.removed; });
+            if (--owner_.delivering_ == 0 && (owner_.needsSweep_ || owner_.keepAlive_)) {
+                owner_.EndOfDeliveries();
             }
         }
 
     private:
         Multicast& owner_;
     };
+
+    // The outermost delivery is over: the entries marked removed go, and a hub
+    // released meanwhile by its owner goes too (its callers touch nothing of it
+    // after). Out of line, as it is rare.
+    [[gnu::noinline]] void EndOfDeliveries() {
+        if (needsSweep_) {
+            needsSweep_ = false;
+            std::erase_if(entries_, [](const Entry& entry) { return entry.removed; });
+        }
+        if (keepAlive_) {
+            std::shared_ptr<Multicast> last = std::move(keepAlive_);
+        }
+    }
 
     // Notes the first exception of a delivery, to be rethrown at its end.
     static void Keep(std::exception_ptr& failure) {
@@ -176,6 +198,7 @@ private:
     }
 
     std::vector<Entry> entries_;
+    std::shared_ptr<Multicast> keepAlive_; // a released hub's own reference, until its delivery ends
     std::exception_ptr error_;
     std::uint64_t nextId_ = 0;
     int delivering_ = 0;

@@ -37,14 +37,21 @@ public:
     // Moves the observers along; the moved-from subject ignores pushes.
     Subject(Subject&&) noexcept = default;
     // Moves the observers along; the observers of the overwritten subject hear nothing more.
-    Subject& operator=(Subject&&) noexcept = default;
-    ~Subject() = default;
+    Subject& operator=(Subject&& other) noexcept {
+        if (this != &other) {
+            detail::Multicast<T>::Release(std::exchange(hub_, std::move(other.hub_)));
+            observable_ = std::move(other.observable_);
+        }
+        return *this;
+    }
+    // An observer may destroy the subject's owner mid-delivery: the hub then
+    // finishes that delivery before it goes (Multicast::Release).
+    ~Subject() { detail::Multicast<T>::Release(std::move(hub_)); }
 
     // Delivers an item to the present observers.
     void OnNext(const T& value) {
-        // Held for the call: an observer may destroy the subject's owner mid-delivery.
-        if (std::shared_ptr<detail::Multicast<T>> hub = hub_) {
-            hub->Next(value);
+        if (hub_) {
+            hub_->Next(value);
         }
     }
     // Ends the stream with an error for present and later observers.
