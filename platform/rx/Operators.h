@@ -90,80 +90,86 @@ public:
         : OperatorSink<T, std::vector<T>>(std::move(down)), count_(count), skip_(skip) {}
 
 private:
-    // The open buffers are a ring of slots, oldest at `head_`. A slot keeps its
-    // storage when its buffer has gone out, so a sliding window allocates
-    // nothing once it runs; at most ceil(count / skip) slots are ever made.
+    // The open buffers are windows on one run of items: `items_` holds them
+    // from the oldest open buffer's first (at `first_`) on, and a buffer opens
+    // every `skip_` items. Each item is kept once however many buffers it is
+    // in, and a buffer that fills is handed on as a copy in `out_`.
     void HandleNext(const T& value) override {
         if (untilOpen_ == 0) {
             untilOpen_ = skip_;
-            Open();
+            ++open_;
         }
         --untilOpen_;
-        for (std::size_t i = 0; i < open_; ++i) {
-            slots_[Slot(i)].push_back(value);
+        if (open_ == 0) {
+            return; // between buffers that skip more than they hold
         }
+        items_.push_back(value);
         // Buffers open in order and fill in order, so only the oldest can be full.
-        if (open_ > 0 && slots_[head_].size() >= count_) {
-            const std::size_t slot = head_;
-            head_ = Slot(1);
+        if (items_.size() - first_ >= count_) {
+            // A buffer that fills while `out_` is in a subscriber's hands (it
+            // pushed into the source from its handler) goes as a copy of its own.
+            std::vector<T> nested;
+            std::vector<T>& full = delivering_ ? nested : out_;
+            full.assign(items_.begin() + static_cast<std::ptrdiff_t>(first_),
+                        items_.begin() + static_cast<std::ptrdiff_t>(first_ + count_));
             --open_;
-            Deliver(slot);
+            first_ += skip_;
+            if (open_ == 0 || first_ >= items_.size()) {
+                items_.clear();
+                first_ = 0;
+            } else if (first_ >= count_) {
+                // What no open buffer holds goes, in one move per count's worth of items.
+                items_.erase(items_.begin(), items_.begin() + static_cast<std::ptrdiff_t>(first_));
+                first_ = 0;
+            }
+            Deliver(full);
         }
     }
     void HandleCompleted() override {
-        while (open_ > 0) {
-            const std::size_t slot = head_;
-            head_ = Slot(1);
-            --open_;
-            if (!slots_[slot].empty()) {
-                Deliver(slot);
+        // Every open buffer goes, oldest first, with what it holds.
+        std::vector<std::vector<T>> rest;
+        for (std::size_t k = 0; k < open_; ++k) {
+            const std::size_t start = first_ + k * skip_;
+            if (start < items_.size()) {
+                rest.emplace_back(items_.begin() + static_cast<std::ptrdiff_t>(start), items_.end());
             }
+        }
+        items_.clear();
+        first_ = 0;
+        open_ = 0;
+        for (const std::vector<T>& buffer : rest) {
+            this->down_.OnNext(buffer);
         }
         this->down_.OnCompleted();
     }
     void HandleStop() override {
-        slots_.clear();
-        head_ = 0;
+        items_ = {};
+        first_ = 0;
         open_ = 0;
     }
 
-    // The slot `fromHead` places after the oldest (at most one turn of the ring).
-    std::size_t Slot(std::size_t fromHead) const {
-        const std::size_t slot = head_ + fromHead;
-        return slot >= slots_.size() ? slot - slots_.size() : slot;
-    }
-
-    void Open() {
-        if (open_ == slots_.size()) {
-            // Only while the first buffers fill: make the ring one slot larger.
-            std::rotate(slots_.begin(), slots_.begin() + static_cast<std::ptrdiff_t>(head_),
-                        slots_.end());
-            head_ = 0;
-            slots_.emplace_back().reserve(count_);
+    // Hands a full buffer on; while it is `out_`, `delivering_` says so.
+    void Deliver(const std::vector<T>& full) {
+        if (&full != &out_) {
+            this->down_.OnNext(full);
+            return;
         }
-        ++open_;
-        slots_[Slot(open_ - 1)].clear();
-    }
-
-    // Hands a full buffer on from a local, so that a subscriber who pushes into
-    // the source from its handler cannot refill the slot under it; the storage
-    // goes back to the slot unless that happened.
-    void Deliver(std::size_t slot) {
-        std::vector<T> out;
-        out.swap(slots_[slot]);
-        this->down_.OnNext(out);
-        if (slot < slots_.size() && slots_[slot].capacity() == 0) {
-            out.clear();
-            slots_[slot].swap(out);
-        }
+        delivering_ = true;
+        struct Done {
+            bool& flag;
+            ~Done() { flag = false; }
+        } done{delivering_};
+        this->down_.OnNext(out_);
     }
 
     std::size_t count_;
     std::size_t skip_;
     std::size_t untilOpen_ = 0; // items until the next buffer opens: a count, not a division
-    std::vector<std::vector<T>> slots_;
-    std::size_t head_ = 0;
-    std::size_t open_ = 0;
+    std::size_t open_ = 0;      // buffers open now
+    std::vector<T> items_;
+    std::size_t first_ = 0;
+    std::vector<T> out_;      // the buffer being handed on
+    bool delivering_ = false; // while `out_` is in a subscriber's hands
 };
 
 } // namespace detail
