@@ -12,48 +12,12 @@
 namespace {
 
 using platform::CompositeDisposable;
-using platform::Disposable;
 using platform::FrameClock;
 using platform::Scheduler;
 using platform::rx::Subject;
 
-// One item through Subject -> Where -> DistinctUntilChanged to five
-// consumers; the items alternate so that DistinctUntilChanged lets every item
-// pass. Each consumer runs its own chain, or, when `shared`, one chain feeds
-// all five through Share.
-void RunFiveConsumers(benchmark::State& state, bool shared) {
-    Subject<int> subject;
-    std::int64_t received = 0;
-    std::vector<Disposable> consumers;
-    auto chain = subject.AsObservable().Where([](int v) { return v >= 0; }).DistinctUntilChanged();
-    auto subscribeFive = [&](const auto& stream) {
-        for (int i = 0; i < 5; ++i) {
-            consumers.push_back(stream.Subscribe([&received](int v) { received += v; }));
-        }
-    };
-    if (shared) {
-        subscribeFive(chain.Share());
-    } else {
-        subscribeFive(chain);
-    }
-    int value = 0;
-    for (auto _ : state) {
-        value ^= 1;
-        subject.OnNext(value);
-    }
-    benchmark::DoNotOptimize(received);
-    state.SetItemsProcessed(state.iterations());
-}
-
-void BM_SubjectWhereDistinctFiveConsumers(benchmark::State& state) {
-    RunFiveConsumers(state, false);
-}
-BENCHMARK(BM_SubjectWhereDistinctFiveConsumers);
-
-void BM_SharedChainFiveConsumers(benchmark::State& state) {
-    RunFiveConsumers(state, true);
-}
-BENCHMARK(BM_SharedChainFiveConsumers);
+// The judging chain's cost an item, alone and shared, is measured beside
+// RxCpp's in bench_rx_vs_rxcpp.
 
 // A game object that keeps starting short-lived work: each iteration adds a
 // Take(1) subscription to the object's lifetime and pushes the item that
