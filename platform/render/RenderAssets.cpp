@@ -20,8 +20,9 @@ constexpr int kShapeTextureSize = 512;
 
 RenderAssets::RenderAssets(std::string assetDir, const std::vector<std::string>& fontDirs)
     : assetDir_(std::move(assetDir)) {
-    shapes_.resize(static_cast<std::size_t>(Shape::Arrow) + 1);
-    for (Shape s : {Shape::Rounded, Shape::Circle, Shape::Ring, Shape::Arrow}) {
+    shapes_.resize(static_cast<std::size_t>(Shape::Diamond) + 1);
+    for (Shape s : {Shape::Rounded, Shape::Circle, Shape::Ring, Shape::Arrow, Shape::Check,
+                    Shape::Cross, Shape::Diamond}) {
         shapes_[static_cast<std::size_t>(s)] =
             std::make_unique<RasterTexture>(RasterTexture::CoverageLevels(
                 kShapeTextureSize, [s](int side) { return MakeShapeCoverage(s, side); }));

@@ -13,6 +13,14 @@ namespace {
 // on the frame's own thread the first time it is drawn from.
 float Inside(Shape shape, float x, float y) {
     auto within = [](float dx, float dy, float r) { return dx * dx + dy * dy <= r * r; };
+    // Whether the point lies within `r` of the segment from (ax, ay) to (bx, by).
+    auto nearSegment = [&](float ax, float ay, float bx, float by, float r) {
+        const float vx = bx - ax;
+        const float vy = by - ay;
+        const float t =
+            std::clamp(((x - ax) * vx + (y - ay) * vy) / (vx * vx + vy * vy), 0.0f, 1.0f);
+        return within(x - (ax + t * vx), y - (ay + t * vy), r);
+    };
     switch (shape) {
     case Shape::Square:
         return 1.0f;
@@ -40,6 +48,18 @@ float Inside(Shape shape, float x, float y) {
         }
         return 0.0f;
     }
+    case Shape::Check:
+        return nearSegment(0.16f, 0.52f, 0.40f, 0.76f, 0.09f) ||
+                       nearSegment(0.40f, 0.76f, 0.86f, 0.26f, 0.09f)
+                   ? 1.0f
+                   : 0.0f;
+    case Shape::Cross:
+        return nearSegment(0.2f, 0.2f, 0.8f, 0.8f, 0.09f) ||
+                       nearSegment(0.8f, 0.2f, 0.2f, 0.8f, 0.09f)
+                   ? 1.0f
+                   : 0.0f;
+    case Shape::Diamond:
+        return std::abs(x - 0.5f) + std::abs(y - 0.5f) <= 0.5f ? 1.0f : 0.0f;
     }
     return 0.0f;
 }

@@ -7,12 +7,15 @@
 namespace platform {
 
 namespace {
-constexpr std::array<std::pair<Shape, std::string_view>, 5> kNames{{
+constexpr std::array<std::pair<Shape, std::string_view>, 8> kNames{{
     {Shape::Square, "square"},
     {Shape::Rounded, "rounded"},
     {Shape::Circle, "circle"},
     {Shape::Ring, "ring"},
     {Shape::Arrow, "arrow"},
+    {Shape::Check, "check"},
+    {Shape::Cross, "cross"},
+    {Shape::Diamond, "diamond"},
 }};
 } // namespace
 

@@ -7,8 +7,10 @@
 namespace platform {
 
 // The built-in pictures sprites and images are drawn with; the renderer makes
-// their textures by code at start-up. Square is a plain filled rectangle.
-enum class Shape { Square, Rounded, Circle, Ring, Arrow };
+// their textures by code at start-up. Square is a plain filled rectangle;
+// Check (a tick), Cross and Diamond are the marks a tile can carry beside
+// its colour.
+enum class Shape { Square, Rounded, Circle, Ring, Arrow, Check, Cross, Diamond };
 
 // The shape spelled `name` in lower case ("rounded"), or nothing.
 std::optional<Shape> ParseShape(std::string_view name);
