@@ -23,6 +23,9 @@
 #include "records/LocalStorage.h"
 #include "records/RecordComponents.h"
 #include "records/ScoreRegistrations.h"
+#include "records/SettingsFile.h"
+#include "settings/PlayerSettings.h"
+#include "settings/SceneTexts.h"
 #include "records/RoundHistory.h"
 #include "records/UtcTime.h"
 #include "records/UtcClock.h"
@@ -115,6 +118,48 @@ void KeepInHistory(platform::Engine& engine, const ScoreManager& score) {
                                  {"clean", round.clean},
                                  {"registered", round.registered},
                                  {"verified", round.verified}});
+}
+
+// The locale the system speaks, as POSIX orders its variables.
+std::string SystemLocale() {
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        if (const char* value = std::getenv(name); value && *value) {
+            return value;
+        }
+    }
+    return "";
+}
+
+// The player's settings: read from their file, the command line's language
+// over them, the system's locale under them; each scene's texts in the
+// language as it loads, and the settings of a round begun from a choice
+// remembered for the title's one-tap start.
+void SetUpSettings(platform::Engine& engine, const Options& options) {
+    Settings& settings = Settings::Of(engine);
+    settings.SetSystemLocale(SystemLocale());
+    if (options.lang) {
+        settings.SetLanguageOverride(*options.lang == "ja" ? Language::Japanese
+                                                           : Language::English);
+    }
+    SettingsFile::Keep(engine);
+    const bool remember = !options.replay;
+    auto previous = engine.scenes.onSceneLoaded;
+    engine.scenes.onSceneLoaded = [&engine, previous, remember](platform::Scene& scene) {
+        if (previous) {
+            previous(scene);
+        }
+        SettingsFile::Flush(engine);
+        SceneTexts::Translate(engine);
+        if (remember && scene.Name() == "Main" &&
+            Storage::Contains(engine, GameSettings::kChainKey) &&
+            Storage::Contains(engine, GameSettings::kBackNumKey)) {
+            const GameSettings played = StoredSettings(engine);
+            PlayerSettings next = Settings::Of(engine).Current();
+            next.lastChain = played.chain;
+            next.lastBackNum = played.backNum;
+            Settings::Of(engine).Set(next);
+        }
+    };
 }
 
 void SetUpRounds(App& app, const Options& options, Rounds& rounds) {
@@ -240,6 +285,7 @@ AppHooks MakeGameHooks(const Options& options) {
             throw AppError(2, std::string(protocol::DataDirectory::kEnvironmentVariable) +
                                   ": is set but empty");
         }
+        SetUpSettings(engine, options);
         // The time of day, for the round history only.
         engine.services.Set<UtcClock>([] {
             return static_cast<std::int64_t>(
@@ -322,6 +368,7 @@ AppHooks MakeGameHooks(const Options& options) {
         }
     };
     hooks.afterFrame = [autoplayer, rounds](App& app) {
+        SettingsFile::Poll(app.GetEngine());
         if (*autoplayer && !app.Watching()) {
             (*autoplayer)->Feed(app.GetEngine());
         }

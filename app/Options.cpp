@@ -162,6 +162,12 @@ Options ParseOptions(const std::vector<std::string>& args) {
                 throw OptionError("--set: KEY=VALUE must be UTF-8 text, got \"" + Shown(kv) + "\"");
             }
             o.sets.emplace_back(kv.substr(0, eq), kv.substr(eq + 1));
+        } else if (arg == "--lang") {
+            const std::string lang = value(arg, inline_);
+            if (lang != "en" && lang != "ja") {
+                throw OptionError("--lang: expected en or ja, got \"" + Shown(lang) + "\"");
+            }
+            o.lang = lang;
         } else if (arg == "--base-url") {
             o.baseUrl = value(arg, inline_);
         } else if (arg == "--data-dir") {
@@ -261,6 +267,7 @@ std::string Usage() {
            "  --scene NAME          first scene (default Title)\n"
            "  --set KEY=VALUE       put a value into the scene-shared store (repeatable)\n"
            "  --base-url URL        the ranking server's base URL\n"
+           "  --lang en|ja          the texts' language for this run\n"
            "  --data-dir DIR        the persistent data directory\n"
            "  --scenes-dir DIR      where the scene files are\n"
            "  --headless            no window; fixed time step\n"

@@ -25,6 +25,8 @@ struct Options {
     std::vector<std::pair<std::string, std::string>> sets;
     std::optional<std::string> baseUrl;
     std::optional<std::string> dataDir;
+    // --lang: "en" or "ja" for this run, over the player's choice and the locale.
+    std::optional<std::string> lang;
     bool headless = false;
     // Fixed time step; headless runs use 1/60 s when it is not given.
     std::optional<double> dt;

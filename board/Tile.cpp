@@ -5,6 +5,7 @@
 #include "platform/visual/SpriteRenderer.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/GameObject.h"
+#include "settings/PlayerSettings.h"
 
 #include <cmath>
 #include <numbers>
@@ -33,6 +34,9 @@ void Tile::Awake() {
     lineRenderer = Object().GetComponentInChildren<platform::LineRenderer>();
     if (platform::GameObject* ring = Object().Child("HintRing")) {
         hintRing = ring->GetComponent<platform::SpriteRenderer>();
+    }
+    if (platform::GameObject* mark = Object().Child("Cue")) {
+        cue = mark->GetComponent<platform::SpriteRenderer>();
     }
     if (lineRenderer) {
         lineRenderer->startWidth = kLineWidth;
@@ -94,11 +98,38 @@ platform::tween::Tween Tile::ColorTween(platform::Color from, platform::Color to
 void Tile::EmitMarkEffect() {
     StopTweens();
     ColorTween(kGreen, defaultColor, 1.0f, true);
+    ShowCue(platform::Shape::Circle, 1.0f, false);
 }
 
 void Tile::EmitHintEffect() {
     ColorTween(kCyan, defaultColor, 0.6f, true);
     PulseHintRing();
+    ShowCue(platform::Shape::Ring, 0.6f, false);
+}
+
+void Tile::ShowCue(platform::Shape shape, float duration, bool stays) {
+    if (!cue) {
+        return;
+    }
+    platform::SpriteRenderer* mark = cue;
+    auto& tweens = GetEngine().tweens;
+    tweens.KillById(mark);
+    if (!Settings::Of(GetEngine()).Current().colourCues) {
+        mark->color.a = 0.0f;
+        return;
+    }
+    mark->shape = shape;
+    mark->color.a = kCueAlpha;
+    if (stays) {
+        return;
+    }
+    // Held for the first half, as the colour is still bright, then gone with it.
+    tweens
+        .FromTo<float>([mark](float k) { mark->color.a = kCueAlpha * (1.0f - k * k); }, 0.0f,
+                       1.0f, duration)
+        .SetEase(platform::tween::Ease::Linear)
+        .SetId(mark)
+        .SetLink(&Object());
 }
 
 // The shake and the ring pulse are tagged with the picture and the ring, not
@@ -114,8 +145,10 @@ void Tile::PulseHintRing() {
     tweens.KillById(ring);
     tweens
         .FromTo<float>(
-            [ring](float k) {
-                const float grow = 1.0f + kRingGrowth * k;
+            [ring, growth = Settings::Of(GetEngine()).Current().reducedMotion ? 0.0f
+                                                                              : kRingGrowth](
+                float k) {
+                const float grow = 1.0f + growth * k;
                 ring->GetTransform().localScale = {grow, grow, 1.0f};
                 ring->color.a = 1.0f - k;
             },
@@ -127,7 +160,7 @@ void Tile::PulseHintRing() {
 
 void Tile::Shake() {
     platform::SpriteRenderer* sprite = spriteRenderer;
-    if (!sprite) {
+    if (!sprite || Settings::Of(GetEngine()).Current().reducedMotion) {
         return;
     }
     auto& tweens = GetEngine().tweens;
@@ -146,6 +179,7 @@ void Tile::Shake() {
 
 void Tile::EmitPatternCorrectEffect() {
     ColorTween(kCyan, defaultColor, 0.4f, true);
+    ShowCue(platform::Shape::Diamond, 0.4f, false);
 }
 
 void Tile::EmitCorrectTouchEffect() {
@@ -156,6 +190,7 @@ void Tile::EmitCorrectTouchEffect() {
         .SetEase(platform::tween::Ease::OutBounce)
         .SetId(&Object())
         .SetLink(&Object());
+    ShowCue(platform::Shape::Check, 0.0f, true);
 }
 
 void Tile::EmitIncorrectTouchEffect() {
@@ -168,6 +203,7 @@ void Tile::EmitIncorrectTouchEffect() {
         .SetLink(&Object())
         .OnComplete([this] { CompleteEffect(); });
     Shake();
+    ShowCue(platform::Shape::Cross, 0.4f, false);
 }
 
 } // namespace tileback

@@ -6,6 +6,7 @@
 #include "platform/scene/Component.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/tween/Tween.h"
+#include "platform/visual/Shape.h"
 
 namespace platform {
 class SpriteRenderer;
@@ -35,13 +36,15 @@ public:
     void EmitMarkEffect();
     // Cyan fading to the resting colour over 0.6 s alongside any running
     // effect; a tile with a hint ring also pulses the ring outward around it,
-    // so a hint reads as an outline and not only as a fill.
+    // so a hint reads as an outline and not only as a fill (with reduced
+    // motion the ring stays at the tile's edge and only fades).
     void EmitHintEffect();
     // White to cyan with a bounce of scale; the tile stays cyan with its line.
     void EmitCorrectTouchEffect();
     // Erases the line, flashes bright red-white and shrinks from 1.3 to 1;
     // the picture shakes from side to side meanwhile (the object and its hit
-    // area stay put, so the judging of later touches is unchanged).
+    // area stay put, so the judging of later touches is unchanged), unless
+    // the player asked for reduced motion.
     void EmitIncorrectTouchEffect();
     // Cyan fading to the resting colour over 0.4 s, then the line is erased.
     void EmitPatternCorrectEffect();
@@ -57,6 +60,12 @@ public:
     // The sprite of the child "HintRing", when the tile has one (the game
     // board's tiles do, the background's do not).
     platform::SpriteRenderer* hintRing = nullptr;
+    // The sprite of the child "Cue", when the tile has one: with the
+    // player's colour-blind cues on, each effect puts its own shape on the
+    // tile (a dot for a shown path, a ring for a hint, a tick for a correct
+    // touch, a cross for a wrong one, a diamond for a completed path), dark
+    // on the bright colours, so the states differ in greyscale too.
+    platform::SpriteRenderer* cue = nullptr;
     platform::Color defaultColor{0.2f, 0.2f, 0.2f, 1.0f};
 
     static constexpr float kLineWidth = 0.13f;
@@ -67,6 +76,8 @@ public:
     // The hint ring's pulse: it grows from the tile's edge and fades.
     static constexpr float kRingTime = 0.6f;
     static constexpr float kRingGrowth = 0.25f;
+    // How dark a cue is drawn over the tile's colour.
+    static constexpr float kCueAlpha = 0.8f;
 
 private:
     void UpdateColor(platform::Color color);
@@ -76,6 +87,9 @@ private:
     void StopTweens();
     void Shake();
     void PulseHintRing();
+    // Shows `shape` as the tile's cue when the player's cues are on, fading
+    // out over `duration` unless it `stays` (until the next effect).
+    void ShowCue(platform::Shape shape, float duration, bool stays);
     platform::tween::Tween ColorTween(platform::Color from, platform::Color to, float duration,
                                       bool completes);
 };

@@ -38,12 +38,15 @@ tileback_module(game_protocol protocol PUBLIC_DEPS tileback_build_config EXCLUDE
 tileback_module(game_rules    rules    PUBLIC_DEPS game_protocol platform_core)
 # The scene-shared store.
 tileback_module(game_store    store    PUBLIC_DEPS game_rules platform_scene)
-tileback_module(game_board    board    PUBLIC_DEPS platform_ui platform_visual)
+# The player's settings and the texts in the language they choose, which the
+# board, the game, the records and the scenes all follow.
+tileback_module(game_settings settings PUBLIC_DEPS platform_ui)
+tileback_module(game_board    board    PUBLIC_DEPS platform_ui platform_visual game_settings)
 # Fades and the ready, go and time-up texts, which the game plays too.
 tileback_module(game_effects  effects  PUBLIC_DEPS platform_ui)
 # The data file, the ranking's API client and the registrations: no UI.
 tileback_module(game_records  records  PUBLIC_DEPS game_protocol game_rules game_store platform_scene
-                                                   platform_net platform_files)
+                                                   platform_net platform_files game_settings)
 tileback_module(game_play     play     PUBLIC_DEPS game_board game_effects game_store game_rules)
 tileback_module(game_scenes   scenes   PUBLIC_DEPS game_records game_board game_effects game_store
                                                    game_replay)

@@ -1,5 +1,8 @@
 #include "play/FeedbackCues.h"
 
+#include "settings/PlayerSettings.h"
+#include "settings/Texts.h"
+
 #include "platform/scene/Engine.h"
 #include "platform/scene/GameObject.h"
 #include "platform/ui/RectTransform.h"
@@ -52,7 +55,9 @@ void FeedbackCues::Awake() {
         .Subscribe([this, &engine](const float& bonus) {
             const std::string text = BonusText(bonus);
             engine.trace.Write("cue", {{"kind", "bonus"}, {"value", bonus}, {"text", text}});
-            Float(bonusFloater, bonusHome_, text);
+            Float(bonusFloater, bonusHome_,
+                  Texts::TrFormat(engine, "+{0} bonus",
+                                  {std::to_string(static_cast<int>(std::lround(bonus)))}));
         })
         .AddTo(Object());
     // The tiles show the hint themselves (a fill and a ring); the trace says so.
@@ -77,11 +82,13 @@ void FeedbackCues::Float(platform::Text* floater, platform::Vec2 home, const std
     }
     auto& tweens = GetEngine().tweens;
     tweens.KillById(floater);
+    // Reduced motion: the text stays where it appears and only fades.
+    const float rise = Settings::Of(GetEngine()).Current().reducedMotion ? 0.0f : kRise;
     tweens
         .FromTo<float>(
-            [floater, rect, home](float k) {
+            [floater, rect, home, rise](float k) {
                 if (rect) {
-                    rect->SetAnchoredPosition({home.x, home.y + kRise * k});
+                    rect->SetAnchoredPosition({home.x, home.y + rise * k});
                 }
                 // Held nearly whole for the first half, so it can be read, then gone.
                 floater->color.a = 1.0f - k * k * k;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "play/GameInfoText.h"
 
+#include "settings/Texts.h"
+
 #include "platform/scene/Engine.h"
 #include "platform/ui/Text.h"
 #include "store/Storage.h"
@@ -23,7 +25,10 @@ void GameInfoText::Register(platform::ComponentRegistry& registry) {
 }
 
 std::string GameInfoText::Fill(int backNum, int chain) const {
-    std::string out = format;
+    return FillIn(format, backNum, chain);
+}
+
+std::string GameInfoText::FillIn(std::string out, int backNum, int chain) {
     ReplaceAll(out, "{N paths}", std::to_string(backNum) + (backNum == 1 ? " path" : " paths"));
     ReplaceAll(out, "{N}", std::to_string(backNum));
     ReplaceAll(out, "{L}", std::to_string(chain));
@@ -35,7 +40,10 @@ void GameInfoText::Awake() {
     const bool unset = !Storage::Contains(engine, GameSettings::kBackNumKey);
     const GameSettings settings = StoredSettings(engine);
     if (auto* text = Object().GetComponent<platform::Text>()) {
-        text->text = unset && !whenUnset.empty() ? whenUnset : Fill(settings.backNum, settings.chain);
+        // In the player's language: the format first, then its numbers.
+        text->text = unset && !whenUnset.empty()
+                         ? Texts::Tr(engine, whenUnset)
+                         : FillIn(Texts::Tr(engine, format), settings.backNum, settings.chain);
     }
 }
 

@@ -24,6 +24,10 @@ public:
 
     std::string format = "{N}-BACK  ·  {L} TILES";
     std::string whenUnset;
+
+private:
+    // `out` with its places filled in.
+    static std::string FillIn(std::string out, int backNum, int chain);
 };
 
 } // namespace tileback

@@ -1,5 +1,7 @@
 #include "play/RoundPause.h"
 
+#include "settings/Texts.h"
+
 #include "platform/scene/Engine.h"
 #include "platform/scene/GameObject.h"
 #include "platform/ui/Text.h"
@@ -83,10 +85,10 @@ void RoundPause::Show(const char* count, const char* message) {
         overlay->SetActive(true);
     }
     if (countText) {
-        countText->text = count;
+        countText->text = Texts::Tr(GetEngine(), count);
     }
     if (messageText) {
-        messageText->text = message;
+        messageText->text = Texts::Tr(GetEngine(), message);
     }
 }
 

@@ -42,4 +42,15 @@ template <> struct JsonFields<JsonModel::LocalData> {
                    Field("playerInfo", &JsonModel::LocalData::playerInfo)};
 };
 
+template <> struct JsonFields<JsonModel::SettingsFile> {
+    static constexpr auto fields =
+        std::tuple{Field("volume", &JsonModel::SettingsFile::volume),
+                   Field("mute", &JsonModel::SettingsFile::mute),
+                   Field("language", &JsonModel::SettingsFile::language),
+                   Field("reducedMotion", &JsonModel::SettingsFile::reducedMotion),
+                   Field("colourCues", &JsonModel::SettingsFile::colourCues),
+                   Field("lastChain", &JsonModel::SettingsFile::lastChain),
+                   Field("lastBackNum", &JsonModel::SettingsFile::lastBackNum)};
+};
+
 } // namespace tileback

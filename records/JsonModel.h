@@ -26,6 +26,20 @@ struct LocalData {
     friend bool operator==(const LocalData&, const LocalData&) = default;
 };
 
+// The whole content of the settings file, beside the data file: each key
+// absent (an older or a hand-made file) reads as its default.
+struct SettingsFile {
+    std::optional<int> volume;
+    std::optional<bool> mute;
+    // "auto", "en" or "ja".
+    std::optional<std::string> language;
+    std::optional<bool> reducedMotion;
+    std::optional<bool> colourCues;
+    std::optional<int> lastChain;
+    std::optional<int> lastBackNum;
+    friend bool operator==(const SettingsFile&, const SettingsFile&) = default;
+};
+
 // The answer to a score registration.
 struct CheckRecord {
     bool is_new_record = false;

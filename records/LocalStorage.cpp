@@ -7,6 +7,8 @@
 #include "platform/files/WholeFile.h"
 #include "platform/scene/Engine.h"
 #include "protocol/DataDirectory.h"
+#include "rules/GameSettings.h"
+#include "settings/PlayerSettings.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -185,7 +187,8 @@ Document LoadAndTell(const std::string& path,
 
 } // namespace
 
-LocalStorage::LocalStorage(std::optional<std::string> dataDir) : dataDir_(std::move(dataDir)) {}
+LocalStorage::LocalStorage(std::optional<std::string> dataDir, std::string fileName)
+    : dataDir_(std::move(dataDir)), fileName_(std::move(fileName)) {}
 
 LocalStorage& LocalStorage::Of(platform::Engine& engine) {
     return engine.services.Get<LocalStorage>();
@@ -198,7 +201,7 @@ void LocalStorage::SetDataDirectory(platform::Engine& engine, std::optional<std:
 const std::string& LocalStorage::StoragePath() {
     if (!storagePath_) {
         std::string dir = protocol::DataDirectory::Resolve(dataDir_, &whyNone_);
-        storagePath_ = dir.empty() ? "" : dir + "/storage/data";
+        storagePath_ = dir.empty() ? "" : dir + "/storage/" + fileName_;
     }
     return *storagePath_;
 }
@@ -228,6 +231,22 @@ void LocalStorage::CheckStored(const JsonModel::LocalData& data) {
     }
 }
 
+void LocalStorage::CheckStored(const JsonModel::SettingsFile& data) {
+    if (data.volume && (*data.volume < PlayerSettings::kMinVolume ||
+                        *data.volume > PlayerSettings::kMaxVolume)) {
+        throw JsonReadError("volume: expected a whole number from 0 to 100");
+    }
+    if (data.language && !ParseLanguageChoice(*data.language)) {
+        throw JsonReadError("language: expected \"auto\", \"en\" or \"ja\"");
+    }
+    if (data.lastChain && !GameSettings::kPlayableChain.Contains(*data.lastChain)) {
+        throw JsonReadError("lastChain: expected a whole number from 3 to 20");
+    }
+    if (data.lastBackNum && !GameSettings::kPlayableBackNum.Contains(*data.lastBackNum)) {
+        throw JsonReadError("lastBackNum: expected a whole number from 1 to 10");
+    }
+}
+
 std::string LocalStorage::LockPath() {
     const std::string dir = StorageDirectory();
     return dir.empty() ? "" : dir + ".lock";
@@ -236,7 +255,8 @@ std::string LocalStorage::LockPath() {
 void LocalStorage::UpdateText(const Reader& fits, const Change& change) {
     const std::string& path = StoragePath();
     if (path.empty()) {
-        std::cerr << "tileback: cannot save the data file: " << whyNone_ << "\n";
+        std::cerr << "tileback: cannot save the " << (fileName_ == kDataFileName ? "data" : fileName_)
+                  << " file: " << whyNone_ << "\n";
         return;
     }
     if (auto failure = platform::WholeFile::CreateDirectories(StorageDirectory())) {

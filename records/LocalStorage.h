@@ -42,6 +42,8 @@ namespace tileback {
 // Main thread only.
 class LocalStorage {
 public:
+    // The data file's own name in DIR/storage.
+    static constexpr const char* kDataFileName = "data";
     // A larger file is no data file of this game.
     static constexpr std::size_t kMaxFileBytes = 64 * 1024;
     // What an unreadable file is renamed with before it is replaced.
@@ -51,8 +53,11 @@ public:
 
     // The data file under `dataDir` when given, else under the environment's
     // or the platform's directory (protocol::DataDirectory), resolved at the
-    // first access.
-    explicit LocalStorage(std::optional<std::string> dataDir = std::nullopt);
+    // first access. Another `fileName` than "data" makes a file of its own
+    // beside the data file (DIR/storage/NAME), kept by the same rules and the
+    // same lock: the player's settings are kept so.
+    explicit LocalStorage(std::optional<std::string> dataDir = std::nullopt,
+                          std::string fileName = kDataFileName);
 
     // The engine's data file: the one SetDataDirectory chose, else one under
     // the environment's or the platform's directory, made at the first call.
@@ -64,8 +69,8 @@ public:
     // is a new one from then on.
     static void SetDataDirectory(platform::Engine& engine, std::optional<std::string> dataDir);
 
-    // DIR/storage/data, fixed from the first access on; empty when the
-    // platform has no persistent data directory.
+    // DIR/storage/data (or the file name given), fixed from the first access
+    // on; empty when the platform has no persistent data directory.
     const std::string& StoragePath();
     // DIR/storage.
     std::string StorageDirectory();
@@ -118,6 +123,10 @@ public:
     // The rule a stored best score keeps: plain decimal digits, at most the
     // largest 32-bit signed integer. Throws JsonReadError for any other.
     static void CheckStored(const JsonModel::LocalData& data);
+    // The rules stored settings keep: a volume from 0 to 100, a language
+    // "auto", "en" or "ja", and a last chain and back number a round can be
+    // played with. Throws JsonReadError for any other.
+    static void CheckStored(const JsonModel::SettingsFile& data);
 
 private:
     // Reads a parsed JSON object into a record; throws JsonReadError.
@@ -133,6 +142,8 @@ private:
 
     // The directory asked for, if any.
     std::optional<std::string> dataDir_;
+    // The file's name in DIR/storage.
+    std::string fileName_;
     // DIR/storage/data, once resolved; empty when there is no DIR.
     std::optional<std::string> storagePath_;
     // Why there is no DIR, when there is none.

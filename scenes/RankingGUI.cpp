@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "scenes/RankingGUI.h"
 
+#include "settings/Texts.h"
+
 #include "platform/rx/Rx.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/GameObject.h"
@@ -68,8 +70,14 @@ bool RankingGUI::isInvalidName(const std::string& name) {
            !protocol::PlayerName::Unreadable(name).empty();
 }
 
-std::string RankingGUI::InvalidNameMessage() {
-    return "名前は1~" + std::to_string(maxLength) + "文字で入力してください";
+std::string RankingGUI::InvalidNameMessage(Language language) {
+    return Texts::Format(Texts::Translate(language, "Enter a name of 1 to {0} characters"),
+                         {std::to_string(maxLength)});
+}
+
+std::string RankingGUI::NamePlaceholder(Language language) {
+    return Texts::Format(Texts::Translate(language, "Your name, 1 to {0} characters"),
+                         {std::to_string(maxLength)});
 }
 
 void RankingGUI::Awake() {
@@ -81,6 +89,11 @@ void RankingGUI::Awake() {
                                        "nameChangeButton set in the scene");
     }
     platform::Engine& engine = GetEngine();
+    if (nameInputField->placeholder) {
+        if (auto* placeholder = nameInputField->placeholder->GetComponent<platform::Text>()) {
+            placeholder->text = NamePlaceholder(Settings::Of(engine).CurrentLanguage());
+        }
+    }
     FetchRanking();
     rankingPanel->transform.localPosition = {0.0f, -100000.0f, 0.0f};
 
@@ -118,14 +131,14 @@ void RankingGUI::Awake() {
     submittedNames_
         .Subscribe([this](const std::string& name) {
             if (isInvalidName(name)) {
-                SetMessage(InvalidNameMessage());
+                SetMessage(InvalidNameMessage(Settings::Of(GetEngine()).CurrentLanguage()));
             }
         })
         .AddTo(Object());
     submittedNames_
         .Subscribe([this](const std::string&) {
             if (!LocalData::PlayerInfo(GetEngine())) {
-                SetMessage(kNoIdentityMessage);
+                SetMessage(Texts::Tr(GetEngine(), kNoIdentityMessage));
             }
         })
         .AddTo(Object());
@@ -145,14 +158,14 @@ void RankingGUI::Awake() {
                 .Subscribe(
                     [this, name](const JsonModel::PlayerInfo&) {
                         PendingWork::ClearRename(GetEngine(), name);
-                        SetMessage(kRenamedMessage);
+                        SetMessage(Texts::Tr(GetEngine(), kRenamedMessage));
                         FetchRanking();
                     },
                     [this, name](std::exception_ptr error) {
                         if (ScoreRegistrations::RefusedForGood(error)) {
                             PendingWork::ClearRename(GetEngine(), name);
                         }
-                        SetMessage(kRenameFailedMessage);
+                        SetMessage(Texts::Tr(GetEngine(), kRenameFailedMessage));
                     })
                 .AddTo(Object());
         })

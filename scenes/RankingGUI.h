@@ -5,6 +5,7 @@
 #include "platform/rx/Subject.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/ComponentRegistry.h"
+#include "settings/PlayerSettings.h"
 #include "platform/scene/Template.h"
 
 #include <cstddef>
@@ -54,11 +55,19 @@ public:
     // Whether `name` is refused: absent or empty, or longer than maxLength
     // UTF-16 code units (a character outside the basic plane counts two).
     static bool isInvalidName(const std::string& name);
-    // The message of a refused name: "名前は1~8文字で入力してください".
-    static std::string InvalidNameMessage();
-    static constexpr const char* kNoIdentityMessage = "通信環境の良い場所でもう一度お試しください";
-    static constexpr const char* kRenamedMessage = "名前を変更しました";
-    static constexpr const char* kRenameFailedMessage = "通信に失敗しました";
+    // The message of a refused name in `language`: in Japanese
+    // "名前は1~8文字で入力してください", in English "Enter a name of 1 to 8 characters".
+    static std::string InvalidNameMessage(Language language = Language::English);
+    // The panel's other messages as the catalogue spells them in English;
+    // the panel shows them in the player's language (Texts), in Japanese
+    // "通信環境の良い場所でもう一度お試しください", "名前を変更しました" and
+    // "通信に失敗しました".
+    static constexpr const char* kNoIdentityMessage =
+        "Please try again where the connection is good";
+    static constexpr const char* kRenamedMessage = "The name has been changed";
+    static constexpr const char* kRenameFailedMessage = "Communication failed";
+    // What the name field shows while empty: the limit, in the player's language.
+    static std::string NamePlaceholder(Language language);
 
     bool IsHiding() const { return isHiding; }
 

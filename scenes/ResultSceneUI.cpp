@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "scenes/ResultSceneUI.h"
 
+#include "settings/Texts.h"
+
 #include "platform/scene/Engine.h"
 #include "platform/scene/GameObject.h"
 #include "platform/ui/Text.h"
@@ -60,7 +62,8 @@ void ResultSceneUI::Awake() {
         newBestBadge->SetActive(raised || raisedSetting);
     }
     if (newBestText) {
-        newBestText->text = raised ? "New best overall!" : "New best at this setting!";
+        newBestText->text =
+            Texts::Tr(engine, raised ? "New best overall!" : "New best at this setting!");
     }
     if (watchButton) {
         // The round's record is made at the end of the step that loads this
@@ -106,7 +109,8 @@ bool ResultSceneUI::ShowSettingBest(int score, const HistoryRound* round) {
     const bool raised = round && score > before;
     if (settingBestText) {
         settingBestText->text =
-            "Best at this setting: " + std::to_string(round ? std::max(before, score) : before);
+            Texts::TrFormat(GetEngine(), "Best at this setting: {0}",
+                            {std::to_string(round ? std::max(before, score) : before)});
     }
     if (round) {
         suggestion_ = NextStep::Suggest(content);
@@ -116,9 +120,10 @@ bool ResultSceneUI::ShowSettingBest(int score, const HistoryRound* round) {
     }
     if (suggestionText && suggestion_) {
         const GameSettings& next = suggestion_->settings;
-        suggestionText->text = std::string(suggestion_->harder ? "Step up: " : "Step down: ") +
-                               std::to_string(next.chain) + " tiles, " +
-                               std::to_string(next.backNum) + " back";
+        suggestionText->text = Texts::TrFormat(
+            GetEngine(),
+            suggestion_->harder ? "Step up: {0} tiles, {1} back" : "Step down: {0} tiles, {1} back",
+            {std::to_string(next.chain), std::to_string(next.backNum)});
     }
     return raised;
 }

@@ -3,10 +3,12 @@
 
 #include "scenes/HowToPlayGuide.h"
 #include "scenes/HowToPlayOffer.h"
+#include "scenes/QuickStart.h"
 #include "scenes/RankRecord.h"
 #include "scenes/RankingGUI.h"
 #include "scenes/ResultSceneUI.h"
 #include "scenes/SceneLink.h"
+#include "scenes/SettingsSceneUI.h"
 #include "scenes/StatsSceneUI.h"
 #include "scenes/TitleSceneUI.h"
 
@@ -21,6 +23,8 @@ void RegisterSceneComponents(platform::ComponentRegistry& registry) {
     StatsSceneUI::Register(registry);
     HowToPlayOffer::Register(registry);
     HowToPlayGuide::Register(registry);
+    SettingsSceneUI::Register(registry);
+    QuickStart::Register(registry);
 }
 
 } // namespace tileback

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "scenes/SceneLink.h"
 
+#include "effects/FadeManager.h"
 #include "platform/scene/Engine.h"
 
 namespace tileback {
@@ -9,6 +10,7 @@ void SceneLink::Register(platform::ComponentRegistry& registry) {
     registry.Register<SceneLink>("SceneLink")
         .Field("scene", &SceneLink::scene)
         .Field("onEscape", &SceneLink::onEscape)
+        .Field("fadeManager", &SceneLink::fadeManager)
         .Method("Follow", &SceneLink::Follow);
 }
 
@@ -19,7 +21,15 @@ void SceneLink::Update() {
 }
 
 void SceneLink::Follow() {
-    GetEngine().scenes.LoadScene(scene);
+    if (!fadeManager) {
+        GetEngine().scenes.LoadScene(scene);
+        return;
+    }
+    if (followed_) {
+        return;
+    }
+    followed_ = true;
+    fadeManager->FadeOutAndLoad(0.4f, platform::tween::Ease::OutQuart, scene);
 }
 
 } // namespace tileback

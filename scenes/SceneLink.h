@@ -8,9 +8,12 @@
 
 namespace tileback {
 
-// A way out of a scene that has no fade of its own (scene "Ranking"): its
-// `Follow` loads `scene` at once; with `onEscape` the back key (Escape)
-// follows it too.
+class FadeManager;
+
+// A way from one scene to another: its `Follow` loads `scene`, at once in a
+// scene that has no fade of its own (scene "Ranking"), else after the fade
+// out of `fadeManager` (0.4 s, OutQuart, as the title's other ways out); with
+// `onEscape` the back key (Escape) follows it too. It follows once.
 class SceneLink : public platform::Component {
 public:
     static void Register(platform::ComponentRegistry& registry);
@@ -21,6 +24,10 @@ public:
 
     std::string scene = "Title";
     bool onEscape = false;
+    FadeManager* fadeManager = nullptr;
+
+private:
+    bool followed_ = false;
 };
 
 } // namespace tileback

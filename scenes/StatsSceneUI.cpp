@@ -1,5 +1,7 @@
 #include "scenes/StatsSceneUI.h"
 
+#include "settings/Texts.h"
+
 #include "effects/FadeManager.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/GameObject.h"
@@ -34,8 +36,8 @@ std::string OneDecimal(double v) {
     return text;
 }
 
-std::string Days(std::int64_t n) {
-    return std::to_string(n) + (n == 1 ? " day" : " days");
+std::string Days(platform::Engine& engine, std::int64_t n) {
+    return Texts::TrFormat(engine, n == 1 ? "{0} day" : "{0} days", {std::to_string(n)});
 }
 
 } // namespace
@@ -77,9 +79,10 @@ void StatsSceneUI::Awake() {
                         continue;
                     }
                     const SettingStats s = HistoryStats::ForSetting(history, c, b);
-                    label->text = s.rounds == 0 ? "no rounds"
-                                                : "best " + std::to_string(s.best) + "\navg " +
-                                                      Whole(s.average);
+                    label->text = s.rounds == 0
+                                      ? Texts::Tr(engine, "no rounds")
+                                      : Texts::TrFormat(engine, "best {0}\navg {1}",
+                                                        {std::to_string(s.best), Whole(s.average)});
                 }
             }
         }
@@ -88,10 +91,11 @@ void StatsSceneUI::Awake() {
         const SettingStats all = HistoryStats::Overall(history);
         const std::optional<std::int64_t> now = UtcClock::Of(engine).Now();
         const auto today = now ? std::optional<std::int64_t>(UtcTime::Day(*now)) : std::nullopt;
-        summaryText->text = "Accuracy " + Whole(all.accuracy * 100.0) + " %   ·   " +
-                            OneDecimal(all.hintsPerRound) + " hints a round\n" +
-                            "Played on " + Days(HistoryStats::DaysPlayed(history)) +
-                            "   ·   Streak " + Days(HistoryStats::Streak(history, today));
+        summaryText->text = Texts::TrFormat(
+            engine, "Accuracy {0} %   ·   {1} hints a round\nPlayed on {2}   ·   Streak {3}",
+            {Whole(all.accuracy * 100.0), OneDecimal(all.hintsPerRound),
+             Days(engine, HistoryStats::DaysPlayed(history)),
+             Days(engine, HistoryStats::Streak(history, today))});
     }
     GameSettings settings = StoredSettings(engine);
     if (!settings.IsMenuChoice()) {
@@ -165,14 +169,17 @@ void StatsSceneUI::ShowSetting(int chain, int backNum) {
         topText->text = n == 0 ? "" : std::to_string(top);
     }
     if (settingText) {
-        std::string rounds = stats.rounds == 0 ? "no rounds yet"
-                             : static_cast<std::int64_t>(n) < stats.rounds
-                                 ? "last " + std::to_string(n) + " of " +
-                                       std::to_string(stats.rounds) + " rounds"
-                                 : std::to_string(stats.rounds) +
-                                       (stats.rounds == 1 ? " round" : " rounds");
-        settingText->text = std::to_string(chain) + " tiles · " + std::to_string(backNum) +
-                            " back: " + rounds;
+        platform::Engine& engine = GetEngine();
+        const std::string rounds =
+            stats.rounds == 0 ? Texts::Tr(engine, "no rounds yet")
+            : static_cast<std::int64_t>(n) < stats.rounds
+                ? Texts::TrFormat(engine, "last {0} of {1} rounds",
+                                  {std::to_string(n), std::to_string(stats.rounds)})
+                : Texts::TrFormat(engine, stats.rounds == 1 ? "{0} round" : "{0} rounds",
+                                  {std::to_string(stats.rounds)});
+        settingText->text =
+            Texts::TrFormat(engine, "{0} tiles · {1} back: {2}",
+                            {std::to_string(chain), std::to_string(backNum), rounds});
     }
     if (table) {
         const std::string chosen = "Cell" + std::to_string(chain) + std::to_string(backNum);

@@ -46,6 +46,10 @@ public:
         // The headless frame's size in pixels.
         int width = 540;
         int height = 960;
+        // --lang: English unless a test asks otherwise, so that no test
+        // depends on the locale of the machine it runs on; nothing follows
+        // the player's choice and the locale.
+        std::optional<std::string> lang = "en";
     };
 
     explicit GameRun(Settings settings) {
@@ -64,6 +68,7 @@ public:
         options.trace = tracePath_.string();
         options.dataDir = settings.dataDir.value_or(dataDir_.Path().string());
         options.renderHeadless = settings.draw;
+        options.lang = settings.lang;
         options.width = settings.width;
         options.height = settings.height;
         options.baseUrl = settings.baseUrl.value_or("http://127.0.0.1:9/tileback____" +

@@ -293,7 +293,10 @@ TEST_F(RankingScene, NamesAreCheckedInUtf16UnitsAndAValidOneRenamesWithOneReques
         EXPECT_EQ(Fetches(), fetches + 1) << c.name;
         Gui().messageText->text = "";
     }
-    EXPECT_EQ(RankingGUI::InvalidNameMessage(), "名前は1~8文字で入力してください");
+    EXPECT_EQ(RankingGUI::InvalidNameMessage(Language::Japanese),
+              "名前は1~8文字で入力してください");
+    EXPECT_EQ(RankingGUI::InvalidNameMessage(Language::English),
+              "Enter a name of 1 to 8 characters");
 }
 
 TEST_F(RankingScene, AFailedRenameKeepsTheLocalNameAndSaysSo) {
