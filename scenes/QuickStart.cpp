@@ -37,6 +37,8 @@ void QuickStart::Register(platform::ComponentRegistry& registry) {
         .Field("startButton", &QuickStart::startButton)
         .Field("startBesidePosition", &QuickStart::startBesidePosition)
         .Field("startBesideSize", &QuickStart::startBesideSize)
+        .Field("startLabel", &QuickStart::startLabel)
+        .Field("startLabelBesideSize", &QuickStart::startLabelBesideSize, {1.0, 400.0})
         .Method("OnClickQuickStart", &QuickStart::OnClickQuickStart);
 }
 
@@ -55,6 +57,9 @@ void QuickStart::Awake() {
     if (startButton) {
         startButton->SetAnchoredPosition(startBesidePosition);
         startButton->sizeDelta = startBesideSize;
+    }
+    if (startLabel) {
+        startLabel->fontSize = startLabelBesideSize;
     }
 }
 

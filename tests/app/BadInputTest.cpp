@@ -160,6 +160,8 @@ TEST_F(BadInput, EachEndsAsOneLineAndTheRightExitCodeWithOutputsWholeOrAsTheyWer
         // Numbers where they enter.
         {"an infinite time limit", [](BadInput&) { return "--headless --time-limit inf"; }, 2,
          "tileback: --time-limit: expected a number, got \"inf\""},
+        {"a language the game does not speak", [](BadInput&) { return "--headless --lang de"; },
+         2, "tileback: --lang: expected en or ja, got \"de\""},
         {"a time limit past a day", [](BadInput&) { return "--headless --time-limit 1e39"; }, 2,
          "tileback: --time-limit: must be more than 0 and at most 86400"},
         {"a step of not a number", [](BadInput&) { return "--headless --dt nan"; }, 2,

@@ -73,6 +73,10 @@ TEST(OptionsTest, ABadOptionNamesItselfAndWhatIsWrong) {
         {{"--data-dir="}, "--data-dir: needs a directory, got an empty value"},
         {{"--scenes-dir", ""}, "--scenes-dir: needs a directory, got an empty value"},
         {{"--trace="}, "--trace: needs a file, got an empty value"},
+        {{"--lang", "fr"}, "--lang: expected en or ja, got \"fr\""},
+        {{"--lang", "JA"}, "--lang: expected en or ja, got \"JA\""},
+        {{"--lang="}, "--lang: expected en or ja, got \"\""},
+        {{"--lang"}, "--lang: needs a value"},
         {{"--screenshot", "", "--at", "1"}, "--screenshot: needs a file, got an empty value"},
     };
     for (const Case& c : cases) {
@@ -83,6 +87,12 @@ TEST(OptionsTest, ABadOptionNamesItselfAndWhatIsWrong) {
             EXPECT_EQ(e.what(), c.message);
         }
     }
+}
+
+TEST(OptionsTest, LangChoosesTheLanguageForTheRun) {
+    EXPECT_FALSE(ParseOptions({}).lang) << "none: the player's choice, else the locale";
+    EXPECT_EQ(ParseOptions({"--lang", "ja"}).lang, "ja");
+    EXPECT_EQ(ParseOptions({"--lang=en"}).lang, "en");
 }
 
 TEST(ScriptTest, ReadsPointersKeysAndText) {

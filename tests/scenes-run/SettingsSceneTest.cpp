@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <regex>
 #include <string>
 
 namespace tileback::testing {
@@ -117,7 +119,8 @@ TEST(QuickStart, TheLastRoundsSettingsStartAGameInOneTap) {
     GameRun japanese({.scene = "Title", .dataDir = dir.Path().string(), .lang = "ja"});
     japanese.Wait(0.5);
     EXPECT_EQ(TextOf(japanese, "Canvas/ButtonArea/Screen0/PlayLastButton/Label"),
-              "5 \xC2\xB7 3 \xE3\x81\xA7\xE3\x83\x97\xE3\x83\xAC\xE3\x82\xA4");
+              "5\xC2\xB7"
+              "3 \xE3\x81\xA7\xE9\x81\x8A\xE3\x81\xB6");
 }
 
 // An unreadable settings file plays as the defaults, is told once, and is set
@@ -142,29 +145,79 @@ TEST(SettingsFileOnDisk, AnUnreadableFileIsSetAsideAtTheNextSave) {
     }
 }
 
-// Both languages on every scene: in Japanese no text of the catalogue is
-// left in English, and the ranking's texts are the fixed Japanese ones.
+// Whether a text shown in Japanese still speaks English: a word of three
+// letters or more, but for the name of the game, the language button's
+// "English", the ranking's "L-N" column and the result screen's fixed
+// "Best: " and "Score: ".
+bool InEnglish(const std::string& text) {
+    if (text.starts_with("Best: ") || text.starts_with("Score: ")) {
+        return false;
+    }
+    static const std::regex kWord("[A-Za-z]{3,}");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), kWord);
+         it != std::sregex_iterator(); ++it) {
+        const std::string word = it->str();
+        if (word != "TILEBACK" && word != "English") {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Both languages on every scene: in Japanese no text, from the scene files
+// or from the code, is left in English.
 TEST(Languages, EverySceneSpeaksOneLanguage) {
     for (const char* scene : {"Title", "Main", "Result", "Ranking", "Stats", "Settings"}) {
         for (const char* lang : {"en", "ja"}) {
             GameRun run({.scene = scene, .lang = lang});
-            run.Wait(0.6);
+            // Past the fade-in; the game into its opening run (the ready
+            // text showing); the ranking's panel open.
+            run.Wait(std::string(scene) == "Main" ? 1.5 : 0.6);
+            if (auto* gui = run.Engine().scenes.FindObjectOfType<RankingGUI>()) {
+                gui->Show();
+                run.Wait(1.2);
+            }
             const Language language =
                 std::string(lang) == "ja" ? Language::Japanese : Language::English;
             int texts = 0;
-            run.Engine().scenes.ForEachObject([&](platform::GameObject& object) {
+            // What can be seen: the active objects (a hidden floater's
+            // placeholder is filled when it shows).
+            run.Engine().scenes.ForEachActive([&](platform::GameObject& object) {
                 auto* text = object.GetComponent<platform::Text>();
                 if (!text) {
-                    return;
+                    return true;
                 }
                 ++texts;
-                if (language == Language::Japanese && Texts::Has(text->text)) {
-                    EXPECT_EQ(Texts::Translate(Language::Japanese, text->text), text->text)
-                        << scene << ": " << object.Path() << " left in English";
+                if (language == Language::Japanese) {
+                    EXPECT_FALSE(InEnglish(text->text))
+                        << scene << ": " << object.Path() << " left in English: " << text->text;
                 }
+                return true;
             });
             EXPECT_GT(texts, 0) << scene;
         }
+    }
+}
+
+// Without --lang or a choice, the system's locale decides: Japanese for ja*.
+TEST(Languages, TheLocaleChoosesWhenNothingElseDoes) {
+    struct Case {
+        const char* locale;
+        const char* start;
+    };
+    const char* kept = std::getenv("LC_ALL");
+    const std::string before = kept ? kept : "";
+    for (const Case& c : {Case{"ja_JP.UTF-8", "\xE3\x82\xB9\xE3\x82\xBF\xE3\x83\xBC\xE3\x83\x88"},
+                          Case{"en_GB.UTF-8", "Start"}, Case{"C", "Start"}}) {
+        ::setenv("LC_ALL", c.locale, 1);
+        GameRun run({.scene = "Title", .lang = std::nullopt});
+        run.Wait(0.3);
+        EXPECT_EQ(TextOf(run, "Canvas/ButtonArea/Screen0/Start/Label"), c.start) << c.locale;
+    }
+    if (kept) {
+        ::setenv("LC_ALL", before.c_str(), 1);
+    } else {
+        ::unsetenv("LC_ALL");
     }
 }
 

@@ -30,9 +30,11 @@ TEST(Texts, EveryEntryIsThereOnceAndBothLanguagesFillTheSamePlaces) {
         EXPECT_TRUE(seen.insert(e.english).second) << "twice: " << e.english;
         EXPECT_FALSE(e.japanese.empty()) << e.english;
         EXPECT_EQ(Places(e.english), Places(e.japanese)) << e.english;
-        EXPECT_EQ(e.english.find("{N}") != std::string_view::npos,
-                  e.japanese.find("{N}") != std::string_view::npos)
-            << e.english;
+        for (const char* named : {"{N}", "{L}"}) {
+            EXPECT_EQ(e.english.find(named) != std::string_view::npos,
+                      e.japanese.find(named) != std::string_view::npos)
+                << e.english;
+        }
     }
 }
 
