@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 
@@ -67,6 +69,29 @@ TEST(Texts, TheRankingMessagesAreTheFixedJapaneseTexts) {
         "1~8"
         "\xE6\x96\x87\xE5\xAD\x97\xE3\x81\xA7\xE5\x85\xA5\xE5\x8A\x9B\xE3\x81\x97\xE3\x81"
         "\xA6\xE3\x81\x8F\xE3\x81\xA0\xE3\x81\x95\xE3\x81\x84");
+}
+
+// The fonts are cut down to the characters the game shows; those of the
+// catalogue's Japanese are listed for the cut in web/font-text.txt.
+TEST(Texts, EveryCharacterOfTheJapaneseIsInTheFontsCut) {
+    std::ifstream in(std::string(TILEBACK_SOURCE_DIR) + "/web/font-text.txt");
+    ASSERT_TRUE(in) << "web/font-text.txt";
+    const std::string listed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::size_t count = 0;
+    const Texts::Entry* entries = Texts::Entries(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string_view ja = entries[i].japanese;
+        for (std::size_t at = 0; at < ja.size();) {
+            const auto lead = static_cast<unsigned char>(ja[at]);
+            const std::size_t n = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+            if (n > 1) {
+                EXPECT_NE(listed.find(ja.substr(at, n)), std::string::npos)
+                    << "\"" << ja.substr(at, n) << "\" of \"" << ja
+                    << "\" is missing from web/font-text.txt";
+            }
+            at += n;
+        }
+    }
 }
 
 TEST(Texts, ATextTheCatalogueLacksIsShownAsWrittenInBothLanguages) {
