@@ -55,7 +55,7 @@ constexpr std::array kEntries = {
     Texts::Entry{"Paused", "一時停止"},
     Texts::Entry{"Come back to go on", "戻ると続きます"},
     Texts::Entry{"Get ready", "用意して"},
-    Texts::Entry{"+{0} bonus", "+{0} ボーナス"},
+    Texts::Entry{"+{0} bonus", "+{0}点"},
     // Result.
     Texts::Entry{"RESULT", "リザルト"},
     Texts::Entry{"New best!", "ベスト更新!"},

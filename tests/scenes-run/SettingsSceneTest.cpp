@@ -87,6 +87,14 @@ TEST(SettingsScene, WhatIsChangedInTheSceneIsStillSetAfterARestart) {
     EXPECT_EQ(TextOf(again, "Canvas/Heading"), Texts::Translate(Language::Japanese, "SETTINGS"));
 }
 
+TEST(SettingsScene, TheBackArrowAndTheBackKeyLeadToTheTitle) {
+    for (const char* script : {"0.5 tap BackButton\n", "0.5 key Escape\n"}) {
+        GameRun run({.scene = "Settings"});
+        run.Play(script);
+        EXPECT_TRUE(run.RunUntil([&] { return Current(run) == "Title"; }, 2)) << script;
+    }
+}
+
 // The title offers the last round's settings as one tap, and the store still
 // starts empty.
 TEST(QuickStart, TheLastRoundsSettingsStartAGameInOneTap) {
