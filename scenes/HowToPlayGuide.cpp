@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "scenes/HowToPlayGuide.h"
 
+#include "settings/PlayerSettings.h"
+#include "settings/Texts.h"
+
 #include "board/Tile.h"
 #include "effects/FadeManager.h"
 #include "platform/scene/Engine.h"
@@ -27,69 +30,79 @@ std::string Num(int n) {
     return std::to_string(n);
 }
 
-std::string Paths(int n) {
-    return Num(n) + (n == 1 ? " path" : " paths");
-}
+// A sentence as the catalogue has it in English, with its numbers: said in
+// the player's language, traced in English so that a trace is the same
+// whatever the language.
+struct Sentence {
+    std::string_view pattern;
+    std::vector<std::string> args;
+
+    std::string In(Language language) const {
+        return Texts::Format(Texts::Translate(language, pattern), args);
+    }
+};
 
 // The sentences of the steps, for back number n. Path numbers count from 1
 // in each part, in the order the paths are shown.
 
 // Path m of the opening run lights up.
-std::string OpeningSentence(int n, int m) {
+Sentence OpeningSentence(int n, int m) {
     if (n == 1) {
-        return "Watch path 1 light up, tile by tile.";
+        return {"Watch path 1 light up, tile by tile.", {}};
     }
     if (m == 1) {
-        return Num(n) + " back now. Watch path 1 light up, tile by tile.";
+        return {"{0} back now. Watch path 1 light up, tile by tile.", {Num(n)}};
     }
     if (m < n) {
-        return "Then path " + Num(m) + ". Keep each one in mind.";
+        return {"Then path {0}. Keep each one in mind.", {Num(m)}};
     }
-    return "Then path " + Num(m) + ". Remember " + (n == 2 ? "both" : "them all") +
-           ": path 1 comes first.";
+    return {n == 2 ? "Then path {0}. Remember both: path 1 comes first."
+                   : "Then path {0}. Remember them all: path 1 comes first.",
+            {Num(m)}};
 }
 
 // Path k is the one to trace now.
-std::string TraceSentence(int n, int k) {
+Sentence TraceSentence(int n, int k) {
     if (k > 1) {
-        return "Path " + Num(k - 1) + " done! Now trace path " + Num(k) + ", from the arrow.";
+        return {"Path {0} done! Now trace path {1}, from the arrow.", {Num(k - 1), Num(k)}};
     }
     if (n == 1) {
-        return "Start on the arrow and slide your finger across path 1.";
+        return {"Start on the arrow and slide your finger across path 1.", {}};
     }
-    return "Trace path 1, the oldest, not the newest. Start on the arrow.";
+    return {"Trace path 1, the oldest, not the newest. Start on the arrow.", {}};
 }
 
 // Path m lit up as the player began path k.
-std::string NewPathSentence(int n, int m, int k) {
-    return "Path " + Num(m) + " lights up as you start. Finish path " + Num(k) + ", " + Paths(n) +
-           " before it.";
+Sentence NewPathSentence(int n, int m, int k) {
+    return {n == 1 ? "Path {0} lights up as you start. Finish path {1}, 1 path before it."
+                   : "Path {0} lights up as you start. Finish path {1}, {2} paths before it.",
+            {Num(m), Num(k), Num(n)}};
 }
 
 // A wrong tile while tracing path k: one of path m (k itself, out of its
 // order, or a newer path), or of no path shown (m = 0).
-std::string MistakeSentence(int m, int k) {
+Sentence MistakeSentence(int m, int k) {
     if (m > k) {
-        return "That tile is on path " + Num(m) + ", a newer one. Trace path " + Num(k) +
-               " first.";
+        return {"That tile is on path {0}, a newer one. Trace path {1} first.", {Num(m), Num(k)}};
     }
     if (m == k) {
-        return "Keep to path " + Num(k) + "'s order: follow the arrow.";
+        return {"Keep to path {0}'s order: follow the arrow.", {Num(k)}};
     }
-    return "Not on path " + Num(k) + ": follow the arrow.";
+    return {"Not on path {0}: follow the arrow.", {Num(k)}};
 }
 
-std::string Rule(int n) {
-    return "the path shown " + Paths(n) + " before the newest";
+Sentence PartDoneSentence(int n, int next) {
+    return {next == 1 ? "Well done! That was {0} back. Next, {1} back: trace the path shown 1 "
+                        "path before the newest."
+                      : "Well done! That was {0} back. Next, {1} back: trace the path shown {1} "
+                        "paths before the newest.",
+            {Num(n), Num(next)}};
 }
 
-std::string PartDoneSentence(int n, int next) {
-    return "Well done! That was " + Num(n) + " back. Next, " + Num(next) + " back: trace " +
-           Rule(next) + ".";
-}
-
-std::string DoneSentence(int n) {
-    return "You've got it! Trace " + Rule(n) + ".";
+Sentence DoneSentence(int n) {
+    return {n == 1 ? "You've got it! Trace the path shown 1 path before the newest."
+                   : "You've got it! Trace the path shown {0} paths before the newest.",
+            {Num(n)}};
 }
 
 platform::Text* TextIn(platform::GameObject* object) {
@@ -214,8 +227,9 @@ void HowToPlayGuide::BeginPart(int part) {
     completed_ = 0;
     step_ = Step::Watch;
     if (partText) {
-        partText->text = "Part " + Num(part + 1) + " of 2  ·  " + Num(backNum_) + " back  ·  " +
-                         Num(patternTracer->Chain()) + " tiles";
+        partText->text =
+            Texts::TrFormat(GetEngine(), "Part {0} of 2  ·  {1} back  ·  {2} tiles",
+                            {Num(part + 1), Num(backNum_), Num(patternTracer->Chain())});
     }
     patternTracer->StartPriorNRun();
 }
@@ -228,9 +242,14 @@ void HowToPlayGuide::BeginTracing() {
     traceLine->Object().SetActive(true);
     arrow->SetActive(true);
     PlaceArrow();
-    const int k = PathToTrace();
-    traceLine->text = "trace path " + Num(k) + " now";
-    Say("trace", TraceSentence(backNum_, k), {{"path", k}, {"line", traceLine->text}});
+    SayTrace(PathToTrace());
+}
+
+void HowToPlayGuide::SayTrace(int k) {
+    const Sentence line{"trace path {0} now", {Num(k)}};
+    traceLine->text = line.In(Settings::Of(GetEngine()).CurrentLanguage());
+    const Sentence said = TraceSentence(backNum_, k);
+    Say("trace", said.pattern, said.args, {{"path", k}, {"line", line.In(Language::English)}});
 }
 
 void HowToPlayGuide::OnShown(const std::vector<int>& tiles) {
@@ -238,9 +257,9 @@ void HowToPlayGuide::OnShown(const std::vector<int>& tiles) {
     if (!tiles.empty()) {
         ShowBadge(m, tiles.front());
     }
-    const std::string text = step_ == Step::Trace ? NewPathSentence(backNum_, m, PathToTrace())
-                                                  : OpeningSentence(backNum_, m);
-    Say("shown", text, {{"path", m}, {"tiles", tiles}});
+    const Sentence said = step_ == Step::Trace ? NewPathSentence(backNum_, m, PathToTrace())
+                                               : OpeningSentence(backNum_, m);
+    Say("shown", said.pattern, said.args, {{"path", m}, {"tiles", tiles}});
 }
 
 void HowToPlayGuide::OnWrong(int tile) {
@@ -257,15 +276,14 @@ void HowToPlayGuide::OnWrong(int tile) {
             break;
         }
     }
-    Say("mistake", MistakeSentence(on, PathToTrace()), {{"path", PathToTrace()}, {"tile", tile}});
+    const Sentence said = MistakeSentence(on, PathToTrace());
+    Say("mistake", said.pattern, said.args, {{"path", PathToTrace()}, {"tile", tile}});
 }
 
 void HowToPlayGuide::OnPathDone() {
     ++completed_;
     if (completed_ < pathsPerPart) {
-        const int k = PathToTrace();
-        traceLine->text = "trace path " + Num(k) + " now";
-        Say("trace", TraceSentence(backNum_, k), {{"path", k}, {"line", traceLine->text}});
+        SayTrace(PathToTrace());
         return;
     }
     arrow->SetActive(false);
@@ -276,21 +294,24 @@ void HowToPlayGuide::OnPathDone() {
     }
     if (part_ == 0) {
         step_ = Step::Wait;
-        Say("part", PartDoneSentence(backNum_, secondBackNum), {{"paths", completed_}});
+        const Sentence said = PartDoneSentence(backNum_, secondBackNum);
+        Say("part", said.pattern, said.args, {{"paths", completed_}});
         pause_ = GetEngine().scheduler.StartHeld(pauseBetween, std::nullopt, [this] {
             BeginPart(1);
         });
         return;
     }
     step_ = Step::Done;
-    Say("done", DoneSentence(backNum_), {{"paths", completed_}});
+    const Sentence said = DoneSentence(backNum_);
+    Say("done", said.pattern, said.args, {{"paths", completed_}});
     donePanel->SetActive(true);
 }
 
-void HowToPlayGuide::Say(const std::string& step, const std::string& text,
-                         const nlohmann::json& fields) {
-    sentence->text = text;
+void HowToPlayGuide::Say(const std::string& step, std::string_view pattern,
+                         const std::vector<std::string>& args, const nlohmann::json& fields) {
     platform::Engine& engine = GetEngine();
+    const Sentence said{pattern, args};
+    sentence->text = said.In(Settings::Of(engine).CurrentLanguage());
     if (!engine.trace.Enabled()) {
         return;
     }
@@ -299,7 +320,7 @@ void HowToPlayGuide::Say(const std::string& step, const std::string& text,
     for (auto& [key, value] : fields.items()) {
         event[key] = value;
     }
-    event["text"] = text;
+    event["text"] = said.In(Language::English);
     engine.trace.Write("cue", std::move(event));
 }
 

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -109,9 +110,14 @@ private:
     void OnShown(const std::vector<int>& tiles);
     void OnWrong(int tile);
     void OnPathDone();
-    // Shows the step's sentence and traces it, with `fields` (an object).
-    void Say(const std::string& step, const std::string& text,
+    // Shows the step's sentence, `pattern` of the texts' catalogue filled
+    // with `args`, in the player's language, and traces it in English with
+    // `fields` (an object).
+    void Say(const std::string& step, std::string_view pattern,
+             const std::vector<std::string>& args,
              const nlohmann::json& fields = nlohmann::json::object());
+    // Says path k is the one to trace, on the trace line too.
+    void SayTrace(int k);
     void PlaceArrow();
     void UpdateBadges(double dt);
     void ShowBadge(int number, int tile);

@@ -16,10 +16,19 @@ namespace {
 constexpr std::array kEntries = {
     // Title.
     Texts::Entry{"A memory game of paths", "道順を覚える記憶ゲーム"},
-    Texts::Entry{"Remember the path, then trace it", "道順を覚えて、なぞろう"},
-    Texts::Entry{"Slide your finger across the tiles of the path shown that many paths before "
-                 "the newest one.",
-                 "いちばん新しい道順から、選んだ数だけ前に出た道順のタイルを指でなぞります。"},
+    Texts::Entry{"Watch the paths light up, then trace an earlier one",
+                 "光る道順を見て、前に出た道順をなぞろう"},
+    Texts::Entry{"You choose how many paths back: with 2, you trace the path shown 2 paths "
+                 "before the newest. New here? Try How to play.",
+                 "何個前の道順をなぞるかを選びます。2なら、最新より2つ前に出た道順をなぞります。"
+                 "初めてなら「遊び方」をどうぞ。"},
+    Texts::Entry{"Trace the path shown {N paths} before the newest",
+                 "最新より{N}つ前に出た道順をなぞろう"},
+    Texts::Entry{"Slide your finger across the tiles of the path shown {N paths} before the "
+                 "newest. Each path you start lights up the next one.",
+                 "最新より{N}つ前に出た道順のタイルを指でなぞります。なぞり始めるたびに、"
+                 "次の道順が光ります。"},
+    Texts::Entry{"How to play", "遊び方"},
     Texts::Entry{"How many tiles in a path?", "1つの道順のタイル数は?"},
     Texts::Entry{"How many paths back?", "いくつ前の道順をなぞる?"},
     Texts::Entry{"Start", "スタート"},
@@ -29,6 +38,51 @@ constexpr std::array kEntries = {
     Texts::Entry{"tiles", "タイル"},
     Texts::Entry{"back", "つ前"},
     Texts::Entry{"Play {0} · {1}", "{0}·{1} で遊ぶ"},
+    // How to play.
+    Texts::Entry{"Part {0} of 2  ·  {1} back  ·  {2} tiles",
+                 "パート{0}/2  ·  {1}つ前  ·  {2}タイル"},
+    Texts::Entry{"trace path {0} now", "道順{0}をなぞろう"},
+    Texts::Entry{"Watch path 1 light up, tile by tile.", "道順1が1マスずつ光ります。よく見て。"},
+    Texts::Entry{"{0} back now. Watch path 1 light up, tile by tile.",
+                 "今度は{0}つ前。道順1が1マスずつ光ります。"},
+    Texts::Entry{"Then path {0}. Keep each one in mind.", "次は道順{0}。どれも覚えておこう。"},
+    Texts::Entry{"Then path {0}. Remember both: path 1 comes first.",
+                 "次は道順{0}。両方覚えて: 先になぞるのは道順1。"},
+    Texts::Entry{"Then path {0}. Remember them all: path 1 comes first.",
+                 "次は道順{0}。全部覚えて: 先になぞるのは道順1。"},
+    Texts::Entry{"Path {0} done! Now trace path {1}, from the arrow.",
+                 "道順{0}完成! 次は矢印から道順{1}をなぞろう。"},
+    Texts::Entry{"Start on the arrow and slide your finger across path 1.",
+                 "矢印から始めて、道順1を指でなぞろう。"},
+    Texts::Entry{"Trace path 1, the oldest, not the newest. Start on the arrow.",
+                 "最新ではなく、いちばん古い道順1をなぞろう。矢印から始めます。"},
+    Texts::Entry{"Path {0} lights up as you start. Finish path {1}, 1 path before it.",
+                 "なぞり始めると道順{0}が光ります。その1つ前の道順{1}を仕上げよう。"},
+    Texts::Entry{"Path {0} lights up as you start. Finish path {1}, {2} paths before it.",
+                 "なぞり始めると道順{0}が光ります。その{2}つ前の道順{1}を仕上げよう。"},
+    Texts::Entry{"That tile is on path {0}, a newer one. Trace path {1} first.",
+                 "そのタイルは新しい道順{0}のものです。先に道順{1}をなぞろう。"},
+    Texts::Entry{"Keep to path {0}'s order: follow the arrow.",
+                 "道順{0}の順番どおりに。矢印に沿ってなぞろう。"},
+    Texts::Entry{"Not on path {0}: follow the arrow.",
+                 "道順{0}のタイルではありません。矢印に沿ってなぞろう。"},
+    Texts::Entry{"Well done! That was {0} back. Next, {1} back: trace the path shown 1 path "
+                 "before the newest.",
+                 "よくできました! 今のは{0}つ前。次は{1}つ前: 最新より1つ前に出た道順をなぞろう。"},
+    Texts::Entry{
+        "Well done! That was {0} back. Next, {1} back: trace the path shown {1} paths "
+        "before the newest.",
+        "よくできました! 今のは{0}つ前。次は{1}つ前: 最新より{1}つ前に出た道順をなぞろう。"},
+    Texts::Entry{"You've got it! Trace the path shown 1 path before the newest.",
+                 "できました! 最新より1つ前に出た道順をなぞろう。"},
+    Texts::Entry{"You've got it! Trace the path shown {0} paths before the newest.",
+                 "できました! 最新より{0}つ前に出た道順をなぞろう。"},
+    Texts::Entry{"Ready for a game?", "ゲームを始めますか?"},
+    Texts::Entry{
+        "A round lasts 60 seconds. On the title you choose how many tiles a path has "
+        "and how many paths back to trace.",
+        "1ラウンドは60秒。タイトルで、道順のタイル数と、何個前の道順をなぞるかを選びます。"},
+    Texts::Entry{"Play {L} · {N}", "{L}·{N} で遊ぶ"},
     // Settings.
     Texts::Entry{"SETTINGS", "設定"},
     Texts::Entry{"Sound volume", "音量"},
@@ -134,7 +188,10 @@ bool Texts::Has(std::string_view english) {
     return Find(english) != nullptr;
 }
 
-std::string Texts::Format(std::string_view pattern, std::initializer_list<std::string_view> args) {
+namespace {
+
+// `pattern` with each {i} replaced by args[i].
+template <class Args> std::string FormatWith(std::string_view pattern, const Args& args) {
     std::string out;
     out.reserve(pattern.size() + 16);
     for (std::size_t i = 0; i < pattern.size(); ++i) {
@@ -151,6 +208,16 @@ std::string Texts::Format(std::string_view pattern, std::initializer_list<std::s
         out.push_back(pattern[i]);
     }
     return out;
+}
+
+} // namespace
+
+std::string Texts::Format(std::string_view pattern, std::initializer_list<std::string_view> args) {
+    return FormatWith(pattern, args);
+}
+
+std::string Texts::Format(std::string_view pattern, const std::vector<std::string>& args) {
+    return FormatWith(pattern, args);
 }
 
 std::string Texts::TrFormat(platform::Engine& engine, std::string_view pattern,

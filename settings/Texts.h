@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 class Engine;
@@ -41,6 +42,7 @@ public:
     // argument stays as written.
     static std::string Format(std::string_view pattern,
                               std::initializer_list<std::string_view> args);
+    static std::string Format(std::string_view pattern, const std::vector<std::string>& args);
     // Translates `pattern` into the engine's language, then fills it.
     static std::string TrFormat(platform::Engine& engine, std::string_view pattern,
                                 std::initializer_list<std::string_view> args);

@@ -175,7 +175,8 @@ bool InEnglish(const std::string& text) {
 // Both languages on every scene: in Japanese no text, from the scene files
 // or from the code, is left in English.
 TEST(Languages, EverySceneSpeaksOneLanguage) {
-    for (const char* scene : {"Title", "Main", "Result", "Ranking", "Stats", "Settings"}) {
+    for (const char* scene :
+         {"Title", "Main", "Result", "Ranking", "Stats", "Settings", "HowToPlay"}) {
         for (const char* lang : {"en", "ja"}) {
             GameRun run({.scene = scene, .lang = lang});
             // Past the fade-in; the game into its opening run (the ready
@@ -205,6 +206,40 @@ TEST(Languages, EverySceneSpeaksOneLanguage) {
             EXPECT_GT(texts, 0) << scene;
         }
     }
+}
+
+// The guided round says its steps in Japanese and traces them in English,
+// so that a trace is the same whatever the language.
+TEST(Languages, TheGuidedRoundSpeaksJapaneseAndTracesInEnglish) {
+    GameRun run({.scene = "HowToPlay", .lang = "ja"});
+    auto guideSteps = [&] {
+        std::vector<nlohmann::json> steps;
+        for (auto& e : run.TraceOf("cue")) {
+            if (e["kind"] == "guide") {
+                steps.push_back(e);
+            }
+        }
+        return steps;
+    };
+    ASSERT_TRUE(run.RunUntil(
+        [&] {
+            const auto steps = guideSteps();
+            return !steps.empty() && steps.back()["step"] == "trace";
+        },
+        30));
+    int checked = 0;
+    run.Engine().scenes.ForEachActive([&](platform::GameObject& object) {
+        if (auto* text = object.GetComponent<platform::Text>()) {
+            EXPECT_FALSE(InEnglish(text->text)) << object.Path() << ": " << text->text;
+            ++checked;
+        }
+        return true;
+    });
+    EXPECT_GT(checked, 3);
+    for (const auto& step : guideSteps()) {
+        EXPECT_TRUE(InEnglish(step["text"].get<std::string>())) << step.dump();
+    }
+    EXPECT_EQ(guideSteps().back()["line"], "trace path 1 now");
 }
 
 // Without --lang or a choice, the system's locale decides: Japanese for ja*.

@@ -32,7 +32,7 @@ TEST(Texts, EveryEntryIsThereOnceAndBothLanguagesFillTheSamePlaces) {
         EXPECT_TRUE(seen.insert(e.english).second) << "twice: " << e.english;
         EXPECT_FALSE(e.japanese.empty()) << e.english;
         EXPECT_EQ(Places(e.english), Places(e.japanese)) << e.english;
-        for (const char* named : {"{N}", "{L}"}) {
+        for (const char* named : {"{N", "{L"}) {
             EXPECT_EQ(e.english.find(named) != std::string_view::npos,
                       e.japanese.find(named) != std::string_view::npos)
                 << e.english;
