@@ -5,11 +5,15 @@
 #include "platform/ui/Text.h"
 #include "platform/visual/SpriteRenderer.h"
 #include "play/FeedbackCues.h"
+#include "records/RoundArchive.h"
+#include "replay/RoundReplay.h"
 #include "settings/PlayerSettings.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -105,6 +109,28 @@ TEST(ReducedMotion, AWrongTileFlashesWithoutShakingAndTheFloaterFadesWhereItIs) 
     }
     EXPECT_LT(floater->color.a, 1.0f) << "it fades";
     EXPECT_GT(tile->spriteRenderer->color.r, tile->defaultColor.r) << "the flash is there";
+}
+
+// The shapes and the stillness are for the eyes alone: a round played with
+// both replays, where neither is set, to the score it claims.
+TEST(TileCues, ARoundPlayedWithCuesAndReducedMotionReplaysToItsScoreWithoutThem) {
+    GameRun run({.timeLimit = 8.0, .seed = 5, .autoplay = 0.6f});
+    PlayerSettings s = Settings::Of(run.Engine()).Current();
+    s.colourCues = true;
+    s.reducedMotion = true;
+    Settings::Of(run.Engine()).Set(s);
+    ASSERT_TRUE(
+        run.RunUntil([&] { return run.Engine().scenes.Current()->Name() == "Result"; }, 40));
+    run.Frames(1);
+    RoundArchive archive(run.DataDir().Path().string());
+    ASSERT_EQ(archive.Files().size(), 1u);
+    std::ifstream in(archive.Files().front(), std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_FALSE(run.TraceOf("cue").empty()) << "the round had wrong tiles or hints to show";
+    const RoundVerdict verdict =
+        VerifyRound(bytes, std::string(TILEBACK_SOURCE_DIR) + "/scenes-data");
+    EXPECT_EQ(verdict.kind, RoundVerdict::Kind::Matches) << verdict.error;
+    EXPECT_EQ(verdict.score, std::stoi(*Storage::Get(run.Engine(), "Score")));
 }
 
 } // namespace
