@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
@@ -142,8 +143,14 @@ TEST(SettingsFileOnDisk, AnUnreadableFileIsSetAsideAtTheNextSave) {
         const fs::path file = dir.Path() / "storage" / "settings";
         fs::create_directories(file.parent_path());
         PutFile(file.string(), bad);
+        ::testing::internal::CaptureStderr();
         GameRun run({.scene = "Settings", .dataDir = dir.Path().string()});
         run.Wait(0.5);
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        EXPECT_NE(said.find("cannot read " + file.string()), std::string::npos) << said;
+        EXPECT_NE(said.find("keeps it as " + file.string() + ".unreadable"), std::string::npos)
+            << said;
         EXPECT_EQ(Settings::Of(run.Engine()).Current(), PlayerSettings{}) << bad;
         run.Play("0 tap ColourCuesToggle\n");
         run.Wait(1.0);
