@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: MIT
 // Drawing speed and memory: a headless frame of the game's size of scene
 // (160 tiles, each a sprite and a line, under a canvas of 30 texts and 30
-// images) drawn whole and read back at a window's, a phone's and a 4K
-// screen's size on 1 and 4 threads; frames in which a few tiles move; and
+// images) drawn whole, read back or not, at a window's, a phone's and a 4K
+// screen's size on 1, 4 and 8 threads, beside the memory floor (the frame
+// written twice with memset); frames in which a few tiles move; and
 // the peak memory of a window showing the scene; and the share of a core
 // the game takes in a window at rest, in play and on the title, on an X
 // server of its own (Xvfb).
 #include "app/App.h"
 #include "app/GameHooks.h"
+#include "platform/render/RenderWorkers.h"
 #include "platform/render/Renderer.h"
 #include "platform/scene/Engine.h"
 #include "support/XvfbServer.h"
@@ -15,8 +17,10 @@
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -153,9 +157,57 @@ void BM_DrawAndReadBack(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_DrawAndReadBack)
-    ->ArgsProduct({{540}, {960}, {1, 4}})
-    ->ArgsProduct({{1080}, {1920}, {1, 4}})
-    ->ArgsProduct({{2160}, {3840}, {1, 4}})
+    ->ArgsProduct({{540}, {960}, {1, 4, 8}})
+    ->ArgsProduct({{1080}, {1920}, {1, 4, 8}})
+    ->ArgsProduct({{2160}, {3840}, {1, 4, 8}})
+    ->Unit(benchmark::kMillisecond);
+
+// The whole frame drawn again and not read back, as a window's frame is
+// drawn into its surface. Arguments as BM_DrawAndReadBack's.
+void BM_DrawOnly(benchmark::State& state) {
+    auto app = MakeApp(true, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
+                       static_cast<int>(state.range(2)));
+    app->RunFrame();
+    platform::Renderer& renderer = *app->GetRenderer();
+    for (auto _ : state) {
+        renderer.Invalidate();
+        renderer.Draw(app->GetEngine());
+    }
+}
+BENCHMARK(BM_DrawOnly)
+    ->ArgsProduct({{540}, {960}, {1, 8}})
+    ->ArgsProduct({{1080}, {1920}, {1, 8}})
+    ->ArgsProduct({{2160}, {3840}, {1, 8}})
+    ->Unit(benchmark::kMillisecond);
+
+// What memory allows a frame: its bytes written twice with memset (once
+// for the clear, once for the shapes over it, the least a frame can cost),
+// in bands over the threads as the drawing spreads them. The floor the
+// drawing benchmarks above are measured against, in the same run.
+// Arguments: width, height, threads.
+void BM_MemoryFloor(benchmark::State& state) {
+    const std::size_t width = static_cast<std::size_t>(state.range(0));
+    const std::size_t height = static_cast<std::size_t>(state.range(1));
+    const int threads = static_cast<int>(state.range(2));
+    std::vector<std::uint32_t> frame(width * height);
+    platform::RenderWorkers workers(threads);
+    const std::size_t band = (height + static_cast<std::size_t>(threads) - 1) /
+                             static_cast<std::size_t>(threads) * width;
+    for (auto _ : state) {
+        workers.Run(threads, [&](int i) {
+            const std::size_t from = std::min(frame.size(), static_cast<std::size_t>(i) * band);
+            const std::size_t n = std::min(frame.size() - from, band);
+            std::memset(frame.data() + from, 0x40, n * 4u);
+            benchmark::ClobberMemory();
+            std::memset(frame.data() + from, 0x80, n * 4u);
+        });
+        benchmark::DoNotOptimize(frame.data());
+    }
+}
+BENCHMARK(BM_MemoryFloor)
+    ->ArgsProduct({{540}, {960}, {1, 8}})
+    ->ArgsProduct({{1080}, {1920}, {1, 8}})
+    ->ArgsProduct({{2160}, {3840}, {1, 8}})
     ->Unit(benchmark::kMillisecond);
 
 // The loop earlier figures were measured with: the whole frame drawn on one
