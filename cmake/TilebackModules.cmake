@@ -26,6 +26,23 @@ tileback_module(platform_render  platform/render  PUBLIC_DEPS platform_ui platfo
                                                   SDL2_ttf::SDL2_ttf SDL2_image::SDL2_image
                                                   ${tileback_render_platform_deps}
                 EXCLUDE ${tileback_left_out_render_files})
+# The Raster's inner loops come in a scalar form and vector forms that must
+# give the same bits: no fused multiply-adds in any of them, whatever the
+# target has (a vector form and its scalar reference would fuse differently).
+set_source_files_properties(
+    ${CMAKE_SOURCE_DIR}/platform/render/RasterSpans.cpp
+    ${CMAKE_SOURCE_DIR}/platform/render/RasterSpansX86.cpp
+    ${CMAKE_SOURCE_DIR}/platform/render/RasterSpansWasm.cpp
+    TARGET_DIRECTORY platform_render PROPERTIES COMPILE_OPTIONS -ffp-contract=off)
+# The browser build draws with WebAssembly SIMD, which every browser a phone
+# runs has (a module with it does not load where it is missing); off, the
+# drawing is the scalar build the SIMD one is measured against.
+if(TILEBACK_WEB)
+    option(TILEBACK_WASM_SIMD "Draw with WebAssembly SIMD in the browser build" ON)
+    if(TILEBACK_WASM_SIMD)
+        target_compile_options(platform_render PRIVATE -msimd128)
+    endif()
+endif()
 tileback_module(platform_net     platform/net     PUBLIC_DEPS platform_rx ${tileback_net_platform_deps}
                 EXCLUDE ${tileback_left_out_net_files})
 

@@ -19,7 +19,7 @@ using raster::Fixed;
 // `count` pixels of the plain colour `opaque` at `alpha`.
 inline void PlainSpan(std::uint32_t* out, int count, std::uint32_t opaque, std::uint32_t alpha) {
     if (alpha == 255) {
-        std::fill(out, out + count, opaque);
+        raster::FillSpan(out, count, opaque, false);
     } else {
         raster::BlendSpan(out, count, opaque, alpha);
     }
@@ -197,8 +197,7 @@ void Raster::Clear(Rgba8 colour, PixelRect area) {
     }
     const std::uint32_t packed = Pack(colour);
     for (int y = area.y0; y < area.y1; ++y) {
-        std::uint32_t* row = Row(y);
-        std::fill(row + area.x0, row + area.x1, packed);
+        raster::FillSpan(Row(y) + area.x0, area.Width(), packed, false);
     }
 }
 

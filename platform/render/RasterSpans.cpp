@@ -2,15 +2,15 @@
 #include "platform/render/RasterSpans.h"
 
 #include "platform/render/RasterFixed.h"
+#include "platform/render/RasterSpanForms.h"
 
 #include <algorithm>
 
+#include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include <iostream>
 
 namespace platform::raster {
 
@@ -68,192 +68,11 @@ void RowTexelsScalar(const RasterTriangle& t, int y0, int n, const int* firsts, 
     }
 }
 
-namespace {
-
-inline std::uint32_t SwapRedBlue(std::uint32_t p) {
-    return (p & 0xFF00FF00u) | (p & 0xFFu) << 16 | (p >> 16 & 0xFFu);
+void FillSpanScalar(std::uint32_t* out, int count, std::uint32_t value, bool) {
+    std::fill(out, out + count, value);
 }
 
-} // namespace
-
-#if defined(__SSE2__)
-
-namespace {
-
-// Four pixels blended with the colour `src16` (its channels as 16-bit
-// lanes, two pixels' worth) at the alphas `aLo` (pixels 0 and 1, each alpha
-// in its pixel's four lanes) and `aHi` (pixels 2 and 3).
-inline __m128i Blend4(__m128i dst, __m128i src16, __m128i aLo, __m128i aHi) {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i full = _mm_set1_epi16(255);
-    const __m128i half = _mm_set1_epi16(128);
-    __m128i lo = _mm_unpacklo_epi8(dst, zero);
-    __m128i hi = _mm_unpackhi_epi8(dst, zero);
-    // s·a + d·(255 − a) + 128 stays below 2^16: 255·255 + 128.
-    lo = _mm_add_epi16(
-        _mm_add_epi16(_mm_mullo_epi16(src16, aLo), _mm_mullo_epi16(lo, _mm_sub_epi16(full, aLo))),
-        half);
-    hi = _mm_add_epi16(
-        _mm_add_epi16(_mm_mullo_epi16(src16, aHi), _mm_mullo_epi16(hi, _mm_sub_epi16(full, aHi))),
-        half);
-    lo = _mm_srli_epi16(_mm_add_epi16(lo, _mm_srli_epi16(lo, 8)), 8);
-    hi = _mm_srli_epi16(_mm_add_epi16(hi, _mm_srli_epi16(hi, 8)), 8);
-    return _mm_packus_epi16(lo, hi);
-}
-
-} // namespace
-
-void BlendSpan(std::uint32_t* out, int count, std::uint32_t opaque, std::uint32_t alpha) {
-    if (alpha == 0) {
-        return;
-    }
-    if (alpha == 255) {
-        for (int k = 0; k < count; ++k) {
-            out[k] = opaque;
-        }
-        return;
-    }
-    const __m128i src16 =
-        _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(opaque)), _mm_setzero_si128());
-    const __m128i a = _mm_set1_epi16(static_cast<short>(alpha));
-    int k = 0;
-    for (; k + 4 <= count; k += 4) {
-        __m128i* p = reinterpret_cast<__m128i*>(out + k);
-        _mm_storeu_si128(p, Blend4(_mm_loadu_si128(p), src16, a, a));
-    }
-    for (; k < count; ++k) {
-        out[k] = Blend(out[k], opaque, alpha);
-    }
-}
-
-void CoverSpan(std::uint32_t* out, int count, const std::uint8_t* cover, std::uint32_t opaque,
-               std::uint32_t alpha) {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i src16 = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(opaque)), zero);
-    const __m128i alpha16 = _mm_set1_epi16(static_cast<short>(alpha));
-    const __m128i half = _mm_set1_epi16(128);
-    int k = 0;
-    for (; k + 4 <= count; k += 4) {
-        std::uint32_t four = 0;
-        std::memcpy(&four, cover + k, 4);
-        if (four == 0) {
-            continue;
-        }
-        __m128i* p = reinterpret_cast<__m128i*>(out + k);
-        // The pixels' alphas: cover · alpha / 255, rounded (cover itself at
-        // alpha 255), in lanes 0..3.
-        __m128i a = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(four)), zero);
-        a = _mm_add_epi16(_mm_mullo_epi16(a, alpha16), half);
-        a = _mm_srli_epi16(_mm_add_epi16(a, _mm_srli_epi16(a, 8)), 8);
-        const __m128i pairs = _mm_unpacklo_epi16(a, a);
-        _mm_storeu_si128(p, Blend4(_mm_loadu_si128(p), src16, _mm_unpacklo_epi32(pairs, pairs),
-                                   _mm_unpackhi_epi32(pairs, pairs)));
-    }
-    CoverSpanScalar(out + k, count - k, cover + k, opaque, alpha);
-}
-
-void RowSpans(const RasterTriangle& t, int y0, int n, int clipX0, int endX1, int* firsts,
-              int* ends) {
-    const RasterVertex& p0 = t.p0;
-    const RasterVertex& p1 = t.p1;
-    const __m128 half = _mm_set1_ps(0.5f);
-    const __m128 far = _mm_set1_ps(1073741824.0f);
-    const __m128 nearFar = _mm_set1_ps(-1073741824.0f);
-    const __m128 p0x = _mm_set1_ps(p0.x), p0y = _mm_set1_ps(p0.y);
-    const __m128 p1x = _mm_set1_ps(p1.x), p1y = _mm_set1_ps(p1.y);
-    const __m128 s02 = _mm_set1_ps(t.slope02), s01 = _mm_set1_ps(t.slope01),
-                 s12 = _mm_set1_ps(t.slope12);
-    const __m128i lo = _mm_set1_epi32(clipX0), hi = _mm_set1_epi32(endX1);
-    auto ceilPixel = [&](__m128 v) {
-        v = _mm_max_ps(_mm_min_ps(v, far), nearFar);
-        const __m128i i = _mm_cvttps_epi32(v);
-        // A lane that truncation moved down goes one up (the mask is -1).
-        return _mm_sub_epi32(i, _mm_castps_si128(_mm_cmpgt_ps(v, _mm_cvtepi32_ps(i))));
-    };
-    for (int r = 0; r < n; r += 4) {
-        const __m128 yc = _mm_add_ps(
-            _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(y0 + r), _mm_set_epi32(3, 2, 1, 0))),
-            half);
-        const __m128 xLong = _mm_add_ps(p0x, _mm_mul_ps(_mm_sub_ps(yc, p0y), s02));
-        const __m128 xUpper = _mm_add_ps(p0x, _mm_mul_ps(_mm_sub_ps(yc, p0y), s01));
-        const __m128 xLower = _mm_add_ps(p1x, _mm_mul_ps(_mm_sub_ps(yc, p1y), s12));
-        const __m128 upper = _mm_cmplt_ps(yc, p1y);
-        const __m128 xShort = _mm_or_ps(_mm_and_ps(upper, xUpper), _mm_andnot_ps(upper, xLower));
-        const __m128 left = _mm_min_ps(xShort, xLong);
-        const __m128 right = _mm_max_ps(xShort, xLong);
-        const __m128i first = ceilPixel(_mm_sub_ps(left, half));
-        const __m128i end = ceilPixel(_mm_sub_ps(right, half));
-        // max(lo, first) and min(hi, end) on 32-bit lanes.
-        const __m128i firstLow = _mm_cmpgt_epi32(lo, first);
-        const __m128i endHigh = _mm_cmpgt_epi32(end, hi);
-        _mm_storeu_si128(
-            reinterpret_cast<__m128i*>(firsts + r),
-            _mm_or_si128(_mm_and_si128(firstLow, lo), _mm_andnot_si128(firstLow, first)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(ends + r),
-                         _mm_or_si128(_mm_and_si128(endHigh, hi), _mm_andnot_si128(endHigh, end)));
-    }
-}
-
-void RowTexels(const RasterTriangle& t, int y0, int n, const int* firsts, float* tus, float* tvs) {
-    const RasterVertex& p0 = t.p0;
-    const __m128 half = _mm_set1_ps(0.5f);
-    const __m128 p0x = _mm_set1_ps(p0.x), p0y = _mm_set1_ps(p0.y);
-    const __m128 p0u = _mm_set1_ps(p0.u), p0v = _mm_set1_ps(p0.v);
-    const __m128 dudx = _mm_set1_ps(t.dudx), dudy = _mm_set1_ps(t.dudy);
-    const __m128 dvdx = _mm_set1_ps(t.dvdx), dvdy = _mm_set1_ps(t.dvdy);
-    const __m128 tw = _mm_set1_ps(t.tw), th = _mm_set1_ps(t.th);
-    for (int r = 0; r < n; r += 4) {
-        const __m128 yc = _mm_add_ps(
-            _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(y0 + r), _mm_set_epi32(3, 2, 1, 0))),
-            half);
-        const __m128 dx = _mm_sub_ps(_mm_add_ps(_mm_cvtepi32_ps(_mm_loadu_si128(
-                                                    reinterpret_cast<const __m128i*>(firsts + r))),
-                                                half),
-                                     p0x);
-        const __m128 dy = _mm_sub_ps(yc, p0y);
-        _mm_storeu_ps(tus + r, _mm_mul_ps(_mm_add_ps(_mm_add_ps(p0u, _mm_mul_ps(dudx, dx)),
-                                                     _mm_mul_ps(dudy, dy)),
-                                          tw));
-        _mm_storeu_ps(tvs + r, _mm_mul_ps(_mm_add_ps(_mm_add_ps(p0v, _mm_mul_ps(dvdx, dx)),
-                                                     _mm_mul_ps(dvdy, dy)),
-                                          th));
-    }
-}
-
-void CopyRow(std::uint32_t* to, const std::uint32_t* from, int count, bool swap, bool stream) {
-    int k = 0;
-    if (stream) {
-        // Up to a 16-byte boundary of the target, then four pixels a store.
-        for (; k < count && (reinterpret_cast<std::uintptr_t>(to + k) & 15u) != 0; ++k) {
-            to[k] = swap ? SwapRedBlue(from[k]) : from[k];
-        }
-        const __m128i low = _mm_set1_epi32(0xFF);
-        const __m128i keep = _mm_set1_epi32(static_cast<int>(0xFF00FF00u));
-        for (; k + 4 <= count; k += 4) {
-            __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + k));
-            if (swap) {
-                p = _mm_or_si128(_mm_and_si128(p, keep),
-                                 _mm_or_si128(_mm_slli_epi32(_mm_and_si128(p, low), 16),
-                                              _mm_and_si128(_mm_srli_epi32(p, 16), low)));
-            }
-            _mm_stream_si128(reinterpret_cast<__m128i*>(to + k), p);
-        }
-    } else if (!swap) {
-        std::memcpy(to, from, static_cast<std::size_t>(count) * 4u);
-        return;
-    }
-    for (; k < count; ++k) {
-        to[k] = swap ? SwapRedBlue(from[k]) : from[k];
-    }
-}
-
-void EndStreaming() {
-    _mm_sfence();
-}
-
-#else
-
-void CopyRow(std::uint32_t* to, const std::uint32_t* from, int count, bool swap, bool) {
+void CopyRowScalar(std::uint32_t* to, const std::uint32_t* from, int count, bool swap, bool) {
     if (!swap) {
         std::memcpy(to, from, static_cast<std::size_t>(count) * 4u);
         return;
@@ -263,26 +82,99 @@ void CopyRow(std::uint32_t* to, const std::uint32_t* from, int count, bool swap,
     }
 }
 
-void EndStreaming() {}
+namespace {
+
+void EndStreamingScalar() {}
+
+constexpr SpanForms kScalar{"scalar",       BlendSpanScalar, CoverSpanScalar,   RowSpansScalar,
+                            RowTexelsScalar, FillSpanScalar,  CopyRowScalar,     EndStreamingScalar};
+
+// The forms in use, chosen at the first call. A CPU's instruction sets are
+// the machine's, not a run's: one choice serves every engine in the process.
+std::atomic<const SpanForms*>& Active() {
+    static std::atomic<const SpanForms*> active{[] {
+        std::string problem;
+        const SpanForms* chosen = &ChooseSpanForms(std::getenv("TILEBACK_SIMD"), problem);
+        if (!problem.empty()) {
+            std::cerr << "tileback: " << problem << "\n";
+        }
+        return chosen;
+    }()};
+    return active;
+}
+
+inline const SpanForms& Forms() {
+    return *Active().load(std::memory_order_relaxed);
+}
+
+} // namespace
+
+std::vector<const SpanForms*> RunnableSpanForms() {
+    std::vector<const SpanForms*> all{&kScalar};
+    for (const SpanForms* f : {Sse2SpanForms(), Avx2SpanForms(), Simd128SpanForms()}) {
+        if (f) {
+            all.push_back(f);
+        }
+    }
+    return all;
+}
+
+const SpanForms& ChooseSpanForms(const char* wanted, std::string& problem) {
+    const std::vector<const SpanForms*> all = RunnableSpanForms();
+    if (!wanted || !*wanted) {
+        return *all.back();
+    }
+    for (const SpanForms* f : all) {
+        if (std::strcmp(f->name, wanted) == 0) {
+            return *f;
+        }
+    }
+    std::string runnable;
+    for (const SpanForms* f : all) {
+        runnable += std::string(runnable.empty() ? "" : ", ") + f->name;
+    }
+    problem = std::string("TILEBACK_SIMD=") + wanted +
+              " names no drawing loops this build runs on this CPU (it runs " + runnable +
+              "); drawing with " + all.back()->name;
+    return *all.back();
+}
+
+const SpanForms& ActiveSpanForms() {
+    return Forms();
+}
+
+void UseSpanForms(const SpanForms& forms) {
+    Active().store(&forms, std::memory_order_relaxed);
+}
 
 void BlendSpan(std::uint32_t* out, int count, std::uint32_t opaque, std::uint32_t alpha) {
-    BlendSpanScalar(out, count, opaque, alpha);
+    Forms().blendSpan(out, count, opaque, alpha);
 }
 
 void CoverSpan(std::uint32_t* out, int count, const std::uint8_t* cover, std::uint32_t opaque,
                std::uint32_t alpha) {
-    CoverSpanScalar(out, count, cover, opaque, alpha);
+    Forms().coverSpan(out, count, cover, opaque, alpha);
 }
 
 void RowSpans(const RasterTriangle& t, int y0, int n, int clipX0, int endX1, int* firsts,
               int* ends) {
-    RowSpansScalar(t, y0, n, clipX0, endX1, firsts, ends);
+    Forms().rowSpans(t, y0, n, clipX0, endX1, firsts, ends);
 }
 
 void RowTexels(const RasterTriangle& t, int y0, int n, const int* firsts, float* tus, float* tvs) {
-    RowTexelsScalar(t, y0, n, firsts, tus, tvs);
+    Forms().rowTexels(t, y0, n, firsts, tus, tvs);
 }
 
-#endif
+void FillSpan(std::uint32_t* out, int count, std::uint32_t value, bool stream) {
+    Forms().fillSpan(out, count, value, stream);
+}
+
+void CopyRow(std::uint32_t* to, const std::uint32_t* from, int count, bool swap, bool stream) {
+    Forms().copyRow(to, from, count, swap, stream);
+}
+
+void EndStreaming() {
+    Forms().endStreaming();
+}
 
 } // namespace platform::raster

@@ -7,31 +7,90 @@
 #include <bit>
 #include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace platform::raster {
 namespace {
 
 // The vector forms of the inner loops against their scalar forms, which
-// are the reference (and what a build without vector instructions runs).
+// are the reference (and what a build without vector instructions runs):
+// every form this build has and this CPU runs, each on its own.
+
+// The runnable forms other than the scalar.
+std::vector<const SpanForms*> VectorForms() {
+    std::vector<const SpanForms*> all = RunnableSpanForms();
+    all.erase(all.begin());
+    return all;
+}
+
+TEST(RasterSpansTest, TheBuildHasVectorFormsWhereItsTargetHasVectorInstructions) {
+    const std::vector<const SpanForms*> all = RunnableSpanForms();
+    ASSERT_FALSE(all.empty());
+    EXPECT_STREQ(all.front()->name, "scalar");
+#if defined(__x86_64__) || defined(__wasm_simd128__)
+    EXPECT_GE(all.size(), 2u);
+#endif
+    // With nothing asked for, the loops run the widest.
+    EXPECT_EQ(&ActiveSpanForms(), all.back()) << "TILEBACK_SIMD is set in this test's environment";
+}
+
+TEST(RasterSpansTest, TheEnvironmentChoosesTheFormsByNameAndABadNameIsTold) {
+    const std::vector<const SpanForms*> all = RunnableSpanForms();
+    struct Case {
+        const char* wanted;
+        const SpanForms* chosen;
+        bool told;
+    };
+    std::vector<Case> cases = {{nullptr, all.back(), false},
+                               {"", all.back(), false},
+                               {"scalar", all.front(), false},
+                               {"avx512", all.back(), true},
+                               {"SCALAR", all.back(), true},
+                               {"scalar ", all.back(), true}};
+    for (const SpanForms* f : all) {
+        cases.push_back({f->name, f, false});
+    }
+    for (const Case& c : cases) {
+        std::string problem;
+        EXPECT_EQ(&ChooseSpanForms(c.wanted, problem), c.chosen) << (c.wanted ? c.wanted : "none");
+        if (c.told) {
+            EXPECT_NE(problem.find(std::string("TILEBACK_SIMD=") + c.wanted), std::string::npos)
+                << problem;
+            // It says what this machine runs and what it draws with instead.
+            EXPECT_NE(problem.find("scalar"), std::string::npos) << problem;
+            EXPECT_NE(problem.find(std::string("drawing with ") + all.back()->name),
+                      std::string::npos)
+                << problem;
+        } else {
+            EXPECT_EQ(problem, "") << (c.wanted ? c.wanted : "none");
+        }
+    }
+}
 
 TEST(RasterSpansTest, BlendingARunGivesTheScalarBitsForEveryAlphaAndChannel) {
     // Every alpha over every channel value, in runs whose lengths leave
     // every remainder of the four-pixel steps.
-    std::vector<std::uint32_t> under(256 + 3);
+    std::vector<std::uint32_t> under(256 + 7);
     for (std::size_t i = 0; i < under.size(); ++i) {
         const auto v = static_cast<std::uint32_t>(i & 255u);
         under[i] = v | (255 - v) << 8 | (v * 7 & 255) << 16 | (v * 13 & 255) << 24;
     }
     const std::uint32_t colours[] = {0xFF000000u, 0xFFFFFFFFu, 0xFF336699u, 0xFFC0FFEEu};
-    for (std::uint32_t colour : colours) {
-        for (std::uint32_t alpha = 0; alpha < 256; ++alpha) {
-            for (int count : {256, 257, 258, 259}) {
-                std::vector<std::uint32_t> vector = under;
-                std::vector<std::uint32_t> scalar = under;
-                BlendSpan(vector.data(), count, colour, alpha);
-                BlendSpanScalar(scalar.data(), count, colour, alpha);
-                ASSERT_EQ(vector, scalar) << "alpha " << alpha << ", colour " << colour;
+    for (const SpanForms* form : VectorForms()) {
+        for (std::uint32_t colour : colours) {
+            for (std::uint32_t alpha = 0; alpha < 256; ++alpha) {
+                // Every remainder of the four- and eight-pixel steps.
+                for (int count : {256, 257, 258, 259, 260, 261, 262, 263}) {
+                    std::vector<std::uint32_t> vector = under;
+                    std::vector<std::uint32_t> scalar = under;
+                    vector.resize(under.size() + 4, 0x5A5A5A5Au);
+                    scalar.resize(under.size() + 4, 0x5A5A5A5Au);
+                    form->blendSpan(vector.data(), count, colour, alpha);
+                    BlendSpanScalar(scalar.data(), count, colour, alpha);
+                    ASSERT_EQ(vector, scalar)
+                        << form->name << ", alpha " << alpha << ", colour " << colour;
+                }
             }
         }
     }
@@ -52,13 +111,22 @@ TEST(RasterSpansTest, BlendingByCoverageGivesTheScalarBits) {
     for (auto& p : under) {
         p = static_cast<std::uint32_t>(random());
     }
-    for (std::uint32_t alpha : {0u, 1u, 127u, 128u, 200u, 254u, 255u}) {
-        for (int count : {0, 1, 3, 4, 5, 999, 1000}) {
-            std::vector<std::uint32_t> vector = under;
-            std::vector<std::uint32_t> scalar = under;
-            CoverSpan(vector.data(), count, cover.data(), 0xFF8040C0u, alpha);
-            CoverSpanScalar(scalar.data(), count, cover.data(), 0xFF8040C0u, alpha);
-            ASSERT_EQ(vector, scalar) << "alpha " << alpha << ", " << count << " pixels";
+    for (const SpanForms* form : VectorForms()) {
+        for (std::uint32_t alpha : {0u, 1u, 127u, 128u, 200u, 254u, 255u}) {
+            for (int count : {0, 1, 3, 4, 5, 7, 8, 9, 12, 15, 999, 1000}) {
+                // From every start within an eight-pixel step.
+                for (int from : {0, 1, 3, 5}) {
+                    std::vector<std::uint32_t> vector = under;
+                    std::vector<std::uint32_t> scalar = under;
+                    const int n = std::min(count, 1000 - from);
+                    form->coverSpan(vector.data() + from, n, cover.data() + from, 0xFF8040C0u,
+                                    alpha);
+                    CoverSpanScalar(scalar.data() + from, n, cover.data() + from, 0xFF8040C0u,
+                                    alpha);
+                    ASSERT_EQ(vector, scalar) << form->name << ", alpha " << alpha << ", " << n
+                                              << " pixels from " << from;
+                }
+            }
         }
     }
 }
@@ -97,21 +165,27 @@ TEST(RasterSpansTest, SettingUpRowsGivesTheScalarRows) {
         ++made;
         for (int y0 = t.rowBegin; y0 < t.rowEnd; y0 += 32) {
             const int n = std::min(32, t.rowEnd - y0);
-            int firsts[32], ends[32], scalarFirsts[32], scalarEnds[32];
-            float tus[32], tvs[32], scalarTus[32], scalarTvs[32];
-            RowSpans(t, y0, n, 17, 1003, firsts, ends);
+            int scalarFirsts[32], scalarEnds[32];
+            float scalarTus[32], scalarTvs[32];
             RowSpansScalar(t, y0, n, 17, 1003, scalarFirsts, scalarEnds);
-            RowTexels(t, y0, n, firsts, tus, tvs);
-            RowTexelsScalar(t, y0, n, firsts, scalarTus, scalarTvs);
-            for (int r = 0; r < n; ++r) {
-                ASSERT_EQ(firsts[r], scalarFirsts[r]) << "triangle " << i << ", row " << y0 + r;
-                ASSERT_EQ(ends[r], scalarEnds[r]) << "triangle " << i << ", row " << y0 + r;
-                ASSERT_EQ(std::bit_cast<std::uint32_t>(tus[r]),
-                          std::bit_cast<std::uint32_t>(scalarTus[r]))
-                    << "triangle " << i << ", row " << y0 + r;
-                ASSERT_EQ(std::bit_cast<std::uint32_t>(tvs[r]),
-                          std::bit_cast<std::uint32_t>(scalarTvs[r]))
-                    << "triangle " << i << ", row " << y0 + r;
+            RowTexelsScalar(t, y0, n, scalarFirsts, scalarTus, scalarTvs);
+            for (const SpanForms* form : VectorForms()) {
+                int firsts[32], ends[32];
+                float tus[32], tvs[32];
+                form->rowSpans(t, y0, n, 17, 1003, firsts, ends);
+                form->rowTexels(t, y0, n, firsts, tus, tvs);
+                for (int r = 0; r < n; ++r) {
+                    ASSERT_EQ(firsts[r], scalarFirsts[r])
+                        << form->name << ", triangle " << i << ", row " << y0 + r;
+                    ASSERT_EQ(ends[r], scalarEnds[r])
+                        << form->name << ", triangle " << i << ", row " << y0 + r;
+                    ASSERT_EQ(std::bit_cast<std::uint32_t>(tus[r]),
+                              std::bit_cast<std::uint32_t>(scalarTus[r]))
+                        << form->name << ", triangle " << i << ", row " << y0 + r;
+                    ASSERT_EQ(std::bit_cast<std::uint32_t>(tvs[r]),
+                              std::bit_cast<std::uint32_t>(scalarTvs[r]))
+                        << form->name << ", triangle " << i << ", row " << y0 + r;
+                }
             }
         }
     }
@@ -124,15 +198,61 @@ TEST(RasterSpansTest, RowsStartAndEndWhereTheirPixelCentresLie) {
     // right edge is left out.
     RasterTriangle t;
     ASSERT_TRUE(RasterTriangle::Make({0, 0}, {10, 10}, {0, 10}, nullptr, t));
-    int firsts[12], ends[12];
-    RowSpans(t, 0, 10, 0, 100, firsts, ends);
-    for (int r = 0; r < 10; ++r) {
-        EXPECT_EQ(firsts[r], 0) << r;
-        EXPECT_EQ(ends[r], r) << r;
+    for (const SpanForms* form : RunnableSpanForms()) {
+        SCOPED_TRACE(form->name);
+        int firsts[12], ends[12];
+        form->rowSpans(t, 0, 10, 0, 100, firsts, ends);
+        for (int r = 0; r < 10; ++r) {
+            EXPECT_EQ(firsts[r], 0) << r;
+            EXPECT_EQ(ends[r], r) << r;
+        }
+        form->rowSpans(t, 0, 10, 3, 5, firsts, ends);
+        EXPECT_EQ(firsts[0], 3);
+        EXPECT_EQ(ends[9], 5);
     }
-    RowSpans(t, 0, 10, 3, 5, firsts, ends);
-    EXPECT_EQ(firsts[0], 3);
-    EXPECT_EQ(ends[9], 5);
+}
+
+TEST(RasterSpansTest, FillingAndCopyingGiveTheScalarPixelsAndWriteNothingElse) {
+    // From every start within a 32-byte step, every remainder after it, with
+    // and without writing past the caches; a copy with and without the
+    // change of red and blue. The pixels either side must stay as they were.
+    std::vector<std::uint32_t> from(1200);
+    for (std::size_t i = 0; i < from.size(); ++i) {
+        from[i] = static_cast<std::uint32_t>(i * 2654435761u);
+    }
+    for (const SpanForms* form : RunnableSpanForms()) {
+        for (int start = 0; start < 9; ++start) {
+            for (int count : {0, 1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 32, 33, 63, 64, 65, 1000}) {
+                for (bool stream : {false, true}) {
+                    std::vector<std::uint32_t> got(1100, 0xA5A5A5A5u);
+                    std::vector<std::uint32_t> want = got;
+                    form->fillSpan(got.data() + start, count, 0xFF123456u, stream);
+                    form->endStreaming();
+                    FillSpanScalar(want.data() + start, count, 0xFF123456u, false);
+                    ASSERT_EQ(got, want) << form->name << " fill, " << count << " from " << start
+                                         << (stream ? ", streamed" : "");
+                    for (bool swap : {false, true}) {
+                        std::vector<std::uint32_t> copied(1100, 0xA5A5A5A5u);
+                        std::vector<std::uint32_t> reference = copied;
+                        form->copyRow(copied.data() + start, from.data() + 9 - start, count, swap,
+                                      stream);
+                        form->endStreaming();
+                        CopyRowScalar(reference.data() + start, from.data() + 9 - start, count,
+                                      swap, false);
+                        ASSERT_EQ(copied, reference)
+                            << form->name << " copy, " << count << " from " << start
+                            << (stream ? ", streamed" : "") << (swap ? ", swapped" : "");
+                    }
+                }
+            }
+        }
+    }
+    // The change of red and blue itself: RGBA 01 02 03 04 in memory is BGRA
+    // 03 02 01 04.
+    std::uint32_t one = 0x04030201u;
+    std::uint32_t swapped = 0;
+    CopyRowScalar(&swapped, &one, 1, true, false);
+    EXPECT_EQ(swapped, 0x04010203u);
 }
 
 } // namespace

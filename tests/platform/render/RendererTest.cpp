@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "platform/render/Renderer.h"
+#include "platform/render/RasterSpans.h"
 #include "app/App.h"
 #include "app/GameHooks.h"
 #include "platform/visual/SpriteRenderer.h"
@@ -187,6 +188,46 @@ TEST(RendererTest, AFrameInWhichNothingChangedDrawsNothing) {
     run.Renderer().Invalidate();
     run.Frames(1);
     EXPECT_EQ(run.Renderer().PixelsDrawn(), 540 * 960) << "drawn whole when told to";
+}
+
+TEST(RendererTest, EveryFormOfTheInnerLoopsDrawsTheFramesTheScalarFormDraws) {
+    // The same frames drawn with the scalar loops and with each vector form
+    // this machine runs (AVX2 where it has it): the title, a game, the
+    // widget gallery's texts and panels, at sizes whose rows end at every
+    // remainder of the vector steps.
+    struct Case {
+        const char* what;
+        const char* dir;
+        const char* scene;
+        int width, height, threads, frames, every;
+    };
+    const Case cases[] = {
+        {"title", "/scenes-data", "Title", 540, 960, 1, 60, 20},
+        {"a game, odd size", "/scenes-data", "Main", 723, 1283, 3, 240, 40},
+        {"gallery, phone size", "/tests/data", "Gallery", 1080, 1920, 1, 20, 10},
+    };
+    const std::vector<const platform::raster::SpanForms*> forms =
+        platform::raster::RunnableSpanForms();
+    const platform::raster::SpanForms& before = platform::raster::ActiveSpanForms();
+    for (std::size_t i = 1; i < forms.size(); ++i) {
+        for (const Case& c : cases) {
+            HeadlessRun scalar(c.dir, c.scene, c.width, c.height, c.threads);
+            HeadlessRun vector(c.dir, c.scene, c.width, c.height, c.threads);
+            for (int f = 0; f < c.frames; ++f) {
+                platform::raster::UseSpanForms(*forms.front());
+                scalar.Frames(1);
+                platform::raster::UseSpanForms(*forms[i]);
+                vector.Frames(1);
+                if (f % c.every == 0) {
+                    ASSERT_EQ(Difference(vector.Renderer().ReadPixels(),
+                                         scalar.Renderer().ReadPixels()),
+                              "")
+                        << forms[i]->name << ", " << c.what << ", frame " << f;
+                }
+            }
+        }
+    }
+    platform::raster::UseSpanForms(before);
 }
 
 } // namespace
