@@ -21,6 +21,9 @@ namespace {
 // one, so a frame's changes of a few tiles are drawn on the calling thread
 // alone and only large ones bring in the others.
 constexpr long long kPixelsAThread = 128 * 1024;
+// Pixels of a band of rows drawn at once: their clearing and every shape
+// over them stay in a core's own cache.
+constexpr long long kPixelsABand = 64 * 1024;
 // Bytes worth a thread of their own when a frame is read back.
 constexpr std::size_t kBytesAThread = 1u << 20;
 
@@ -137,7 +140,7 @@ void Renderer::DrawParts(Raster& target, const std::vector<PixelRect>& rects) {
     }
     const int threads =
         static_cast<int>(std::clamp<long long>(area / kPixelsAThread, 1, workers_.Threads()));
-    if (threads == 1) {
+    if (area <= kPixelsABand) {
         for (const PixelRect& r : rects) {
             list_.Rasterise(target, r);
         }
@@ -146,8 +149,11 @@ void Renderer::DrawParts(Raster& target, const std::vector<PixelRect>& rects) {
     // Bands of about an eighth of a thread's share, so that threads that
     // finish early take over from those with the busier rows, and small
     // enough that a band's pixels stay in the core's cache between its
-    // clearing and its shapes.
-    const long long share = std::clamp<long long>(area / (threads * 8), 16 * 1024, 64 * 1024);
+    // clearing and its shapes: on one thread too, where a frame larger than
+    // the caches would otherwise go through memory once for its clearing
+    // and again for every shape over it.
+    const long long share =
+        std::clamp<long long>(area / (threads * 8), 16 * 1024, kPixelsABand);
     jobs_.clear();
     for (const PixelRect& r : rects) {
         const int rows = static_cast<int>(
