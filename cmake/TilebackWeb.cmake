@@ -120,8 +120,18 @@ target_link_libraries(test_web_libraries PRIVATE SDL2::SDL2 SDL2_ttf::SDL2_ttf S
 target_compile_definitions(test_web_libraries PRIVATE TILEBACK_WEB_FONT="${TILEBACK_WEB_FONT}")
 gtest_discover_tests(test_web_libraries DISCOVERY_TIMEOUT 60)
 
+# The drawing's inner loops: each form this build has (WebAssembly SIMD)
+# against the scalar one, bit for bit, as the native tests check SSE2 and AVX2.
+add_executable(test_raster_spans tests/platform/render/RasterSpansTest.cpp)
+target_link_libraries(test_raster_spans PRIVATE platform_render GTest::gtest GTest::gtest_main
+                      tileback_warnings)
+if(TILEBACK_WASM_SIMD)
+    target_compile_options(test_raster_spans PRIVATE -msimd128)
+endif()
+gtest_discover_tests(test_raster_spans DISCOVERY_TIMEOUT 60)
+
 get_property(test_programs DIRECTORY tests PROPERTY BUILDSYSTEM_TARGETS)
-list(APPEND test_programs test_web_libraries)
+list(APPEND test_programs test_web_libraries test_raster_spans)
 # The test programs run under node (the toolchain's emulator) and see the real
 # file system, so they read the source tree's fixtures as the native ones do.
 # Exit codes reach ctest only once the runtime exits.

@@ -2,6 +2,7 @@
 #include "platform/render/DrawList.h"
 
 #include "platform/render/Raster.h"
+#include "platform/render/RasterSpans.h"
 
 #include <algorithm>
 #include <cstring>
@@ -222,13 +223,89 @@ void DrawList::AddNew(RasterTexture* texture, PixelRect clip, const RasterVertex
     }
 }
 
+namespace {
+
+// Sorts row spans [from, to) and joins those that overlap or touch.
+void Join(std::vector<std::pair<int, int>>& spans) {
+    std::sort(spans.begin(), spans.end());
+    std::size_t kept = 0;
+    for (const auto& s : spans) {
+        if (kept > 0 && s.first <= spans[kept - 1].second) {
+            spans[kept - 1].second = std::max(spans[kept - 1].second, s.second);
+        } else {
+            spans[kept++] = s;
+        }
+    }
+    spans.resize(kept);
+}
+
+} // namespace
+
 void DrawList::Rasterise(Raster& raster, PixelRect part) const {
     part = part.Intersect(Whole());
     if (part.Empty()) {
         return;
     }
-    raster.Clear(background_, part);
-    for (const Command& c : commands_) {
+    // What the clearing can leave out: the rows of the part that a plain
+    // opaque rectangle covers from side to side (a background, a fade at
+    // its end) are filled by it whatever was under them; and where one
+    // covers the whole part, nothing drawn before it shows there.
+    thread_local std::vector<std::pair<int, int>> covered;
+    thread_local std::vector<std::pair<int, int>> reached;
+    covered.clear();
+    reached.clear();
+    std::size_t first = 0;
+    bool whole = false;
+    for (std::size_t i = 0; i < commands_.size(); ++i) {
+        const Command& c = commands_[i];
+        if (!c.bounds.Intersects(part)) {
+            continue;
+        }
+        const PixelRect b = c.bounds.Intersect(part);
+        reached.push_back({b.y0, b.y1});
+        if (c.rect < 0 || c.colour.a != 255) {
+            continue;
+        }
+        const RasterRect& r = rects_[static_cast<std::size_t>(c.rect)];
+        const PixelRect filled = r.pixels.Intersect(c.clip).Intersect(part);
+        if (r.level || filled.Empty() || filled.x0 != part.x0 || filled.x1 != part.x1) {
+            continue;
+        }
+        covered.push_back({filled.y0, filled.y1});
+        if (filled.y0 == part.y0 && filled.y1 == part.y1) {
+            first = i;
+            whole = true;
+        }
+    }
+    // Rows that nothing reaches are only cleared: in a frame larger than the
+    // caches they are written past them (nothing reads them before the frame
+    // is shown or read back, and a write that misses the caches would first
+    // read the memory it overwrites).
+    const bool stream = raster.LargerThanCaches();
+    bool streamed = false;
+    if (!whole) {
+        Join(covered);
+        Join(reached);
+        auto inCovered = covered.begin();
+        auto inReached = reached.begin();
+        for (int y = part.y0; y < part.y1; ++y) {
+            while (inCovered != covered.end() && inCovered->second <= y) {
+                ++inCovered;
+            }
+            if (inCovered != covered.end() && inCovered->first <= y) {
+                y = inCovered->second - 1;
+                continue;
+            }
+            while (inReached != reached.end() && inReached->second <= y) {
+                ++inReached;
+            }
+            const bool alone = inReached == reached.end() || inReached->first > y;
+            raster.Clear(background_, {part.x0, y, part.x1, y + 1}, stream && alone);
+            streamed = streamed || (stream && alone);
+        }
+    }
+    for (std::size_t i = first; i < commands_.size(); ++i) {
+        const Command& c = commands_[i];
         if (!c.bounds.Intersects(part)) {
             continue;
         }
@@ -237,9 +314,12 @@ void DrawList::Rasterise(Raster& raster, PixelRect part) const {
             continue;
         }
         const RasterTriangle* t = triangles_.data() + c.first;
-        for (std::uint32_t i = 0; i < c.count; ++i) {
-            raster.Fill(t[i], c.colour, c.clip, part);
+        for (std::uint32_t k = 0; k < c.count; ++k) {
+            raster.Fill(t[k], c.colour, c.clip, part);
         }
+    }
+    if (streamed) {
+        raster::EndStreaming();
     }
 }
 

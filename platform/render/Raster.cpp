@@ -190,15 +190,20 @@ void Raster::Clear(Rgba8 colour) {
     Clear(colour, Whole());
 }
 
-void Raster::Clear(Rgba8 colour, PixelRect area) {
+void Raster::Clear(Rgba8 colour, PixelRect area, bool stream) {
     area = area.Intersect(Whole());
     if (area.Empty()) {
         return;
     }
     const std::uint32_t packed = Pack(colour);
     for (int y = area.y0; y < area.y1; ++y) {
-        raster::FillSpan(Row(y) + area.x0, area.Width(), packed, false);
+        raster::FillSpan(Row(y) + area.x0, area.Width(), packed, stream);
     }
+}
+
+bool Raster::LargerThanCaches() const {
+    static const std::size_t cache = raster::LastLevelCacheBytes();
+    return static_cast<std::size_t>(stride_) * static_cast<std::size_t>(height_) * 4u > cache;
 }
 
 void Raster::SetClip(int x, int y, int width, int height) {

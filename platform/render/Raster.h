@@ -52,8 +52,13 @@ public:
 
     // Fills the whole frame, whatever the clip.
     void Clear(Rgba8 colour);
-    // Fills the part of the frame inside `area`.
-    void Clear(Rgba8 colour, PixelRect area);
+    // Fills the part of the frame inside `area`; `stream` writes past the
+    // caches (see raster::FillSpan: the caller then calls EndStreaming).
+    void Clear(Rgba8 colour, PixelRect area, bool stream = false);
+    // Whether the frame's pixels are more than the processor's last-level
+    // cache holds: then pixels written and not read again soon are best
+    // written past the caches.
+    bool LargerThanCaches() const;
     // Limits drawing to a rectangle of pixels (kept within the frame).
     void SetClip(int x, int y, int width, int height);
     void ClearClip();

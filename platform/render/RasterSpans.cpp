@@ -10,7 +10,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <iostream>
+
+#include <unistd.h>
 
 namespace platform::raster {
 
@@ -175,6 +178,41 @@ void CopyRow(std::uint32_t* to, const std::uint32_t* from, int count, bool swap,
 
 void EndStreaming() {
     Forms().endStreaming();
+}
+
+std::size_t LastLevelCacheBytes() {
+#if defined(_SC_LEVEL3_CACHE_SIZE) && defined(_SC_LEVEL2_CACHE_SIZE)
+    // The kernel's word first: what this processor's cores share (a virtual
+    // machine's share of a large processor, too), where the C library may
+    // tell the whole chip's.
+    static const std::size_t bytes = [] {
+        std::size_t largest = 0;
+        for (int index = 0; index < 8; ++index) {
+            std::ifstream in("/sys/devices/system/cpu/cpu0/cache/index" + std::to_string(index) +
+                             "/size");
+            std::size_t size = 0;
+            char unit = 0;
+            if (in >> size >> unit) {
+                largest = std::max(largest, unit == 'K' ? size << 10
+                                            : unit == 'M' ? size << 20
+                                                          : size);
+            }
+        }
+        if (largest > 0) {
+            return largest;
+        }
+        for (const int level : {_SC_LEVEL3_CACHE_SIZE, _SC_LEVEL2_CACHE_SIZE}) {
+            if (const long size = sysconf(level); size > 0) {
+                return static_cast<std::size_t>(size);
+            }
+        }
+        // Unknown: as large as the largest caches are.
+        return std::size_t{64} << 20;
+    }();
+    return bytes;
+#else
+    return SIZE_MAX;
+#endif
 }
 
 } // namespace platform::raster

@@ -3,6 +3,7 @@
 
 #include "platform/render/RasterTriangle.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -45,6 +46,10 @@ void FillSpan(std::uint32_t* out, int count, std::uint32_t value, bool stream);
 // FillSpan's.
 void CopyRow(std::uint32_t* to, const std::uint32_t* from, int count, bool swap, bool stream);
 void EndStreaming();
+// The bytes of the processor's last-level cache, as the system tells them
+// (64 MiB, as large as they come, where it tells nothing; unlimited in a
+// browser, which cannot write past the caches).
+std::size_t LastLevelCacheBytes();
 
 // The scalar forms, for comparing the others with.
 void BlendSpanScalar(std::uint32_t* out, int count, std::uint32_t opaque, std::uint32_t alpha);

@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "platform/render/DrawList.h"
 #include "platform/render/Raster.h"
+#include "platform/render/RasterSpans.h"
 #include "platform/render/ShapeTextures.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -462,6 +465,124 @@ TEST(DrawListTest, EveryPixelOfAPartIsWrittenWhateverTheFrameHeldBefore) {
         EXPECT_EQ(Difference(draw(kept, leftover, 97, 83), want, 97), "") << leftover;
         EXPECT_EQ(Difference(draw(kept, leftover, 13, 7), want, 97), "") << leftover << " in parts";
     }
+}
+
+// The frame as drawn by clearing every pixel and filling every command in
+// turn over the whole of it: what the list's own drawing must equal,
+// whatever it leaves out.
+std::vector<std::uint32_t> ClearedAndFilled(const DrawList& list) {
+    Raster raster;
+    raster.Resize(list.Width(), list.Height());
+    raster.Clear(list.Background());
+    for (const DrawList::Command& c : list.Commands()) {
+        if (c.rect >= 0) {
+            raster.Fill(list.Rects()[static_cast<std::size_t>(c.rect)], c.colour, c.clip,
+                        list.Whole());
+            continue;
+        }
+        for (std::uint32_t k = 0; k < c.count; ++k) {
+            raster.Fill(list.Triangles()[c.first + k], c.colour, c.clip, list.Whole());
+        }
+    }
+    return {raster.Pixels(), raster.Pixels() + raster.Width() * raster.Height()};
+}
+
+TEST(DrawListTest, WhatAnOpaquePanelCoversIsLeftUnclearedWithTheSamePixels) {
+    // Plain opaque panels: one over the whole frame, ones across it (rows
+    // that need no clearing), a narrower one (parts inside it need none),
+    // one cut by its clip; then shapes over them. Drawn over leftovers of
+    // every kind, whole and in parts, each gives the pixels of a frame
+    // cleared and filled throughout.
+    RasterTexture rounded = RasterTexture::CoverageLevels(
+        256, [](int side) { return MakeShapeCoverage(Shape::Rounded, side); });
+    struct Case {
+        const char* what;
+        std::function<void(DrawList&)> add;
+    };
+    const PixelRect all{0, 0, 97, 83};
+    auto quad = [](DrawList& list, RasterTexture* t, Rgba8 colour, PixelRect clip, float x0,
+                   float y0, float x1, float y1) {
+        AddUpright(list, t, colour, clip, x0, y0, x1, y1);
+    };
+    const Case cases[] = {
+        {"a background over all",
+         [&](DrawList& l) { quad(l, nullptr, {10, 20, 30, 255}, all, -5, -5, 120, 100); }},
+        {"a background, exactly the frame",
+         [&](DrawList& l) { quad(l, nullptr, {10, 20, 30, 255}, all, 0, 0, 97, 83); }},
+        {"bands across",
+         [&](DrawList& l) {
+             quad(l, nullptr, {10, 20, 30, 255}, all, -1, 10.2f, 98, 30.5f);
+             quad(l, nullptr, {40, 20, 30, 255}, all, 0, 25, 97, 40);
+             quad(l, nullptr, {10, 90, 30, 255}, all, 0, 70.5f, 97, 83);
+         }},
+        {"narrower than the frame",
+         [&](DrawList& l) { quad(l, nullptr, {10, 20, 30, 255}, all, 13, 7, 65, 77); }},
+        {"cut by its clip",
+         [&](DrawList& l) { quad(l, nullptr, {10, 20, 30, 255}, {0, 20, 97, 50}, 0, 0, 97, 83); }},
+        {"translucent, over all",
+         [&](DrawList& l) { quad(l, nullptr, {10, 20, 30, 254}, all, 0, 0, 97, 83); }},
+        {"a shape's texture over all",
+         [&](DrawList& l) { quad(l, &rounded, {10, 20, 30, 255}, all, -20, -20, 117, 103); }},
+    };
+    for (const Case& c : cases) {
+        for (bool last : {false, true}) {
+            DrawList list;
+            list.Reset(97, 83);
+            list.SetBackground({200, 100, 50, 255});
+            if (!last) {
+                c.add(list);
+            }
+            quad(list, &rounded, {200, 80, 60, 255}, all, 4.3f, 6.6f, 50.9f, 52.2f);
+            quad(list, nullptr, {255, 255, 255, 100}, all, 20.0f, 20.0f, 70.0f, 60.0f);
+            if (last) {
+                c.add(list);
+            }
+            const std::vector<std::uint32_t> want = ClearedAndFilled(list);
+            for (std::uint32_t leftover : {0x00000000u, 0xFFFFFFFFu, 0x80FF00FFu}) {
+                for (const auto& [columns, rows] : {std::pair{97, 83}, {13, 7}, {97, 5}, {20, 83}}) {
+                    Raster raster;
+                    raster.Resize(97, 83);
+                    std::fill(raster.Pixels(), raster.Pixels() + 97 * 83, leftover);
+                    for (const PixelRect& part : Tiles(97, 83, columns, rows)) {
+                        list.Rasterise(raster, part);
+                    }
+                    ASSERT_EQ(Difference({raster.Pixels(), raster.Pixels() + 97 * 83}, want, 97),
+                              "")
+                        << c.what << (last ? ", last" : ", first") << ", over " << leftover
+                        << ", in parts of " << columns << " x " << rows;
+                }
+            }
+        }
+    }
+}
+
+TEST(DrawListTest, AFrameLargerThanTheCachesIsClearedPastThemWithTheSamePixels) {
+    // Rows no shape reaches are written past the caches in a frame larger
+    // than they are: a frame of just that size, with shapes on some rows.
+    const int width = 1024;
+    const int height =
+        static_cast<int>(std::min<std::size_t>(raster::LastLevelCacheBytes() / 4096 + 16, 40000));
+    RasterTexture rounded = RasterTexture::CoverageLevels(
+        256, [](int side) { return MakeShapeCoverage(Shape::Rounded, side); });
+    DrawList list;
+    list.Reset(width, height);
+    list.SetBackground({200, 100, 50, 255});
+    const float h = static_cast<float>(height);
+    AddUpright(list, &rounded, {200, 80, 60, 255}, list.Whole(), 3.5f, 10.2f, 500.7f, 300.1f);
+    AddUpright(list, nullptr, {20, 80, 60, 128}, list.Whole(), 100.0f, h * 0.5f, 1100.0f,
+               h * 0.5f + 77.0f);
+    AddUpright(list, nullptr, {20, 80, 250, 255}, list.Whole(), 0.0f, h - 40.0f, 1024.0f, h - 3.0f);
+    Raster raster;
+    raster.Resize(width, height);
+    ASSERT_TRUE(raster.LargerThanCaches());
+    std::fill(raster.Pixels(), raster.Pixels() + static_cast<std::size_t>(width) * height,
+              0x80FF00FFu);
+    for (const PixelRect& part : Tiles(width, height, width, 64)) {
+        list.Rasterise(raster, part);
+    }
+    const std::vector<std::uint32_t> got(raster.Pixels(),
+                                         raster.Pixels() + static_cast<std::size_t>(width) * height);
+    ASSERT_EQ(Difference(got, ClearedAndFilled(list), width), "");
 }
 
 TEST(DrawListTest, TurnedOrMirroredRectanglesAreFilledAsTriangles) {
