@@ -420,8 +420,9 @@ platform::Picture App::Screenshot() {
         throw AppError(
             1, "no renderer in this run: a screenshot needs --screenshot or renderHeadless");
     }
-    renderer_->Draw(ShownEngine());
-    return renderer_->ReadPixels();
+    platform::Picture picture;
+    renderer_->Draw(ShownEngine(), picture);
+    return picture;
 }
 
 bool App::LimitReached() const {

@@ -147,7 +147,26 @@ void BM_DrawAndReadBack(benchmark::State& state) {
     app->RunFrame();
     platform::Renderer& renderer = *app->GetRenderer();
     // Read back into the same picture each time, as a program reading every
-    // frame would.
+    // frame would, band by band as each is drawn.
+    platform::Picture picture;
+    for (auto _ : state) {
+        renderer.Invalidate();
+        renderer.Draw(app->GetEngine(), picture);
+        benchmark::DoNotOptimize(picture.rgba.data());
+    }
+}
+BENCHMARK(BM_DrawAndReadBack)
+    ->ArgsProduct({{540}, {960}, {1, 4, 8}})
+    ->ArgsProduct({{1080}, {1920}, {1, 4, 8}})
+    ->ArgsProduct({{2160}, {3840}, {1, 4, 8}})
+    ->Unit(benchmark::kMillisecond);
+
+// The same, the frame drawn whole and then read back from memory.
+void BM_DrawThenReadBack(benchmark::State& state) {
+    auto app = MakeApp(true, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
+                       static_cast<int>(state.range(2)));
+    app->RunFrame();
+    platform::Renderer& renderer = *app->GetRenderer();
     platform::Picture picture;
     for (auto _ : state) {
         renderer.Invalidate();
@@ -156,10 +175,8 @@ void BM_DrawAndReadBack(benchmark::State& state) {
         benchmark::DoNotOptimize(picture.rgba.data());
     }
 }
-BENCHMARK(BM_DrawAndReadBack)
-    ->ArgsProduct({{540}, {960}, {1, 4, 8}})
-    ->ArgsProduct({{1080}, {1920}, {1, 4, 8}})
-    ->ArgsProduct({{2160}, {3840}, {1, 4, 8}})
+BENCHMARK(BM_DrawThenReadBack)
+    ->ArgsProduct({{2160}, {3840}, {1, 8}})
     ->Unit(benchmark::kMillisecond);
 
 // The whole frame drawn again and not read back, as a window's frame is

@@ -73,6 +73,14 @@ TextCache& Renderer::Texts() {
 }
 
 void Renderer::Draw(Engine& engine) {
+    DrawFrame(engine, nullptr);
+}
+
+void Renderer::Draw(Engine& engine, Picture& picture) {
+    DrawFrame(engine, &picture);
+}
+
+void Renderer::DrawFrame(Engine& engine, Picture* into) {
     const Vec2 size = DrawableSize();
     const int width = static_cast<int>(size.x);
     const int height = static_cast<int>(size.y);
@@ -110,7 +118,16 @@ void Renderer::Draw(Engine& engine) {
         changed_.AddAll();
     }
     const std::vector<PixelRect>& rects = changed_.Rects();
-    DrawParts(frame_, rects);
+    const bool whole = changed_.Area() == static_cast<long long>(width) * height;
+    if (into) {
+        into->width = width;
+        into->height = height;
+        into->rgba.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4u);
+    }
+    DrawParts(frame_, rects, whole ? into : nullptr);
+    if (into && !whole) {
+        ReadPixels(*into);
+    }
     pixelsDrawn_ = changed_.Area();
     for (const PixelRect& r : rects) {
         unshown_.Add(r);
@@ -133,16 +150,42 @@ void Renderer::Draw(Engine& engine) {
     assets_->EndFrame();
 }
 
-void Renderer::DrawParts(Raster& target, const std::vector<PixelRect>& rects) {
+void Renderer::CopyOut(PixelRect r, Picture& pic) const {
+    const std::size_t width = static_cast<std::size_t>(pic.width);
+    const bool swap = frame_.PixelOrder() == Raster::Order::Bgra;
+    // Past the caches when large: nothing reads it back soon.
+    const bool stream = pic.rgba.size() >= kBytesAThread;
+    for (int y = r.y0; y < r.y1; ++y) {
+        raster::CopyRow(
+            reinterpret_cast<std::uint32_t*>(pic.rgba.data() +
+                                             (static_cast<std::size_t>(y) * width +
+                                              static_cast<std::size_t>(r.x0)) *
+                                                 4u),
+            frame_.Pixels() + static_cast<std::size_t>(y) * static_cast<std::size_t>(frame_.Stride()) +
+                r.x0,
+            r.Width(), swap, stream);
+    }
+    if (stream) {
+        raster::EndStreaming();
+    }
+}
+
+void Renderer::DrawParts(Raster& target, const std::vector<PixelRect>& rects, Picture* into) {
     long long area = 0;
     for (const PixelRect& r : rects) {
         area += r.Area();
     }
     const int threads =
         static_cast<int>(std::clamp<long long>(area / kPixelsAThread, 1, workers_.Threads()));
+    auto draw = [&](const PixelRect& r) {
+        list_.Rasterise(target, r);
+        if (into) {
+            CopyOut(r, *into);
+        }
+    };
     if (area <= kPixelsABand) {
         for (const PixelRect& r : rects) {
-            list_.Rasterise(target, r);
+            draw(r);
         }
         return;
     }
@@ -164,7 +207,7 @@ void Renderer::DrawParts(Raster& target, const std::vector<PixelRect>& rects) {
     }
     workers_.Run(
         static_cast<int>(jobs_.size()),
-        [&](int i) { list_.Rasterise(target, jobs_[static_cast<std::size_t>(i)]); }, threads);
+        [&](int i) { draw(jobs_[static_cast<std::size_t>(i)]); }, threads);
 }
 
 void Renderer::Present() {

@@ -71,6 +71,10 @@ public:
 
     // Draws one frame of the engine's scenes, not yet shown.
     void Draw(Engine& engine);
+    // The same, then reads the frame into `picture` as ReadPixels does; a
+    // frame drawn whole is read band by band as each is drawn, from the
+    // core's cache, instead of from memory once it is all drawn.
+    void Draw(Engine& engine, Picture& picture);
     // Makes the next frame be drawn whole, whatever changed.
     void Invalidate() { changes_.Forget(); }
     // Shows the drawn frame; read pixels before this.
@@ -97,7 +101,11 @@ public:
 private:
     // Draws the parts `rects` of the recorded frame into `target`, in bands
     // spread over the threads when they are large.
-    void DrawParts(Raster& target, const std::vector<PixelRect>& rects);
+    // Each part drawn is also copied into `into`, if given, of the frame's size.
+    void DrawParts(Raster& target, const std::vector<PixelRect>& rects, Picture* into = nullptr);
+    void DrawFrame(Engine& engine, Picture* into);
+    // Copies the part `r` of the frame into `picture` (of the frame's size).
+    void CopyOut(PixelRect r, Picture& picture) const;
 
     RendererOptions options_;
     std::unique_ptr<Window> window_;

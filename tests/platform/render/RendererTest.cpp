@@ -190,6 +190,41 @@ TEST(RendererTest, AFrameInWhichNothingChangedDrawsNothing) {
     EXPECT_EQ(run.Renderer().PixelsDrawn(), 540 * 960) << "drawn whole when told to";
 }
 
+TEST(RendererTest, AFrameReadAsItIsDrawnIsTheFrameReadAfterwards) {
+    // Read band by band as drawn (a frame drawn whole) or after (one drawn
+    // where it changed): the picture holds the frame, on one thread and on
+    // several, into a picture of another size or of the same one again.
+    struct Case {
+        const char* what;
+        const char* scene;
+        int width, height, threads;
+    };
+    const Case cases[] = {
+        {"title", "Title", 540, 960, 1},
+        {"title, several threads", "Title", 540, 960, 4},
+        {"a game, landscape", "Main", 1201, 701, 3},
+    };
+    for (const Case& c : cases) {
+        HeadlessRun run("/scenes-data", c.scene, c.width, c.height, c.threads);
+        platform::Picture picture;
+        picture.width = 3;
+        picture.height = 2;
+        picture.rgba.assign(24, 7);
+        int partly = 0;
+        for (int f = 0; f < 40; ++f) {
+            run.Frames(1);
+            if (f % 3 != 2) {
+                run.Renderer().Invalidate();
+            }
+            run.Renderer().Draw(run.Engine(), picture);
+            partly += run.Renderer().PixelsDrawn() < c.width * c.height ? 1 : 0;
+            ASSERT_EQ(Difference(picture, run.Renderer().ReadPixels()), "")
+                << c.what << ", frame " << f;
+        }
+        EXPECT_GT(partly, 0) << c.what << ": some frames were drawn where they changed only";
+    }
+}
+
 TEST(RendererTest, EveryFormOfTheInnerLoopsDrawsTheFramesTheScalarFormDraws) {
     // The same frames drawn with the scalar loops and with each vector form
     // this machine runs (AVX2 where it has it): the title, a game, the
