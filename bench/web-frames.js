@@ -1,12 +1,16 @@
 #!/usr/bin/env node
 // SPDX-License-Identifier: MIT
 // The browser build's speed in headless Chromium (Debian's) on a phone of
-// 540 x 960 CSS pixels at 1 and at 3 device pixels a CSS pixel (the game then
-// draws 1620 x 2880: --size), the page served by tileback-ranking from this
-// machine's loopback:
+// 540 x 960 CSS pixels at 1 and at 3 device pixels a CSS pixel, the page
+// served by tileback-ranking from this machine's loopback. The game draws at
+// CSS pixels (MainLoopBrowser.cpp), so the frame of 3 device pixels a CSS
+// pixel, 1620 x 2880, is drawn on a page of that many CSS pixels:
 //   - a frame: the time of the main loop's callback (one App frame: input,
 //     logic, drawing, the copy to the canvas), timed by performance.now()
-//     around it through the runtime's preMainLoop and postMainLoop hooks;
+//     around it through the runtime's preMainLoop and postMainLoop hooks:
+//     the median, and the mean (the browser's clock counts in steps of a
+//     tenth of a millisecond: the mean of hundreds of frames tells builds
+//     apart that the median rounds alike);
 //   - frames a second while playing (the built-in player on scene "Main");
 //   - the first frame: performance.now() at the end of the first frame, which
 //     counts from the navigation's start.
@@ -59,7 +63,10 @@ function timeFrames() {
 }
 
 async function load(browser, origin, args, scale) {
-    const context = await web.phone(browser, { ...phoneSize, scale });
+    const context = await web.phone(browser, {
+        width: phoneSize.width * scale,
+        height: phoneSize.height * scale,
+    });
     await context.addInitScript(timeFrames);
     const page = await context.newPage();
     await page.goto(web.pageUrl(origin, args));
@@ -70,10 +77,6 @@ async function measure(browser, origin, scene, scale) {
     const args = ['--scene', scene, '--seed', '1', '--trace', '/trace.jsonl'];
     if (scene === 'Main') {
         args.push('--autoplay');
-    }
-    if (scale !== 1) {
-        // A frame of the phone's device pixels.
-        args.push('--size', `${phoneSize.width * scale}x${phoneSize.height * scale}`);
     }
     const { context, page } = await load(browser, origin, args, scale);
     if (scene === 'Main') {
@@ -91,6 +94,7 @@ async function measure(browser, origin, scene, scale) {
     return {
         first,
         frameMs: median(played.map(([, ms]) => ms)),
+        meanMs: played.reduce((sum, [, ms]) => sum + ms, 0) / played.length,
         p95Ms: percentile(played.map(([, ms]) => ms), 0.95),
         fps: (played.length - 1) / span,
     };
@@ -123,12 +127,13 @@ async function measure(browser, origin, scene, scale) {
                     }
                     const m = (key) => median(results.map((r) => r[key]));
                     if (scene === 'Main') {
-                        play[`${name} ${scale}`] = m('frameMs');
+                        play[`${name} ${scale}`] = m('meanMs');
                     }
                     console.log(
                         `web ${name.padEnd(7)} ${scene.padEnd(5)} 540x960 at ${scale} device ` +
                             `px/CSS px (${phoneSize.width * scale}x${phoneSize.height * scale} ` +
-                            `drawn): frame ${m('frameMs').toFixed(2)} ms (p95 ` +
+                            `drawn): frame ${m('frameMs').toFixed(2)} ms (mean ` +
+                            `${m('meanMs').toFixed(3)} ms, p95 ` +
                             `${m('p95Ms').toFixed(2)} ms), ${m('fps').toFixed(1)} frames/s, ` +
                             `first frame ${m('first').toFixed(0)} ms after navigation ` +
                             `(medians of ${runs} loads)`);
@@ -138,7 +143,7 @@ async function measure(browser, origin, scene, scale) {
         for (const scale of [1, 3]) {
             if (play[`scalar ${scale}`] !== undefined) {
                 console.log(
-                    `web play frame at ${scale} device px/CSS px: scalar / simd128 = ` +
+                    `web play frame (mean) at ${scale} device px/CSS px: scalar / simd128 = ` +
                         `${(play[`scalar ${scale}`] / play[`simd128 ${scale}`]).toFixed(2)}`);
             }
         }
