@@ -89,8 +89,8 @@ namespace {
 
 void EndStreamingScalar() {}
 
-constexpr SpanForms kScalar{"scalar",       BlendSpanScalar, CoverSpanScalar,   RowSpansScalar,
-                            RowTexelsScalar, FillSpanScalar,  CopyRowScalar,     EndStreamingScalar};
+constexpr SpanForms kScalar{"scalar",        BlendSpanScalar, CoverSpanScalar, RowSpansScalar,
+                            RowTexelsScalar, FillSpanScalar,  CopyRowScalar,   EndStreamingScalar};
 
 // The forms in use, chosen at the first call. A CPU's instruction sets are
 // the machine's, not a run's: one choice serves every engine in the process.
@@ -193,7 +193,7 @@ std::size_t LastLevelCacheBytes() {
             std::size_t size = 0;
             char unit = 0;
             if (in >> size >> unit) {
-                largest = std::max(largest, unit == 'K' ? size << 10
+                largest = std::max(largest, unit == 'K'   ? size << 10
                                             : unit == 'M' ? size << 20
                                                           : size);
             }

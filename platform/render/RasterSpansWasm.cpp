@@ -138,8 +138,7 @@ void RowSpansSimd128(const RasterTriangle& t, int y0, int n, int clipX0, int end
         // std::min(xLong, xShort) and std::max(xLong, xShort), lane by lane.
         const v128_t left = wasm_f32x4_pmin(xLong, xShort);
         const v128_t right = wasm_f32x4_pmax(xLong, xShort);
-        wasm_v128_store(firsts + r,
-                        wasm_i32x4_max(lo, CeilPixel4(wasm_f32x4_sub(left, half))));
+        wasm_v128_store(firsts + r, wasm_i32x4_max(lo, CeilPixel4(wasm_f32x4_sub(left, half))));
         wasm_v128_store(ends + r, wasm_i32x4_min(hi, CeilPixel4(wasm_f32x4_sub(right, half))));
     }
 }
@@ -158,14 +157,14 @@ void RowTexelsSimd128(const RasterTriangle& t, int y0, int n, const int* firsts,
         const v128_t dx = wasm_f32x4_sub(
             wasm_f32x4_add(wasm_f32x4_convert_i32x4(wasm_v128_load(firsts + r)), half), p0x);
         const v128_t dy = wasm_f32x4_sub(yc, p0y);
-        wasm_v128_store(tus + r, wasm_f32x4_mul(wasm_f32x4_add(wasm_f32x4_add(
-                                                                   p0u, wasm_f32x4_mul(dudx, dx)),
-                                                               wasm_f32x4_mul(dudy, dy)),
-                                                tw));
-        wasm_v128_store(tvs + r, wasm_f32x4_mul(wasm_f32x4_add(wasm_f32x4_add(
-                                                                   p0v, wasm_f32x4_mul(dvdx, dx)),
-                                                               wasm_f32x4_mul(dvdy, dy)),
-                                                th));
+        wasm_v128_store(tus + r,
+                        wasm_f32x4_mul(wasm_f32x4_add(wasm_f32x4_add(p0u, wasm_f32x4_mul(dudx, dx)),
+                                                      wasm_f32x4_mul(dudy, dy)),
+                                       tw));
+        wasm_v128_store(tvs + r,
+                        wasm_f32x4_mul(wasm_f32x4_add(wasm_f32x4_add(p0v, wasm_f32x4_mul(dvdx, dx)),
+                                                      wasm_f32x4_mul(dvdy, dy)),
+                                       th));
     }
 }
 
@@ -177,8 +176,8 @@ void CopyRowSimd128(std::uint32_t* to, const std::uint32_t* from, int count, boo
     int k = 0;
     for (; k + 4 <= count; k += 4) {
         const v128_t p = wasm_v128_load(from + k);
-        wasm_v128_store(to + k,
-                        wasm_i8x16_shuffle(p, p, 2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15));
+        wasm_v128_store(
+            to + k, wasm_i8x16_shuffle(p, p, 2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15));
     }
     for (; k < count; ++k) {
         to[k] = SwapRedBlue(from[k]);
@@ -187,9 +186,9 @@ void CopyRowSimd128(std::uint32_t* to, const std::uint32_t* from, int count, boo
 
 void EndStreamingSimd128() {}
 
-constexpr SpanForms kSimd128{"simd128",        BlendSpanSimd128, CoverSpanSimd128,
-                             RowSpansSimd128,  RowTexelsSimd128, FillSpanSimd128,
-                             CopyRowSimd128,   EndStreamingSimd128};
+constexpr SpanForms kSimd128{"simd128",       BlendSpanSimd128,   CoverSpanSimd128,
+                             RowSpansSimd128, RowTexelsSimd128,   FillSpanSimd128,
+                             CopyRowSimd128,  EndStreamingSimd128};
 
 } // namespace
 

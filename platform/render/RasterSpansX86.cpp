@@ -67,7 +67,7 @@ void BlendSpanSse2(std::uint32_t* out, int count, std::uint32_t opaque, std::uin
 }
 
 void CoverSpanSse2(std::uint32_t* out, int count, const std::uint8_t* cover, std::uint32_t opaque,
-               std::uint32_t alpha) {
+                   std::uint32_t alpha) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i src16 = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(opaque)), zero);
     const __m128i alpha16 = _mm_set1_epi16(static_cast<short>(alpha));
@@ -93,7 +93,7 @@ void CoverSpanSse2(std::uint32_t* out, int count, const std::uint8_t* cover, std
 }
 
 void RowSpansSse2(const RasterTriangle& t, int y0, int n, int clipX0, int endX1, int* firsts,
-              int* ends) {
+                  int* ends) {
     const RasterVertex& p0 = t.p0;
     const RasterVertex& p1 = t.p1;
     const __m128 half = _mm_set1_ps(0.5f);
@@ -134,7 +134,8 @@ void RowSpansSse2(const RasterTriangle& t, int y0, int n, int clipX0, int endX1,
     }
 }
 
-void RowTexelsSse2(const RasterTriangle& t, int y0, int n, const int* firsts, float* tus, float* tvs) {
+void RowTexelsSse2(const RasterTriangle& t, int y0, int n, const int* firsts, float* tus,
+                   float* tvs) {
     const RasterVertex& p0 = t.p0;
     const __m128 half = _mm_set1_ps(0.5f);
     const __m128 p0x = _mm_set1_ps(p0.x), p0y = _mm_set1_ps(p0.y);
@@ -195,7 +196,6 @@ void CopyRowSse2(std::uint32_t* to, const std::uint32_t* from, int count, bool s
 void EndStreamingSse2() {
     _mm_sfence();
 }
-
 
 void FillSpanSse2(std::uint32_t* out, int count, std::uint32_t value, bool stream) {
     int k = 0;
@@ -307,12 +307,12 @@ TILEBACK_AVX2 void CoverSpanAvx2(std::uint32_t* out, int count, const std::uint8
         a = _mm_srli_epi16(_mm_add_epi16(a, _mm_srli_epi16(a, 8)), 8);
         const __m128i pairs0 = _mm_unpacklo_epi16(a, a);
         const __m128i pairs1 = _mm_unpackhi_epi16(a, a);
-        const __m256i aLo = _mm256_inserti128_si256(
-            _mm256_castsi128_si256(_mm_unpacklo_epi32(pairs0, pairs0)),
-            _mm_unpacklo_epi32(pairs1, pairs1), 1);
-        const __m256i aHi = _mm256_inserti128_si256(
-            _mm256_castsi128_si256(_mm_unpackhi_epi32(pairs0, pairs0)),
-            _mm_unpackhi_epi32(pairs1, pairs1), 1);
+        const __m256i aLo =
+            _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_unpacklo_epi32(pairs0, pairs0)),
+                                    _mm_unpacklo_epi32(pairs1, pairs1), 1);
+        const __m256i aHi =
+            _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_unpackhi_epi32(pairs0, pairs0)),
+                                    _mm_unpackhi_epi32(pairs1, pairs1), 1);
         _mm256_storeu_si256(p, Blend8(_mm256_loadu_si256(p), src16, aLo, aHi));
     }
     CoverSpanSse2(out + k, count - k, cover + k, opaque, alpha);
@@ -329,9 +329,8 @@ TILEBACK_AVX2 inline __m256i CeilPixel8(__m256 v) {
 }
 
 TILEBACK_AVX2 inline __m256 RowCentres8(int y) {
-    return _mm256_add_ps(_mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(y),
-                                                             _mm256_setr_epi32(0, 1, 2, 3, 4, 5,
-                                                                               6, 7))),
+    return _mm256_add_ps(_mm256_cvtepi32_ps(_mm256_add_epi32(
+                             _mm256_set1_epi32(y), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7))),
                          _mm256_set1_ps(0.5f));
 }
 
@@ -377,11 +376,11 @@ TILEBACK_AVX2 void RowTexelsAvx2(const RasterTriangle& t, int y0, int n, const i
     int r = 0;
     for (; r + 8 <= n; r += 8) {
         const __m256 yc = RowCentres8(y0 + r);
-        const __m256 dx = _mm256_sub_ps(
-            _mm256_add_ps(_mm256_cvtepi32_ps(_mm256_loadu_si256(
-                              reinterpret_cast<const __m256i*>(firsts + r))),
-                          half),
-            p0x);
+        const __m256 dx =
+            _mm256_sub_ps(_mm256_add_ps(_mm256_cvtepi32_ps(_mm256_loadu_si256(
+                                            reinterpret_cast<const __m256i*>(firsts + r))),
+                                        half),
+                          p0x);
         const __m256 dy = _mm256_sub_ps(yc, p0y);
         _mm256_storeu_ps(tus + r,
                          _mm256_mul_ps(_mm256_add_ps(_mm256_add_ps(p0u, _mm256_mul_ps(dudx, dx)),

@@ -157,12 +157,11 @@ void Renderer::CopyOut(PixelRect r, Picture& pic) const {
     const bool stream = pic.rgba.size() >= kBytesAThread;
     for (int y = r.y0; y < r.y1; ++y) {
         raster::CopyRow(
-            reinterpret_cast<std::uint32_t*>(pic.rgba.data() +
-                                             (static_cast<std::size_t>(y) * width +
-                                              static_cast<std::size_t>(r.x0)) *
-                                                 4u),
-            frame_.Pixels() + static_cast<std::size_t>(y) * static_cast<std::size_t>(frame_.Stride()) +
-                r.x0,
+            reinterpret_cast<std::uint32_t*>(
+                pic.rgba.data() +
+                (static_cast<std::size_t>(y) * width + static_cast<std::size_t>(r.x0)) * 4u),
+            frame_.Pixels() +
+                static_cast<std::size_t>(y) * static_cast<std::size_t>(frame_.Stride()) + r.x0,
             r.Width(), swap, stream);
     }
     if (stream) {
@@ -195,8 +194,7 @@ void Renderer::DrawParts(Raster& target, const std::vector<PixelRect>& rects, Pi
     // clearing and its shapes: on one thread too, where a frame larger than
     // the caches would otherwise go through memory once for its clearing
     // and again for every shape over it.
-    const long long share =
-        std::clamp<long long>(area / (threads * 8), 16 * 1024, kPixelsABand);
+    const long long share = std::clamp<long long>(area / (threads * 8), 16 * 1024, kPixelsABand);
     jobs_.clear();
     for (const PixelRect& r : rects) {
         const int rows = static_cast<int>(
@@ -206,8 +204,8 @@ void Renderer::DrawParts(Raster& target, const std::vector<PixelRect>& rects, Pi
         }
     }
     workers_.Run(
-        static_cast<int>(jobs_.size()),
-        [&](int i) { draw(jobs_[static_cast<std::size_t>(i)]); }, threads);
+        static_cast<int>(jobs_.size()), [&](int i) { draw(jobs_[static_cast<std::size_t>(i)]); },
+        threads);
 }
 
 void Renderer::Present() {

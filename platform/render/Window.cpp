@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "platform/render/Window.h"
 
+#include "platform/render/RasterSpans.h"
+
 #include "platform/render/LeakCheckPause.h"
 #include "platform/render/Raster.h"
+#include "platform/render/RasterSpans.h"
 #include "platform/render/RenderError.h"
 #include "platform/render/RenderWorkers.h"
 
@@ -260,16 +263,11 @@ void Window::Copy(const Raster& frame, SDL_Surface* surface, PixelRect part) {
             reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) +
                                              static_cast<std::ptrdiff_t>(y) * surface->pitch) +
             part.x0;
-        if (format == SDL_PIXELFORMAT_ABGR8888 || format == SDL_PIXELFORMAT_XBGR8888) {
-            std::memcpy(to, from, static_cast<std::size_t>(width) * 4u);
-        } else {
-            // ARGB8888 or XRGB8888 (what X11 and most screens take): red and
-            // blue change places.
-            for (int x = 0; x < width; ++x) {
-                const std::uint32_t p = from[x];
-                to[x] = (p & 0xFF00FF00u) | (p & 0xFFu) << 16 | (p >> 16 & 0xFFu);
-            }
-        }
+        // ARGB8888 or XRGB8888 (what X11 and most screens take): red and
+        // blue change places, in the same pass as the copy.
+        raster::CopyRow(to, from, width,
+                        format != SDL_PIXELFORMAT_ABGR8888 && format != SDL_PIXELFORMAT_XBGR8888,
+                        false);
     }
 }
 

@@ -8,8 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -501,14 +501,17 @@ TEST(DrawListTest, WhatAnOpaquePanelCoversIsLeftUnclearedWithTheSamePixels) {
     };
     const PixelRect all{0, 0, 97, 83};
     auto quad = [](DrawList& list, RasterTexture* t, Rgba8 colour, PixelRect clip, float x0,
-                   float y0, float x1, float y1) {
-        AddUpright(list, t, colour, clip, x0, y0, x1, y1);
-    };
+                   float y0, float x1,
+                   float y1) { AddUpright(list, t, colour, clip, x0, y0, x1, y1); };
     const Case cases[] = {
         {"a background over all",
-         [&](DrawList& l) { quad(l, nullptr, {10, 20, 30, 255}, all, -5, -5, 120, 100); }},
+         [&](DrawList& l) {
+             quad(l, nullptr, {10, 20, 30, 255}, all, -5, -5, 120, 100);
+         }},
         {"a background, exactly the frame",
-         [&](DrawList& l) { quad(l, nullptr, {10, 20, 30, 255}, all, 0, 0, 97, 83); }},
+         [&](DrawList& l) {
+             quad(l, nullptr, {10, 20, 30, 255}, all, 0, 0, 97, 83);
+         }},
         {"bands across",
          [&](DrawList& l) {
              quad(l, nullptr, {10, 20, 30, 255}, all, -1, 10.2f, 98, 30.5f);
@@ -516,13 +519,21 @@ TEST(DrawListTest, WhatAnOpaquePanelCoversIsLeftUnclearedWithTheSamePixels) {
              quad(l, nullptr, {10, 90, 30, 255}, all, 0, 70.5f, 97, 83);
          }},
         {"narrower than the frame",
-         [&](DrawList& l) { quad(l, nullptr, {10, 20, 30, 255}, all, 13, 7, 65, 77); }},
+         [&](DrawList& l) {
+             quad(l, nullptr, {10, 20, 30, 255}, all, 13, 7, 65, 77);
+         }},
         {"cut by its clip",
-         [&](DrawList& l) { quad(l, nullptr, {10, 20, 30, 255}, {0, 20, 97, 50}, 0, 0, 97, 83); }},
+         [&](DrawList& l) {
+             quad(l, nullptr, {10, 20, 30, 255}, {0, 20, 97, 50}, 0, 0, 97, 83);
+         }},
         {"translucent, over all",
-         [&](DrawList& l) { quad(l, nullptr, {10, 20, 30, 254}, all, 0, 0, 97, 83); }},
+         [&](DrawList& l) {
+             quad(l, nullptr, {10, 20, 30, 254}, all, 0, 0, 97, 83);
+         }},
         {"a shape's texture over all",
-         [&](DrawList& l) { quad(l, &rounded, {10, 20, 30, 255}, all, -20, -20, 117, 103); }},
+         [&](DrawList& l) {
+             quad(l, &rounded, {10, 20, 30, 255}, all, -20, -20, 117, 103);
+         }},
     };
     for (const Case& c : cases) {
         for (bool last : {false, true}) {
@@ -539,7 +550,8 @@ TEST(DrawListTest, WhatAnOpaquePanelCoversIsLeftUnclearedWithTheSamePixels) {
             }
             const std::vector<std::uint32_t> want = ClearedAndFilled(list);
             for (std::uint32_t leftover : {0x00000000u, 0xFFFFFFFFu, 0x80FF00FFu}) {
-                for (const auto& [columns, rows] : {std::pair{97, 83}, {13, 7}, {97, 5}, {20, 83}}) {
+                for (const auto& [columns, rows] :
+                     {std::pair{97, 83}, {13, 7}, {97, 5}, {20, 83}}) {
                     Raster raster;
                     raster.Resize(97, 83);
                     std::fill(raster.Pixels(), raster.Pixels() + 97 * 83, leftover);
@@ -580,8 +592,8 @@ TEST(DrawListTest, AFrameLargerThanTheCachesIsClearedPastThemWithTheSamePixels) 
     for (const PixelRect& part : Tiles(width, height, width, 64)) {
         list.Rasterise(raster, part);
     }
-    const std::vector<std::uint32_t> got(raster.Pixels(),
-                                         raster.Pixels() + static_cast<std::size_t>(width) * height);
+    const std::vector<std::uint32_t> got(
+        raster.Pixels(), raster.Pixels() + static_cast<std::size_t>(width) * height);
     ASSERT_EQ(Difference(got, ClearedAndFilled(list), width), "");
 }
 

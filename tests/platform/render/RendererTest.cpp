@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "platform/render/Renderer.h"
-#include "platform/render/RasterSpans.h"
 #include "app/App.h"
 #include "app/GameHooks.h"
-#include "platform/visual/SpriteRenderer.h"
+#include "platform/render/RasterSpans.h"
 #include "platform/scene/Engine.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "platform/visual/SpriteRenderer.h"
 
 #include "support/GalleryComponents.h"
 
@@ -254,9 +254,9 @@ TEST(RendererTest, EveryFormOfTheInnerLoopsDrawsTheFramesTheScalarFormDraws) {
                 platform::raster::UseSpanForms(*forms[i]);
                 vector.Frames(1);
                 if (f % c.every == 0) {
-                    ASSERT_EQ(Difference(vector.Renderer().ReadPixels(),
-                                         scalar.Renderer().ReadPixels()),
-                              "")
+                    ASSERT_EQ(
+                        Difference(vector.Renderer().ReadPixels(), scalar.Renderer().ReadPixels()),
+                        "")
                         << forms[i]->name << ", " << c.what << ", frame " << f;
                 }
             }
