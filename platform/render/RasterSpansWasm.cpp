@@ -39,6 +39,16 @@ inline v128_t Blend4(v128_t dst, v128_t src16, v128_t aLo, v128_t aHi) {
     return wasm_u8x16_narrow_i16x8(lo, hi);
 }
 
+// Four pixels blended at one alpha: `sa` is s·a + 128 for each channel (the
+// same for every pixel) and `ia` 255 − a, so a channel costs one multiply.
+inline v128_t BlendAtOne4(v128_t dst, v128_t sa, v128_t ia) {
+    v128_t lo = wasm_i16x8_add(wasm_i16x8_mul(wasm_u16x8_extend_low_u8x16(dst), ia), sa);
+    v128_t hi = wasm_i16x8_add(wasm_i16x8_mul(wasm_u16x8_extend_high_u8x16(dst), ia), sa);
+    lo = wasm_u16x8_shr(wasm_i16x8_add(lo, wasm_u16x8_shr(lo, 8)), 8);
+    hi = wasm_u16x8_shr(wasm_i16x8_add(hi, wasm_u16x8_shr(hi, 8)), 8);
+    return wasm_u8x16_narrow_i16x8(lo, hi);
+}
+
 inline v128_t Colour16(std::uint32_t opaque) {
     return wasm_u16x8_extend_low_u8x16(wasm_i32x4_splat(static_cast<int>(opaque)));
 }
@@ -68,11 +78,13 @@ void BlendSpanSimd128(std::uint32_t* out, int count, std::uint32_t opaque, std::
         FillSpanSimd128(out, count, opaque, false);
         return;
     }
-    const v128_t src16 = Colour16(opaque);
-    const v128_t a = wasm_i16x8_splat(static_cast<short>(alpha));
+    const v128_t sa = wasm_i16x8_add(
+        wasm_i16x8_mul(Colour16(opaque), wasm_i16x8_splat(static_cast<short>(alpha))),
+        wasm_i16x8_splat(128));
+    const v128_t ia = wasm_i16x8_splat(static_cast<short>(255 - alpha));
     int k = 0;
     for (; k + 4 <= count; k += 4) {
-        wasm_v128_store(out + k, Blend4(wasm_v128_load(out + k), src16, a, a));
+        wasm_v128_store(out + k, BlendAtOne4(wasm_v128_load(out + k), sa, ia));
     }
     for (; k < count; ++k) {
         out[k] = Blend(out[k], opaque, alpha);

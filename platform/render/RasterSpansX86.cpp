@@ -43,6 +43,17 @@ inline __m128i Blend4(__m128i dst, __m128i src16, __m128i aLo, __m128i aHi) {
     return _mm_packus_epi16(lo, hi);
 }
 
+// Four pixels blended at one alpha: `sa` is s·a + 128 for each channel (the
+// same for every pixel) and `ia` 255 − a, so a channel costs one multiply.
+inline __m128i BlendAtOne4(__m128i dst, __m128i sa, __m128i ia) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(dst, zero), ia), sa);
+    __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(dst, zero), ia), sa);
+    lo = _mm_srli_epi16(_mm_add_epi16(lo, _mm_srli_epi16(lo, 8)), 8);
+    hi = _mm_srli_epi16(_mm_add_epi16(hi, _mm_srli_epi16(hi, 8)), 8);
+    return _mm_packus_epi16(lo, hi);
+}
+
 void BlendSpanSse2(std::uint32_t* out, int count, std::uint32_t opaque, std::uint32_t alpha) {
     if (alpha == 0) {
         return;
@@ -56,10 +67,12 @@ void BlendSpanSse2(std::uint32_t* out, int count, std::uint32_t opaque, std::uin
     const __m128i src16 =
         _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(opaque)), _mm_setzero_si128());
     const __m128i a = _mm_set1_epi16(static_cast<short>(alpha));
+    const __m128i sa = _mm_add_epi16(_mm_mullo_epi16(src16, a), _mm_set1_epi16(128));
+    const __m128i ia = _mm_set1_epi16(static_cast<short>(255 - alpha));
     int k = 0;
     for (; k + 4 <= count; k += 4) {
         __m128i* p = reinterpret_cast<__m128i*>(out + k);
-        _mm_storeu_si128(p, Blend4(_mm_loadu_si128(p), src16, a, a));
+        _mm_storeu_si128(p, BlendAtOne4(_mm_loadu_si128(p), sa, ia));
     }
     for (; k < count; ++k) {
         out[k] = Blend(out[k], opaque, alpha);
@@ -236,6 +249,16 @@ TILEBACK_AVX2 inline __m256i Blend8(__m256i dst, __m256i src16, __m256i aLo, __m
     return _mm256_packus_epi16(lo, hi);
 }
 
+// Eight pixels blended at one alpha, as BlendAtOne4.
+TILEBACK_AVX2 inline __m256i BlendAtOne8(__m256i dst, __m256i sa, __m256i ia) {
+    const __m256i zero = _mm256_setzero_si256();
+    __m256i lo = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(dst, zero), ia), sa);
+    __m256i hi = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(dst, zero), ia), sa);
+    lo = _mm256_srli_epi16(_mm256_add_epi16(lo, _mm256_srli_epi16(lo, 8)), 8);
+    hi = _mm256_srli_epi16(_mm256_add_epi16(hi, _mm256_srli_epi16(hi, 8)), 8);
+    return _mm256_packus_epi16(lo, hi);
+}
+
 TILEBACK_AVX2 void FillSpanAvx2(std::uint32_t* out, int count, std::uint32_t value, bool stream) {
     const __m256i v = _mm256_set1_epi32(static_cast<int>(value));
     int k = 0;
@@ -274,11 +297,14 @@ TILEBACK_AVX2 void BlendSpanAvx2(std::uint32_t* out, int count, std::uint32_t op
     }
     const __m256i src16 =
         _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(opaque)), _mm256_setzero_si256());
-    const __m256i a = _mm256_set1_epi16(static_cast<short>(alpha));
+    const __m256i sa = _mm256_add_epi16(
+        _mm256_mullo_epi16(src16, _mm256_set1_epi16(static_cast<short>(alpha))),
+        _mm256_set1_epi16(128));
+    const __m256i ia = _mm256_set1_epi16(static_cast<short>(255 - alpha));
     int k = 0;
     for (; k + 8 <= count; k += 8) {
         __m256i* p = reinterpret_cast<__m256i*>(out + k);
-        _mm256_storeu_si256(p, Blend8(_mm256_loadu_si256(p), src16, a, a));
+        _mm256_storeu_si256(p, BlendAtOne8(_mm256_loadu_si256(p), sa, ia));
     }
     for (; k < count; ++k) {
         out[k] = Blend(out[k], opaque, alpha);
