@@ -24,6 +24,11 @@ constexpr long long kPixelsAThread = 128 * 1024;
 // Pixels of a band of rows drawn at once: their clearing and every shape
 // over them stay in a core's own cache.
 constexpr long long kPixelsABand = 64 * 1024;
+// Pixels one thread draws in bands: fewer stay mostly in its caches from
+// their clearing to their last shape anyway, and the bands' set-up (each
+// shape's rows and columns worked out again for each band it crosses)
+// would cost more than it saves.
+constexpr long long kPixelsBandedAlone = 1024 * 1024;
 // Bytes worth a thread of their own when a frame is read back.
 constexpr std::size_t kBytesAThread = 1u << 20;
 
@@ -182,7 +187,7 @@ void Renderer::DrawParts(Raster& target, const std::vector<PixelRect>& rects, Pi
             CopyOut(r, *into);
         }
     };
-    if (area <= kPixelsABand) {
+    if (area <= (threads == 1 ? kPixelsBandedAlone : kPixelsABand)) {
         for (const PixelRect& r : rects) {
             draw(r);
         }
