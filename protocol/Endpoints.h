@@ -14,8 +14,13 @@ struct Endpoints {
     static constexpr const char* kUpdateName = "home/update_player_name.json";
     // GET; answers a PlayerInfo object with a new id.
     static constexpr const char* kCreateId = "home/create_player_id.json";
-    // GET; answers an array of Record objects, best rank first.
+    // GET; answers an array of Record objects, best rank first. Also POST
+    // with RankingForm's fields: the ranking as that player sees it, their
+    // own rows that the public does not see included.
     static constexpr const char* kRanking = "home/ranking.json";
+    // POST with HandleForm's fields; answers {"handle": string}, the
+    // player's public handle, the text of the "id" of their ranking rows.
+    static constexpr const char* kHandle = "home/player_handle.json";
     // GET at the server's root: where a page served by the server finds its
     // base path. Absolute, outside any base URL.
     static constexpr const char* kAbout = "/tileback-ranking.json";

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string_view>
 
 // The names the game and the ranking server agree on: the form fields of the
@@ -29,19 +30,48 @@ struct CheckRecordKeys {
     static constexpr const char* kIsNewRecord = "is_new_record";
 };
 
+// The fields of a handle request, and of a ranking asked for by its player.
+struct HandleForm {
+    static constexpr const char* kId = "id";
+    static constexpr std::array<std::string_view, 1> kOrder{kId};
+};
+using RankingForm = HandleForm;
+
 // A player's identity, as answered and as the data file keeps it:
-// {"name": string, "id": string}.
+// {"name": string, "id": string}. The answers of the id creation and of a
+// rename add the player's public handle after them ("handle"), which the
+// data file does not keep; the handle request answers it alone.
 struct PlayerInfoKeys {
     static constexpr const char* kName = "name";
     static constexpr const char* kId = "id";
+    static constexpr const char* kHandle = "handle";
 };
 
-// One row of the ranking: {"id", "name", "chain_n", "score"}, all strings.
+// One row of the ranking: {"id", "name", "chain_n", "score"}, all strings,
+// then "verified", a bool: whether the server replayed the round. The "id"
+// of a row is its player's public handle, never the player id itself: the
+// id is the player's credential, and a handle renames or registers nothing.
 struct RecordKeys {
     static constexpr const char* kId = "id";
     static constexpr const char* kName = "name";
     static constexpr const char* kChainN = "chain_n";
     static constexpr const char* kScore = "score";
+    static constexpr const char* kVerified = "verified";
+};
+
+// A refusal that no retry of the same request can change (an unknown
+// player id, a round the server will not take): this status, with the
+// reason as a one-line text body. Other refusals may be the way to the
+// server (a wrong base URL answers 404) or ask to come again (408, 429).
+struct FinalRefusal {
+    static constexpr int kStatus = 422;
+    static constexpr const char* kUnknownId = "unknown player id";
+};
+
+// A public handle: the first this many hexadecimal digits (lower case) of
+// the HMAC-SHA256 of the player id under the server's handle key.
+struct Handle {
+    static constexpr std::size_t kDigits = 32;
 };
 
 } // namespace tileback::protocol

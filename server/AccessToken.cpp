@@ -30,19 +30,19 @@ void MakeFolders(const std::filesystem::path& dir) {
     }
 }
 
-std::string ReadToken(const std::filesystem::path& file) {
+std::string ReadToken(const std::filesystem::path& file, const std::string& what) {
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) {
-        throw ServerError("cannot read token file " + file.string() + ": " + Reason());
+        throw ServerError("cannot read " + what + " " + file.string() + ": " + Reason());
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        throw ServerError("token file " + file.string() + " is not a regular file");
+        throw ServerError(what + " " + file.string() + " is not a regular file");
     }
     if ((st.st_mode & 077) != 0) {
         ::close(fd);
-        throw ServerError("token file " + file.string() +
+        throw ServerError(what + " " + file.string() +
                           " may be read by others; make it private with: chmod 600 " +
                           file.string());
     }
@@ -64,7 +64,7 @@ std::string ReadToken(const std::filesystem::path& file) {
         text.pop_back();
     }
     if (!AccessToken::IsWellFormed(text)) {
-        throw ServerError("token file " + file.string() + " must hold exactly " +
+        throw ServerError(what + " " + file.string() + " must hold exactly " +
                           std::to_string(AccessToken::kLength) + " letters and digits");
     }
     return text;
@@ -73,11 +73,12 @@ std::string ReadToken(const std::filesystem::path& file) {
 // Writes a new token beside `file` and links it into place, so that the file
 // appears whole or not at all, and a server starting at the same moment that
 // made its own token first wins.
-bool WriteNewToken(const std::filesystem::path& file, const std::string& token) {
+bool WriteNewToken(const std::filesystem::path& file, const std::string& token,
+                   const std::string& what) {
     const std::filesystem::path temporary = file.string() + ".new-" + SecureRandom::Hex(6);
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) {
-        throw ServerError("cannot write token file " + file.string() + ": " + Reason());
+        throw ServerError("cannot write " + what + " " + file.string() + ": " + Reason());
     }
     const std::string text = token + "\n";
     const bool written =
@@ -88,14 +89,14 @@ bool WriteNewToken(const std::filesystem::path& file, const std::string& token) 
     ::close(fd);
     if (!written) {
         ::unlink(temporary.c_str());
-        throw ServerError("cannot write token file " + file.string() + ": " + failure);
+        throw ServerError("cannot write " + what + " " + file.string() + ": " + failure);
     }
     const bool linked = ::link(temporary.c_str(), file.c_str()) == 0;
     const int linkError = errno;
     ::unlink(temporary.c_str());
     if (!linked && linkError != EEXIST) {
         errno = linkError;
-        throw ServerError("cannot write token file " + file.string() + ": " + Reason());
+        throw ServerError("cannot write " + what + " " + file.string() + ": " + Reason());
     }
     return linked;
 }
@@ -105,18 +106,18 @@ bool WriteNewToken(const std::filesystem::path& file, const std::string& token) 
 AccessToken::AccessToken(std::string value, bool created)
     : value_(std::move(value)), created_(created) {}
 
-AccessToken AccessToken::LoadOrCreate(const std::filesystem::path& file) {
+AccessToken AccessToken::LoadOrCreate(const std::filesystem::path& file, const std::string& what) {
     struct stat st {};
     if (::lstat(file.c_str(), &st) == 0) {
-        return AccessToken(ReadToken(file));
+        return AccessToken(ReadToken(file, what));
     }
     if (errno != ENOENT) {
-        throw ServerError("cannot read token file " + file.string() + ": " + Reason());
+        throw ServerError("cannot read " + what + " " + file.string() + ": " + Reason());
     }
     MakeFolders(file.parent_path());
     std::string token = SecureRandom::Alphanumeric(kLength);
-    if (!WriteNewToken(file, token)) {
-        return AccessToken(ReadToken(file));
+    if (!WriteNewToken(file, token, what)) {
+        return AccessToken(ReadToken(file, what));
     }
     return AccessToken(std::move(token), true);
 }

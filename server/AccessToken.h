@@ -18,8 +18,10 @@ public:
     // Reads the token kept in `file`. When the file does not exist, makes a
     // new token and keeps it there (mode 0600, parent folders 0700). Throws
     // ServerError when the file is not a regular file, is readable or writable
-    // by others, or does not hold a token of 100 letters and digits.
-    static AccessToken LoadOrCreate(const std::filesystem::path& file);
+    // by others, or does not hold a token of 100 letters and digits. `what`
+    // names the file in those messages (the handle key is kept the same way).
+    static AccessToken LoadOrCreate(const std::filesystem::path& file,
+                                    const std::string& what = "token file");
     // A token given directly (tests, and servers that hold it elsewhere).
     explicit AccessToken(std::string value, bool created = false);
 

@@ -18,9 +18,10 @@ namespace tileback::server {
 class Metrics {
 public:
     // The endpoints counted one by one; every other path counts as "other".
-    static constexpr std::array<std::string_view, 8> kEndpoints{
-        "home/ranking.json", "home/create_player_id.json", "home/regist_if_new_record.json",
-        "home/update_player_name.json", "healthz", "readyz", "metrics", "other"};
+    static constexpr std::array<std::string_view, 9> kEndpoints{
+        "home/ranking.json",           "home/create_player_id.json", "home/regist_if_new_record.json",
+        "home/update_player_name.json", "home/player_handle.json",    "healthz",
+        "readyz",                       "metrics",                    "other"};
 
     // Counts a request to `endpoint` (one of kEndpoints; anything else is
     // "other") answered `status` after `took`.

@@ -46,57 +46,89 @@ SELECT coalesce((SELECT value FROM meta WHERE key = 'schema'), 1);
 // Each step from one version of the tables to the next, as for SQLite; the
 // first version kept no version (no meta table). Version 2: an index of each
 // player's scores, so that a rename learns at once whether the player has a
-// row shown.
-constexpr std::array<const char*, 1> kMigrations{
+// row shown. Version 3: whether the server replayed a row's round (verified)
+// and whether review must look at it first (flagged); rows kept before count
+// as neither, and two partial indexes serve the ranking that shows replayed
+// rows alone and review.
+constexpr std::array<const char*, 2> kMigrations{
     "CREATE INDEX IF NOT EXISTS bests_player ON bests (player_id, score)",
+    R"sql(
+ALTER TABLE bests ADD COLUMN IF NOT EXISTS verified integer NOT NULL DEFAULT 0;
+ALTER TABLE bests ADD COLUMN IF NOT EXISTS flagged integer NOT NULL DEFAULT 0;
+CREATE INDEX IF NOT EXISTS bests_verified ON bests (score DESC, reached)
+    WHERE verified = 1 AND flagged = 0;
+CREATE INDEX IF NOT EXISTS bests_flagged ON bests (player_id) WHERE flagged = 1;
+)sql",
 };
 constexpr long kSchemaVersion = 1 + static_cast<long>(kMigrations.size());
 
-// A write tells the other processes by NOTIFY only when it can change the
-// rows shown: when it beats the score of the last row shown (or fewer rows
-// are kept). A transaction that notifies holds a database-wide lock until its
-// commit is on disk, so notifying on every write would put all commits in
-// single file. The last row's score is looked up only once a row was written.
-#define TILEBACK_EDGE                                                                              \
-    "coalesce((SELECT score FROM bests ORDER BY score DESC, reached OFFSET 99 LIMIT 1), -1)"
-static_assert(RankingStore::kRows == 100, "the OFFSET above is that of the last row shown");
+static_assert(RankingStore::kRows == 100, "the OFFSET below is that of the last row shown");
+
+// The score of the last row the public sees, -1 while fewer are shown.
+std::string EdgeOf(const std::string& visible) {
+    return "coalesce((SELECT score FROM bests AS b WHERE " + visible +
+           " ORDER BY score DESC, reached OFFSET 99 LIMIT 1), -1)";
+}
 
 // The one statement of a registration: the player must exist; the row is
-// inserted, or updated only when the new score is higher. Answers (player
-// found, row written, others told).
-constexpr const char* kRegister = R"sql(
+// inserted, or updated only when the new one beats it (a replayed round
+// beats one that was not, then the higher score). Answers (player found, row
+// written, others told). A write tells the other processes by NOTIFY only
+// when it can change the rows shown: a row the public sees that beats the
+// score of the last row shown (or fewer rows are shown), or a flagged one,
+// which may take the place of one it saw. A transaction that notifies holds
+// a database-wide lock until its commit is on disk, so notifying on every
+// write would put all commits in single file. The last row's score is
+// looked up only once a row was written.
+std::string RegisterSql(const std::string& visible) {
+    std::string written = visible;
+    for (std::size_t at = written.find("b."); at != std::string::npos; at = written.find("b.", at)) {
+        written.replace(at, 2, "w.");
+    }
+    return R"sql(
 WITH p AS (SELECT id FROM players WHERE id = $1),
 written AS (
-    INSERT INTO bests AS b (player_id, chain_n, score, reached)
-    SELECT id, $2, $3::integer, nextval('bests_reached') FROM p
+    INSERT INTO bests AS b (player_id, chain_n, score, reached, verified, flagged)
+    SELECT id, $2, $3::integer, nextval('bests_reached'), $4::integer, $5::integer FROM p
     ON CONFLICT (player_id, chain_n) DO UPDATE
-        SET score = EXCLUDED.score, reached = EXCLUDED.reached
-        WHERE b.score < EXCLUDED.score
-    RETURNING b.score),
+        SET score = EXCLUDED.score, reached = EXCLUDED.reached,
+            verified = EXCLUDED.verified, flagged = EXCLUDED.flagged
+        WHERE b.verified < EXCLUDED.verified
+           OR (b.verified = EXCLUDED.verified AND b.score < EXCLUDED.score)
+    RETURNING b.score, b.verified, b.flagged),
 told AS (
-    SELECT pg_notify('tileback_ranking', '') FROM written
-    WHERE written.score > )sql" TILEBACK_EDGE R"sql()
+    SELECT pg_notify('tileback_ranking', '') FROM written AS w
+    WHERE w.flagged = 1 OR ()sql" +
+           written + " AND w.score > " + EdgeOf(visible) + R"sql())
 SELECT (SELECT count(*) FROM p), (SELECT count(*) FROM written), (SELECT count(*) FROM told)
 )sql";
+}
 
 // A rename tells the others only when the player has a row shown (or may have:
 // one tied with the last row shown).
-constexpr const char* kRename = R"sql(
+std::string RenameSql(const std::string& visible) {
+    return R"sql(
 WITH renamed AS (UPDATE players SET name = $2 WHERE id = $1 RETURNING id, name),
 told AS (
     SELECT pg_notify('tileback_ranking', '') FROM renamed
-    WHERE (SELECT max(score) FROM bests WHERE player_id = renamed.id) >= )sql" TILEBACK_EDGE R"sql()
+    WHERE (SELECT max(score) FROM bests AS b WHERE b.player_id = renamed.id AND )sql" +
+           visible + ") >= " + EdgeOf(visible) + R"sql()
 SELECT id, name, (SELECT count(*) FROM told) FROM renamed
 )sql";
-#undef TILEBACK_EDGE
+}
 
 constexpr const char* kAddPlayer =
     "INSERT INTO players (id, name) VALUES ($1, $2) ON CONFLICT (id) DO NOTHING";
-constexpr const char* kRanking = R"sql(
-SELECT b.player_id, p.name, b.chain_n, b.score
+std::string RankingSql(const std::string& visible) {
+    return "SELECT b.player_id, p.name, b.chain_n, b.score, b.verified "
+           "FROM bests AS b JOIN players AS p ON p.id = b.player_id WHERE " +
+           visible + " ORDER BY b.score DESC, b.reached LIMIT $1";
+}
+constexpr const char* kOwnHidden = R"sql(
+SELECT b.player_id, p.name, b.chain_n, b.score, b.verified
 FROM bests AS b JOIN players AS p ON p.id = b.player_id
+WHERE b.player_id = $1 AND b.verified = 0 AND b.flagged = 0
 ORDER BY b.score DESC, b.reached
-LIMIT $1
 )sql";
 
 using Result = std::unique_ptr<PGresult, decltype(&PQclear)>;
@@ -118,8 +150,8 @@ Result Check(PGconn* c, PGresult* raw, const char* what) {
 }
 
 Result Exec(PGconn* c, const char* name, std::initializer_list<std::string_view> params) {
-    std::array<std::string, 4> copies;
-    std::array<const char*, 4> values{};
+    std::array<std::string, 6> copies;
+    std::array<const char*, 6> values{};
     std::size_t n = 0;
     for (const std::string_view p : params) {
         copies[n] = std::string(p);
@@ -149,8 +181,9 @@ private:
     PGconn* c_;
 };
 
-PostgresStore::PostgresStore(std::string url, std::size_t connections, std::string password)
-    : url_(std::move(url)), password_(std::move(password)),
+PostgresStore::PostgresStore(std::string url, std::size_t connections, std::string password,
+                             Unverified unverified)
+    : RankingStore(unverified), url_(std::move(url)), password_(std::move(password)),
       maxConnections_(connections < 1 ? 1 : connections) {
     PGconn* first = Connect();
     try {
@@ -228,11 +261,15 @@ pg_conn* PostgresStore::Connect() const {
     return c;
 }
 
-void PostgresStore::Prepare(pg_conn* c) {
-    Check(c, PQprepare(c, "register", kRegister, 0, nullptr), "prepare");
-    Check(c, PQprepare(c, "rename", kRename, 0, nullptr), "prepare");
+void PostgresStore::Prepare(pg_conn* c) const {
+    const std::string visible = VisibleCondition();
+    Check(c, PQprepare(c, "register", RegisterSql(visible).c_str(), 0, nullptr), "prepare");
+    Check(c, PQprepare(c, "rename", RenameSql(visible).c_str(), 0, nullptr), "prepare");
     Check(c, PQprepare(c, "add_player", kAddPlayer, 0, nullptr), "prepare");
-    Check(c, PQprepare(c, "ranking", kRanking, 0, nullptr), "prepare");
+    Check(c, PQprepare(c, "ranking", RankingSql(visible).c_str(), 0, nullptr), "prepare");
+    Check(c, PQprepare(c, "own_hidden", kOwnHidden, 0, nullptr), "prepare");
+    Check(c, PQprepare(c, "player_exists", "SELECT 1 FROM players WHERE id = $1", 0, nullptr),
+          "prepare");
 }
 
 PostgresStore::Lease PostgresStore::Acquire() {
@@ -355,11 +392,19 @@ bool PostgresStore::AddPlayer(const PlayerRecord& player) {
     return std::string_view(PQcmdTuples(r.get())) == "1";
 }
 
+bool PostgresStore::PlayerExists(std::string_view id) {
+    Lease c = Acquire();
+    const Result r = Exec(c.get(), "player_exists", {id});
+    return PQntuples(r.get()) == 1;
+}
+
 Registration PostgresStore::RegisterIfNewRecord(std::string_view id, std::string_view chainAndN,
-                                                int score) {
+                                                int score, RoundCheck check) {
     Lease c = Acquire();
     const std::string scoreText = std::to_string(score);
-    const Result r = Exec(c.get(), "register", {id, chainAndN, scoreText});
+    const Result r = Exec(c.get(), "register",
+                          {id, chainAndN, scoreText, check.verified ? "1" : "0",
+                           check.flagged ? "1" : "0"});
     if (PQntuples(r.get()) != 1 || std::string_view(PQgetvalue(r.get(), 0, 0)) == "0") {
         return Registration::UnknownPlayer;
     }
@@ -384,6 +429,40 @@ std::optional<PlayerRecord> PostgresStore::Rename(std::string_view id, std::stri
     return PlayerRecord{PQgetvalue(r.get(), 0, 0), PQgetvalue(r.get(), 0, 1)};
 }
 
+namespace {
+
+std::vector<RankingRow> RowsOf(const PGresult* r) {
+    const int rows = PQntuples(r);
+    std::vector<RankingRow> out;
+    out.reserve(static_cast<std::size_t>(rows));
+    for (int i = 0; i < rows; ++i) {
+        // An integer column: PostgreSQL writes it as plain decimal digits.
+        const auto score = platform::ParseInt(PQgetvalue(r, i, 3), platform::IntRange::Of<int>(),
+                                              platform::Sign::MinusAllowed);
+        if (!score) {
+            throw StoreError("postgresql: ranking: a score that is not a 32-bit whole number");
+        }
+        out.push_back({PQgetvalue(r, i, 0), PQgetvalue(r, i, 1), PQgetvalue(r, i, 2),
+                       static_cast<int>(*score), std::string_view(PQgetvalue(r, i, 4)) == "1"});
+    }
+    return out;
+}
+
+// Runs `sql` once, unprepared: review's statements, which run seldom.
+Result Once(PGconn* c, const char* sql, std::initializer_list<std::string_view> params) {
+    std::vector<std::string> copies(params.begin(), params.end());
+    std::vector<const char*> values;
+    for (const std::string& p : copies) {
+        values.push_back(p.c_str());
+    }
+    return Check(c,
+                 PQexecParams(c, sql, static_cast<int>(values.size()), nullptr, values.data(),
+                              nullptr, nullptr, 0),
+                 "review");
+}
+
+} // namespace
+
 RankingSnapshot PostgresStore::Ranking() {
     RankingSnapshot snapshot;
     // Read before the query: a change committed after it moves the stamp on.
@@ -391,19 +470,65 @@ RankingSnapshot PostgresStore::Ranking() {
     Lease c = Acquire();
     const std::string limitText = std::to_string(kRows);
     const Result r = Exec(c.get(), "ranking", {limitText});
-    const int rows = PQntuples(r.get());
-    snapshot.rows.reserve(static_cast<std::size_t>(rows));
-    for (int i = 0; i < rows; ++i) {
-        // An integer column: PostgreSQL writes it as plain decimal digits.
-        const auto score = platform::ParseInt(
-            PQgetvalue(r.get(), i, 3), platform::IntRange::Of<int>(), platform::Sign::MinusAllowed);
-        if (!score) {
-            throw StoreError("postgresql: ranking: a score that is not a 32-bit whole number");
-        }
-        snapshot.rows.push_back({PQgetvalue(r.get(), i, 0), PQgetvalue(r.get(), i, 1),
-                                 PQgetvalue(r.get(), i, 2), static_cast<int>(*score)});
-    }
+    snapshot.rows = RowsOf(r.get());
     return snapshot;
+}
+
+std::vector<RankingRow> PostgresStore::OwnHiddenRows(std::string_view id) {
+    if (UnverifiedRule() == Unverified::Accept) {
+        return {};
+    }
+    Lease c = Acquire();
+    const Result r = Exec(c.get(), "own_hidden", {id});
+    return RowsOf(r.get());
+}
+
+std::vector<RankingRow> PostgresStore::FlaggedRows() {
+    Lease c = Acquire();
+    const Result r = Once(c.get(), R"sql(
+        SELECT b.player_id, p.name, b.chain_n, b.score, b.verified
+        FROM bests AS b JOIN players AS p ON p.id = b.player_id
+        WHERE b.flagged = 1 ORDER BY b.score DESC, b.reached)sql",
+                          {});
+    return RowsOf(r.get());
+}
+
+bool PostgresStore::ReviewChange(const char* sql, std::string_view id, std::string_view chainAndN) {
+    Lease c = Acquire();
+    const Result r = Once(c.get(), sql, {id, chainAndN});
+    const bool changed = PQntuples(r.get()) > 0;
+    if (changed) {
+        ++generation_;
+    }
+    return changed;
+}
+
+bool PostgresStore::Approve(std::string_view id, std::string_view chainAndN) {
+    return ReviewChange(R"sql(
+        WITH changed AS (UPDATE bests SET flagged = 0
+                         WHERE player_id = $1 AND chain_n = $2 AND flagged = 1 RETURNING 1)
+        SELECT pg_notify('tileback_ranking', '') FROM changed)sql",
+                        id, chainAndN);
+}
+
+bool PostgresStore::Remove(std::string_view id, std::string_view chainAndN) {
+    return ReviewChange(R"sql(
+        WITH changed AS (DELETE FROM bests WHERE player_id = $1 AND chain_n = $2 RETURNING 1)
+        SELECT pg_notify('tileback_ranking', '') FROM changed)sql",
+                        id, chainAndN);
+}
+
+std::optional<std::string>
+PostgresStore::FindPlayer(const std::function<bool(const std::string&)>& visit) {
+    Lease c = Acquire();
+    const Result r = Once(c.get(), "SELECT id FROM players", {});
+    for (int i = 0; i < PQntuples(r.get()); ++i) {
+        std::string id = PQgetvalue(r.get(), i, 0);
+        if (visit(id)) {
+            return id;
+        }
+    }
+    return std::nullopt;
 }
 
 std::uint64_t PostgresStore::ChangeStamp() {

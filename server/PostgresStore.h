@@ -32,14 +32,23 @@ public:
     // to this version (one process at a time, under an advisory lock; tables
     // of a newer version are an error) and starts listening. At most `connections`
     // connections serve requests at once. Throws StoreError.
-    PostgresStore(std::string url, std::size_t connections, std::string password = "");
+    PostgresStore(std::string url, std::size_t connections, std::string password = "",
+                  Unverified unverified = Unverified::Hide);
     ~PostgresStore() override;
 
     bool AddPlayer(const PlayerRecord& player) override;
-    Registration RegisterIfNewRecord(std::string_view id, std::string_view chainAndN,
-                                     int score) override;
+    bool PlayerExists(std::string_view id) override;
+    using RankingStore::RegisterIfNewRecord;
+    Registration RegisterIfNewRecord(std::string_view id, std::string_view chainAndN, int score,
+                                     RoundCheck check) override;
     std::optional<PlayerRecord> Rename(std::string_view id, std::string_view name) override;
     RankingSnapshot Ranking() override;
+    std::vector<RankingRow> OwnHiddenRows(std::string_view id) override;
+    std::vector<RankingRow> FlaggedRows() override;
+    bool Approve(std::string_view id, std::string_view chainAndN) override;
+    bool Remove(std::string_view id, std::string_view chainAndN) override;
+    std::optional<std::string>
+    FindPlayer(const std::function<bool(const std::string&)>& visit) override;
     std::uint64_t ChangeStamp() override;
     std::optional<std::uint64_t> KnownStamp() override;
     void Ping() override;
@@ -55,7 +64,10 @@ private:
     Lease Acquire();
     pg_conn* Connect() const;
     void MakeTables(pg_conn* c) const;
-    static void Prepare(pg_conn* c);
+    void Prepare(pg_conn* c) const;
+    // A review's change: runs `sql` with `params`, tells every process when
+    // a row changed, and answers whether one did.
+    bool ReviewChange(const char* sql, std::string_view id, std::string_view chainAndN);
     void Listen();
 
     std::string url_;

@@ -56,8 +56,9 @@ std::string RankingJson::Ranking(const std::vector<RankingRow>& rows) {
     static const std::string name = Opening(',', Keys::kName);
     static const std::string chainN = Opening(',', Keys::kChainN);
     static const std::string score = Opening(',', Keys::kScore);
+    static const std::string verified = std::string("\",") + Opening(',', Keys::kVerified).substr(1);
     std::string out = "[";
-    out.reserve(rows.size() * 96 + 2);
+    out.reserve(rows.size() * 112 + 2);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const RankingRow& row = rows[i];
         if (i > 0) {
@@ -72,7 +73,8 @@ std::string RankingJson::Ranking(const std::vector<RankingRow>& rows) {
         out += score;
         out.push_back('"');
         out += std::to_string(row.score);
-        out += R"("})";
+        out += verified;
+        out += row.verified ? "true}" : "false}";
     }
     out.push_back(']');
     return out;

@@ -17,7 +17,7 @@ struct RankingJson {
     static std::string CheckRecord(bool isNewRecord);
     // {"name":"...","id":"..."}
     static std::string PlayerInfo(const PlayerRecord& player);
-    // [{"id":"...","name":"...","chain_n":"5-3","score":"120"},...]
+    // [{"id":"...","name":"...","chain_n":"5-3","score":"120","verified":false},...]
     static std::string Ranking(const std::vector<RankingRow>& rows);
     // Appends `text` as a JSON string, quotes included.
     static void AppendString(std::string& out, std::string_view text);

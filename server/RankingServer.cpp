@@ -17,6 +17,7 @@ constexpr const char* kRanking = protocol::Endpoints::kRanking;
 constexpr const char* kCreatePlayerId = protocol::Endpoints::kCreateId;
 constexpr const char* kRegist = protocol::Endpoints::kRegist;
 constexpr const char* kUpdateName = protocol::Endpoints::kUpdateName;
+constexpr const char* kHandle = protocol::Endpoints::kHandle;
 
 // The one thing a client learns when the database fails; the log says more.
 constexpr const char* kUnavailable = "database unavailable";
@@ -112,7 +113,7 @@ std::optional<std::string> DecodedPath(std::string_view path) {
 
 RankingServer::RankingServer(Config config, RankingStore& store, AccessToken token, RequestLog& log)
     : config_(std::move(config)), store_(store), token_(std::move(token)), log_(log),
-      service_(store), limiter_(config_.rate, std::max(1.0, 2.0 * config_.rate)),
+      service_(store, PlayerHandles(config_.handleKey)), limiter_(config_.rate, std::max(1.0, 2.0 * config_.rate)),
       prefix_(std::string("/") + kDirectory + "____"),
       http_(
           [this] {
@@ -232,8 +233,13 @@ HttpFront::Plan RankingServer::Route(const HttpRequest& req, RequestContext& ctx
     }
     ctx.tokenMatched = true;
     ctx.endpoint = std::string(rest.substr(AccessToken::kLength + 1));
-    const bool get = ctx.endpoint == kRanking || ctx.endpoint == kCreatePlayerId;
-    const bool post = ctx.endpoint == kRegist || ctx.endpoint == kUpdateName;
+    // The ranking is also asked for by POST, by a player who may have rows
+    // the public does not see.
+    const bool both = ctx.endpoint == kRanking;
+    const bool get = both || ctx.endpoint == kCreatePlayerId;
+    const bool post =
+        both || ctx.endpoint == kRegist || ctx.endpoint == kUpdateName || ctx.endpoint == kHandle;
+    const char* methods = both ? "GET, POST" : get ? "GET" : "POST";
     if (!get && !post) {
         ctx.reason = "no such endpoint";
         return withCors(AnswerNow(404));
@@ -242,20 +248,22 @@ HttpFront::Plan RankingServer::Route(const HttpRequest& req, RequestContext& ctx
         // A browser's preflight: the endpoint's method, with a form's Content-Type.
         HttpFront::Plan plan = withCors(AnswerNow(204));
         auto& m = plan.reply.message;
-        m.set(http::field::access_control_allow_methods, get ? "GET" : "POST");
+        m.set(http::field::access_control_allow_methods, methods);
         m.set(http::field::access_control_allow_headers, "Content-Type");
         m.set(http::field::access_control_max_age, "86400");
         return plan;
     }
-    if (req.method() != (get ? http::verb::get : http::verb::post)) {
-        HttpFront::Plan plan = refuse(Answer::Refused(405, get ? "use GET" : "use POST"));
-        plan.reply.message.set(http::field::allow, get ? "GET" : "POST");
+    const bool isGet = req.method() == http::verb::get;
+    if (!(get && isGet) && !(post && req.method() == http::verb::post)) {
+        HttpFront::Plan plan = refuse(Answer::Refused(
+            405, both ? "use GET or POST" : get ? "use GET" : "use POST"));
+        plan.reply.message.set(http::field::allow, methods);
         return plan;
     }
     if (ctx.query) {
         return refuse(Answer::Refused(400, "no query string is taken"));
     }
-    if (get) {
+    if (isGet) {
         if (hasBody) {
             return refuse(Answer::Refused(400, "a GET takes no body"));
         }
@@ -289,11 +297,19 @@ HttpFront::Plan RankingServer::Route(const HttpRequest& req, RequestContext& ctx
         }
     }
     ctx.closeAfter = false;
-    const bool regist = ctx.endpoint == kRegist;
+    const std::string endpoint = ctx.endpoint;
     return withCors(OnStore(
-        [this, regist](const HttpRequest& r) {
-            return regist ? service_.RegistIfNewRecord(r.body())
-                          : service_.UpdatePlayerName(r.body());
+        [this, endpoint](const HttpRequest& r) {
+            if (endpoint == kRegist) {
+                return service_.RegistIfNewRecord(r.body());
+            }
+            if (endpoint == kUpdateName) {
+                return service_.UpdatePlayerName(r.body());
+            }
+            if (endpoint == kHandle) {
+                return service_.PlayerHandle(r.body());
+            }
+            return service_.RankingFor(r.body());
         },
         true));
 }

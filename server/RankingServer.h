@@ -56,6 +56,9 @@ public:
         HttpFront::Limits limits;
         // A folder to serve at the paths outside the base path; empty for none.
         std::string webRoot;
+        // The key of the players' public handles (PlayerHandles); a secret
+        // like the token, kept beside it.
+        std::string handleKey;
     };
 
     // Where a page served from the web root learns the base path.

@@ -9,6 +9,7 @@
 #include "server/RankingJson.h"
 #include "server/SecureRandom.h"
 
+#include <algorithm>
 #include <cstddef>
 
 namespace tileback::server {
@@ -61,13 +62,28 @@ std::optional<int> RankingService::ParseScore(std::string_view text, GameSetting
     return static_cast<int>(*value);
 }
 
+Answer RankingService::UnknownId() {
+    return Answer::Refused(protocol::FinalRefusal::kStatus, protocol::FinalRefusal::kUnknownId);
+}
+
+std::string RankingService::PlayerInfo(const PlayerRecord& player) const {
+    std::string out = RankingJson::PlayerInfo(player);
+    out.pop_back();
+    out += ",\"";
+    out += protocol::PlayerInfoKeys::kHandle;
+    out += "\":";
+    RankingJson::AppendString(out, handles_.Of(player.id));
+    out.push_back('}');
+    return out;
+}
+
 Answer RankingService::CreatePlayerId() {
     // 128 random bits do not collide in practice; the loop only makes sure.
     for (int attempt = 0; attempt < 3; ++attempt) {
         PlayerRecord player{SecureRandom::Hex(kIdBytes), std::string(protocol::PlayerName::kDefault)};
         if (store_.AddPlayer(player)) {
             Answer a;
-            a.body = RankingJson::PlayerInfo(player);
+            a.body = PlayerInfo(player);
             return a;
         }
     }
@@ -93,9 +109,14 @@ Answer RankingService::RegistIfNewRecord(std::string_view form) {
     if (!score) {
         return Answer::Refused(400, error);
     }
-    switch (store_.RegisterIfNewRecord(id, settings->ChainAndN(), *score)) {
+    // A registration without a round record: nothing to replay.
+    if (store_.UnverifiedRule() == Unverified::Refuse) {
+        return Answer::Refused(protocol::FinalRefusal::kStatus,
+                               "unverified: this ranking takes only rounds it can replay");
+    }
+    switch (store_.RegisterIfNewRecord(id, settings->ChainAndN(), *score, RoundCheck{})) {
     case Registration::UnknownPlayer:
-        return Answer::Refused(404, "unknown player id");
+        return UnknownId();
     case Registration::NotNewRecord: {
         Answer a;
         a.body = RankingJson::CheckRecord(false);
@@ -126,10 +147,69 @@ Answer RankingService::UpdatePlayerName(std::string_view form) {
     }
     const auto player = store_.Rename(id, name);
     if (!player) {
-        return Answer::Refused(404, "unknown player id");
+        return UnknownId();
     }
     Answer a;
-    a.body = RankingJson::PlayerInfo(*player);
+    a.body = PlayerInfo(*player);
+    return a;
+}
+
+Answer RankingService::PlayerHandle(std::string_view form) {
+    std::string error;
+    using Form = protocol::HandleForm;
+    const auto fields = FormFields::Parse(form, Form::kOrder, error);
+    if (!fields) {
+        return Answer::Refused(400, error);
+    }
+    const std::string& id = fields->Get(Form::kId);
+    if (!IsPlayerId(id)) {
+        return Answer::Refused(400, "id: expected 32 lower-case hexadecimal digits");
+    }
+    if (!store_.PlayerExists(id)) {
+        return UnknownId();
+    }
+    Answer a;
+    a.body = std::string("{\"") + protocol::PlayerInfoKeys::kHandle + "\":";
+    RankingJson::AppendString(a.body, handles_.Of(id));
+    a.body.push_back('}');
+    return a;
+}
+
+Answer RankingService::RankingFor(std::string_view form) {
+    std::string error;
+    const auto fields = FormFields::Parse(form, protocol::RankingForm::kOrder, error);
+    if (!fields) {
+        return Answer::Refused(400, error);
+    }
+    const std::string& id = fields->Get(protocol::RankingForm::kId);
+    if (!IsPlayerId(id)) {
+        return Answer::Refused(400, "id: expected 32 lower-case hexadecimal digits");
+    }
+    const std::shared_ptr<const std::string> shared = Ranking();
+    std::vector<RankingRow> own = store_.OwnHiddenRows(id);
+    Answer a;
+    if (own.empty()) {
+        a.body = *shared;
+        return a;
+    }
+    // The player's own rows among the shown ones, after those of equal score
+    // (reached earlier, or at worst tied), and the first kRows of them all.
+    std::vector<RankingRow> rows;
+    {
+        std::lock_guard lock(cacheMutex_);
+        rows = cachedRows_;
+    }
+    const std::string handle = handles_.Of(id);
+    for (RankingRow& row : own) {
+        row.id = handle;
+        const auto at = std::find_if(rows.begin(), rows.end(),
+                                     [&](const RankingRow& r) { return r.score < row.score; });
+        rows.insert(at, std::move(row));
+    }
+    if (rows.size() > RankingStore::kRows) {
+        rows.resize(RankingStore::kRows);
+    }
+    a.body = RankingJson::Ranking(rows);
     return a;
 }
 
@@ -157,11 +237,16 @@ std::shared_ptr<const std::string> RankingService::Ranking() {
         return body;
     }
     RankingSnapshot snapshot = store_.Ranking();
+    // The ranking shows each player's handle, never the id.
+    for (RankingRow& row : snapshot.rows) {
+        row.id = handles_.Of(row.id);
+    }
     auto body = std::make_shared<const std::string>(RankingJson::Ranking(snapshot.rows));
     ++renders_;
     std::lock_guard lock(cacheMutex_);
     cachedStamp_ = snapshot.stamp;
     cached_ = body;
+    cachedRows_ = std::move(snapshot.rows);
     return body;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "rules/GameSettings.h"
+#include "server/PlayerHandles.h"
 #include "server/RankingStore.h"
 
 #include <atomic>
@@ -11,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tileback::server {
 
@@ -35,16 +37,26 @@ public:
     // A player id: 128 bits from the secure source as 32 lower-case hex digits.
     static constexpr std::size_t kIdBytes = 16;
 
-    explicit RankingService(RankingStore& store) : store_(store) {}
+    // `handles` gives each player the public handle that the ranking's rows
+    // carry in the place of the id.
+    RankingService(RankingStore& store, PlayerHandles handles)
+        : store_(store), handles_(std::move(handles)) {}
 
-    // GET home/create_player_id.json
+    // GET home/create_player_id.json: {"name","id","handle"}.
     Answer CreatePlayerId();
-    // POST home/regist_if_new_record.json: id, chainAndN, score.
+    // POST home/regist_if_new_record.json: id, chainAndN, score. A round
+    // without a record is unverified: refused under Unverified::Refuse.
     Answer RegistIfNewRecord(std::string_view form);
-    // POST home/update_player_name.json: id, name.
+    // POST home/update_player_name.json: id, name; answers {"name","id","handle"}.
     Answer UpdatePlayerName(std::string_view form);
+    // POST home/player_handle.json: id; answers {"handle"}.
+    Answer PlayerHandle(std::string_view form);
     // GET home/ranking.json: the JSON array, shared and never changed once made.
     std::shared_ptr<const std::string> Ranking();
+    // POST home/ranking.json: id; the ranking as that player sees it, their
+    // rows hidden from the public among the others (the shared one when they
+    // have none).
+    Answer RankingFor(std::string_view form);
     // The cached ranking when the store knows, without asking its database,
     // that it is current; else null (then Ranking() asks).
     std::shared_ptr<const std::string> CachedRanking();
@@ -62,11 +74,20 @@ public:
     static std::optional<int> ParseScore(std::string_view text, GameSettings settings,
                                          std::string& error);
 
+    // The refusal of an id no player has (a handle in its place, say): final.
+    static Answer UnknownId();
+
 private:
+    // The answer of the id creation and of a rename.
+    std::string PlayerInfo(const PlayerRecord& player) const;
+
     RankingStore& store_;
+    PlayerHandles handles_;
     std::mutex cacheMutex_;
     std::uint64_t cachedStamp_ = 0;
     std::shared_ptr<const std::string> cached_;
+    // The rows of cached_, handles in the place of ids.
+    std::vector<RankingRow> cachedRows_;
     std::mutex renderMutex_;
     std::atomic<std::uint64_t> renders_{0};
 };

@@ -11,11 +11,12 @@ bool RankingStore::IsServerUrl(const std::string& db) {
 }
 
 std::unique_ptr<RankingStore> RankingStore::Open(const std::string& db, std::size_t connections,
-                                                 const std::string& password) {
+                                                 const std::string& password,
+                                                 Unverified unverified) {
     if (IsServerUrl(db)) {
-        return std::make_unique<PostgresStore>(db, connections, password);
+        return std::make_unique<PostgresStore>(db, connections, password, unverified);
     }
-    return std::make_unique<SqliteStore>(db);
+    return std::make_unique<SqliteStore>(db, unverified);
 }
 
 } // namespace tileback::server

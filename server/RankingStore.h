@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,13 +19,30 @@ struct PlayerRecord {
     friend bool operator==(const PlayerRecord&, const PlayerRecord&) = default;
 };
 
-// One row of the ranking: a player's best score for one chain-and-N.
+// One row of the ranking: a player's best score for one chain-and-N, and
+// whether the server replayed the round it was reached in.
 struct RankingRow {
     std::string id;
     std::string name;
     std::string chainAndN;
     int score = 0;
+    bool verified = false;
     friend bool operator==(const RankingRow&, const RankingRow&) = default;
+};
+
+// What the public ranking shows of the rows of rounds the server did not
+// replay (a registration without a round record: an older client, or a
+// round played offline). Accept: everything. Hide: kept, shown to their own
+// player alone. Refuse: no new one is taken (those kept from before are
+// hidden as with Hide). Flagged rows are shown to nobody until approved.
+enum class Unverified { Accept, Hide, Refuse };
+
+// How a registered score was checked: replayed by the server (verified),
+// and found outside human limits (flagged: kept, shown to nobody until
+// approved in review).
+struct RoundCheck {
+    bool verified = false;
+    bool flagged = false;
 };
 
 // The ranking's first rows, with the change stamp they reflect.
@@ -54,21 +72,49 @@ public:
     // else the path of an SQLite file, made if missing. `connections` caps the
     // connections to a database server; `password`, when not empty, is the
     // database server's password for the URL's user.
+    // `unverified` says which rows the ranking shows.
     static std::unique_ptr<RankingStore> Open(const std::string& db, std::size_t connections,
-                                              const std::string& password = "");
+                                              const std::string& password = "",
+                                              Unverified unverified = Unverified::Hide);
 
     // Adds a player; false when the id is taken already.
     virtual bool AddPlayer(const PlayerRecord& player) = 0;
+    // Whether a player has the id `id`.
+    virtual bool PlayerExists(std::string_view id) = 0;
     // Keeps `score` as the player's best for `chainAndN` when it beats the
     // best kept (strictly); a tie keeps the earlier one, so it stays ahead.
+    // A verified score beats every unverified one, and an unverified score
+    // never replaces a verified best: a round the server replayed is never
+    // pushed out of the ranking by one it could not.
     virtual Registration RegisterIfNewRecord(std::string_view id, std::string_view chainAndN,
-                                             int score) = 0;
+                                             int score, RoundCheck check) = 0;
+    Registration RegisterIfNewRecord(std::string_view id, std::string_view chainAndN, int score) {
+        return RegisterIfNewRecord(id, chainAndN, score, RoundCheck{});
+    }
     // Renames the player, which renames every row of theirs; nothing when the
     // id is unknown.
     virtual std::optional<PlayerRecord> Rename(std::string_view id, std::string_view name) = 0;
-    // The best kRows rows, highest score first, ties in the order the scores
-    // were reached.
+    // The best kRows rows the public sees (see Unverified), highest score
+    // first, ties in the order the scores were reached.
     virtual RankingSnapshot Ranking() = 0;
+    // The rows of player `id` that the public does not see but the player
+    // does: unverified and not flagged, while the ranking hides those. Best
+    // first; none under Unverified::Accept.
+    virtual std::vector<RankingRow> OwnHiddenRows(std::string_view id) = 0;
+    // Which rows the ranking shows.
+    Unverified UnverifiedRule() const { return unverified_; }
+
+    // Review. Every row flagged, best first (the id is the player id).
+    virtual std::vector<RankingRow> FlaggedRows() = 0;
+    // Unflags the player's row for `chainAndN`, so that the ranking shows
+    // it; false when there is no flagged row.
+    virtual bool Approve(std::string_view id, std::string_view chainAndN) = 0;
+    // Removes the player's row for `chainAndN`; false when there is none.
+    virtual bool Remove(std::string_view id, std::string_view chainAndN) = 0;
+    // Calls `visit` with each player id until it answers true; answers
+    // that id (how review finds the player behind a public handle).
+    virtual std::optional<std::string>
+    FindPlayer(const std::function<bool(const std::string&)>& visit) = 0;
     // A value that moves past the stamp of a snapshot once its rows may have
     // changed, by a write of this process (at once) or of another (within
     // moments). Cheap: it is read for every ranking request. Writes that
@@ -88,6 +134,17 @@ public:
     virtual void Ping() = 0;
     // What the store is, for the start line: a path, or a URL without its password.
     virtual std::string Describe() const = 0;
+
+protected:
+    explicit RankingStore(Unverified unverified) : unverified_(unverified) {}
+    // The condition a row of bests (as "b") meets when the public sees it.
+    std::string VisibleCondition() const {
+        return unverified_ == Unverified::Accept ? "b.flagged = 0"
+                                                 : "b.verified = 1 AND b.flagged = 0";
+    }
+
+private:
+    Unverified unverified_;
 };
 
 } // namespace tileback::server

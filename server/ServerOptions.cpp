@@ -75,10 +75,11 @@ struct Setting {
 };
 
 // The options a file, the environment and the command line may set.
-constexpr std::array<const char*, 13> kNames{
+constexpr std::array<const char*, 15> kNames{
     "listen",         "db",         "token-file",     "data-dir",         "log",
     "threads",        "io-threads", "rate",           "client-connections",
-    "db-connections", "trusted-proxy", "web-root",    "db-password-file"};
+    "db-connections", "trusted-proxy", "web-root",    "db-password-file",
+    "handle-key-file", "unverified"};
 
 bool Known(const std::string& name) {
     return std::find(kNames.begin(), kNames.end(), name) != kNames.end();
@@ -145,6 +146,18 @@ public:
             }
         } else if (s.name == "token-file") {
             o_.tokenFile = path();
+        } else if (s.name == "handle-key-file") {
+            o_.handleKeyFile = path();
+        } else if (s.name == "unverified") {
+            if (v == "accept") {
+                o_.unverified = Unverified::Accept;
+            } else if (v == "hide") {
+                o_.unverified = Unverified::Hide;
+            } else if (v == "refuse") {
+                o_.unverified = Unverified::Refuse;
+            } else {
+                throw ServerError(s.label + ": expected accept, hide or refuse, got \"" + v + "\"");
+            }
         } else if (s.name == "data-dir") {
             o_.dataDir = path();
         } else if (s.name == "log") {
@@ -341,6 +354,12 @@ std::string ServerOptions::Usage() {
     return "usage: tileback-ranking [options]\n"
            "       tileback-ranking backup FILE [options]   copy the SQLite database to FILE\n"
            "                          while it is in use\n"
+           "       tileback-ranking review [options]   list the flagged rows, which the ranking\n"
+           "                          hides until approved\n"
+           "       tileback-ranking review approve|remove HANDLE CHAIN-N [options]\n"
+           "                          show a flagged row, or remove a row\n"
+           "       tileback-ranking review rename HANDLE [options]   rename a player to the\n"
+           "                          default name\n"
            "  --config FILE           read options from FILE first (\"name = value\" lines;\n"
            "                          default TILEBACK_RANKING_CONFIG); then every option is\n"
            "                          also read from TILEBACK_RANKING_NAME (--db-connections:\n"
@@ -353,6 +372,12 @@ std::string ServerOptions::Usage() {
            "                          TILEBACK_RANKING_DB_PASSWORD, PGPASSWORD or ~/.pgpass\n"
            "  --token-file FILE       where the access token is kept (default DATA/server/token;\n"
            "                          made with a new token if missing)\n"
+           "  --handle-key-file FILE  the key of the players' public handles, which the ranking\n"
+           "                          shows in the place of their ids (default handle-key beside\n"
+           "                          the token file; made with a new key if missing)\n"
+           "  --unverified MODE       rounds the server did not replay: accept (shown to all),\n"
+           "                          hide (default: kept, shown to their own player alone) or\n"
+           "                          refuse (not taken)\n"
            "  --data-dir DIR          the game's data directory DATA (default TILEBACK_DATA_DIR,\n"
            "                          else ${XDG_DATA_HOME:-~/.local/share}/tileback)\n"
            "  --print-data-dir        print the data directory DATA these options choose, and exit\n"

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "protocol/ServerDefaults.h"
+#include "server/RankingStore.h"
 
 #include <cstddef>
 #include <functional>
@@ -30,6 +31,10 @@ struct ServerOptions {
     std::string db;
     // Empty: the token file under the data directory.
     std::string tokenFile;
+    // Empty: the handle key file beside the token file ("handle-key").
+    std::string handleKeyFile;
+    // What the public ranking shows of rounds the server did not replay.
+    Unverified unverified = Unverified::Hide;
     // Empty: TILEBACK_DATA_DIR, else the game's preference path.
     std::string dataDir;
     // Empty: standard error.

@@ -42,9 +42,20 @@ INSERT OR IGNORE INTO meta (key, value) VALUES ('schema', 1), ('version', 0),
 // transaction that opens the file; a new file gets the first version's
 // tables and then every step, so that new and migrated files are alike.
 // Version 2: an index of each player's scores, so that a rename learns at
-// once whether the player has a row shown.
-constexpr std::array<const char*, 1> kMigrations{
+// once whether the player has a row shown. Version 3: whether the server
+// replayed a row's round (verified) and whether review must look at it first
+// (flagged); rows kept before count as neither replayed nor flagged, and an
+// index of the replayed, unflagged rows in ranking order serves the ranking
+// that hides the others, one of the flagged rows serves review.
+constexpr std::array<const char*, 2> kMigrations{
     R"sql(CREATE INDEX IF NOT EXISTS bests_player ON bests (player_id, score))sql",
+    R"sql(
+ALTER TABLE bests ADD COLUMN verified INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE bests ADD COLUMN flagged INTEGER NOT NULL DEFAULT 0;
+CREATE INDEX IF NOT EXISTS bests_verified ON bests (score DESC, reached)
+    WHERE verified = 1 AND flagged = 0;
+CREATE INDEX IF NOT EXISTS bests_flagged ON bests (player_id) WHERE flagged = 1;
+)sql",
 };
 constexpr std::int64_t kSchemaVersion = 1 + static_cast<std::int64_t>(kMigrations.size());
 
@@ -145,7 +156,7 @@ struct SqliteStore::Connection {
     sqlite3* db = nullptr;
     Statement begin, beginImmediate, commit, rollback;
     Statement version, playerExists, edge, upsert, reached, bump, addPlayer, rename, playerReaches,
-        ranking;
+        ranking, ownHidden;
 
     explicit Connection(const std::filesystem::path& file) {
         const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
@@ -171,36 +182,48 @@ struct SqliteStore::Connection {
         }
     }
 
-    void Prepare() {
+    // `visible`: the condition on a row of bests ("b") that the public sees it.
+    void Prepare(const std::string& visible) {
         begin = Statement(db, "BEGIN");
         beginImmediate = Statement(db, "BEGIN IMMEDIATE");
         commit = Statement(db, "COMMIT");
         rollback = Statement(db, "ROLLBACK");
         version = Statement(db, "SELECT value FROM meta WHERE key = 'version'");
         playerExists = Statement(db, "SELECT 1 FROM players WHERE id = ?1");
-        // The score of the last row shown; nothing while fewer rows are kept.
-        edge = Statement(db, R"sql(
-            SELECT score FROM bests ORDER BY score DESC, reached LIMIT 1 OFFSET ?1)sql");
+        // The score of the last row shown; nothing while fewer rows are shown.
+        edge = Statement(db, ("SELECT score FROM bests AS b WHERE " + visible +
+                              " ORDER BY score DESC, reached LIMIT 1 OFFSET ?1")
+                                 .c_str());
+        // A replayed round beats one that was not; then the higher score.
         upsert = Statement(db, R"sql(
-            INSERT INTO bests (player_id, chain_n, score, reached)
-            VALUES (?1, ?2, ?3, (SELECT value + 1 FROM meta WHERE key = 'reached'))
+            INSERT INTO bests (player_id, chain_n, score, reached, verified, flagged)
+            VALUES (?1, ?2, ?3, (SELECT value + 1 FROM meta WHERE key = 'reached'), ?4, ?5)
             ON CONFLICT (player_id, chain_n) DO UPDATE
-                SET score = excluded.score, reached = excluded.reached
-                WHERE excluded.score > bests.score)sql");
+                SET score = excluded.score, reached = excluded.reached,
+                    verified = excluded.verified, flagged = excluded.flagged
+                WHERE excluded.verified > bests.verified
+                   OR (excluded.verified = bests.verified AND excluded.score > bests.score))sql");
         reached = Statement(db, "UPDATE meta SET value = value + 1 WHERE key = 'reached'");
         bump = Statement(db,
                          "UPDATE meta SET value = value + 1 WHERE key = 'version' RETURNING value");
         // Reads the index bests_player.
-        playerReaches =
-            Statement(db, "SELECT 1 FROM bests WHERE player_id = ?1 AND score >= ?2 LIMIT 1");
+        playerReaches = Statement(
+            db, ("SELECT 1 FROM bests AS b WHERE player_id = ?1 AND score >= ?2 AND " + visible +
+                 " LIMIT 1")
+                    .c_str());
         addPlayer =
             Statement(db, "INSERT OR IGNORE INTO players (id, name, created) VALUES (?1, ?2, ?3)");
         rename = Statement(db, "UPDATE players SET name = ?2 WHERE id = ?1");
-        ranking = Statement(db, R"sql(
-            SELECT b.player_id, p.name, b.chain_n, b.score
+        ranking = Statement(db, ("SELECT b.player_id, p.name, b.chain_n, b.score, b.verified "
+                                 "FROM bests AS b JOIN players AS p ON p.id = b.player_id "
+                                 "WHERE " +
+                                 visible + " ORDER BY b.score DESC, b.reached LIMIT ?1")
+                                    .c_str());
+        ownHidden = Statement(db, R"sql(
+            SELECT b.player_id, p.name, b.chain_n, b.score, b.verified
             FROM bests AS b JOIN players AS p ON p.id = b.player_id
-            ORDER BY b.score DESC, b.reached
-            LIMIT ?1)sql");
+            WHERE b.player_id = ?1 AND b.verified = 0 AND b.flagged = 0
+            ORDER BY b.score DESC, b.reached)sql");
     }
 
     ~Connection() {
@@ -219,6 +242,7 @@ struct SqliteStore::Connection {
         rename = Statement();
         playerReaches = Statement();
         ranking = Statement();
+        ownHidden = Statement();
         sqlite3_close_v2(db);
     }
 
@@ -283,7 +307,8 @@ private:
 
 } // namespace
 
-SqliteStore::SqliteStore(std::filesystem::path file) : file_(std::move(file)) {
+SqliteStore::SqliteStore(std::filesystem::path file, Unverified unverified)
+    : RankingStore(unverified), file_(std::move(file)) {
     const auto folder = file_.parent_path();
     if (!folder.empty() && !std::filesystem::exists(folder)) {
         std::error_code ec;
@@ -326,7 +351,7 @@ SqliteStore::SqliteStore(std::filesystem::path file) : file_(std::move(file)) {
     CheckIntegrity();
     // The writer keeps the hot part of a large ranking in memory (64 MiB).
     Execute(writer_->db, "PRAGMA cache_size = -65536", "settings");
-    writer_->Prepare();
+    writer_->Prepare(VisibleCondition());
     // Instead of checkpointing inside a commit, ask the checkpointer.
     sqlite3_wal_hook(
         writer_->db,
@@ -517,7 +542,7 @@ SqliteStore::Lease SqliteStore::Acquire() {
         }
     }
     auto c = std::make_unique<Connection>(file_);
-    c->Prepare();
+    c->Prepare(VisibleCondition());
     return Lease(*this, std::move(c));
 }
 
@@ -559,9 +584,19 @@ bool SqliteStore::AddPlayer(const PlayerRecord& player) {
     return added;
 }
 
+bool SqliteStore::PlayerExists(std::string_view id) {
+    Lease c = Acquire();
+    Use use(c->playerExists);
+    return use->Bind(1, id).Step();
+}
+
 Registration SqliteStore::RegisterIfNewRecord(std::string_view id, std::string_view chainAndN,
-                                              int score) {
+                                              int score, RoundCheck check) {
     Registration result = Registration::UnknownPlayer;
+    // A row the public does not see changes nothing of what it sees; a
+    // flagged one may take the place of a row it saw.
+    const bool shown =
+        !check.flagged && (check.verified || UnverifiedRule() == Unverified::Accept);
     Submit([&](Connection& c) -> std::uint64_t {
         {
             Use use(c.playerExists);
@@ -569,10 +604,18 @@ Registration SqliteStore::RegisterIfNewRecord(std::string_view id, std::string_v
                 return 0;
             }
         }
-        const auto edge = Edge(c.edge);
+        std::optional<std::int64_t> edge;
+        if (shown) {
+            edge = Edge(c.edge);
+        }
         {
             Use use(c.upsert);
-            use->Bind(1, id).Bind(2, chainAndN).Bind(3, static_cast<std::int64_t>(score)).Step();
+            use->Bind(1, id)
+                .Bind(2, chainAndN)
+                .Bind(3, static_cast<std::int64_t>(score))
+                .Bind(4, std::int64_t{check.verified ? 1 : 0})
+                .Bind(5, std::int64_t{check.flagged ? 1 : 0})
+                .Step();
             result =
                 sqlite3_changes(c.db) == 1 ? Registration::NewRecord : Registration::NotNewRecord;
         }
@@ -583,7 +626,10 @@ Registration SqliteStore::RegisterIfNewRecord(std::string_view id, std::string_v
             Use use(c.reached);
             use->Step();
         }
-        return !edge || score > *edge ? Bump(c.bump) : 0;
+        if (check.flagged) {
+            return Bump(c.bump);
+        }
+        return shown && (!edge || score > *edge) ? Bump(c.bump) : 0;
     });
     return result;
 }
@@ -613,6 +659,19 @@ std::optional<PlayerRecord> SqliteStore::Rename(std::string_view id, std::string
     return PlayerRecord{std::string(id), std::string(name)};
 }
 
+namespace {
+
+std::vector<RankingRow> Rows(Statement& statement) {
+    std::vector<RankingRow> rows;
+    while (statement.Step()) {
+        rows.push_back({statement.Text(0), statement.Text(1), statement.Text(2),
+                        static_cast<int>(statement.Int(3)), statement.Int(4) != 0});
+    }
+    return rows;
+}
+
+} // namespace
+
 RankingSnapshot SqliteStore::Ranking() {
     Lease c = Acquire();
     RankingSnapshot snapshot;
@@ -627,14 +686,66 @@ RankingSnapshot SqliteStore::Ranking() {
     {
         Use use(c->ranking);
         use->Bind(1, static_cast<std::int64_t>(kRows));
-        while (use->Step()) {
-            snapshot.rows.push_back(
-                {use->Text(0), use->Text(1), use->Text(2), static_cast<int>(use->Int(3))});
-        }
+        snapshot.rows = Rows(c->ranking);
     }
     txn.Commit();
     Known(snapshot.stamp);
     return snapshot;
+}
+
+std::vector<RankingRow> SqliteStore::OwnHiddenRows(std::string_view id) {
+    if (UnverifiedRule() == Unverified::Accept) {
+        return {};
+    }
+    Lease c = Acquire();
+    Use use(c->ownHidden);
+    use->Bind(1, id);
+    return Rows(c->ownHidden);
+}
+
+std::vector<RankingRow> SqliteStore::FlaggedRows() {
+    Lease c = Acquire();
+    Statement flagged(c->db, R"sql(
+        SELECT b.player_id, p.name, b.chain_n, b.score, b.verified
+        FROM bests AS b JOIN players AS p ON p.id = b.player_id
+        WHERE b.flagged = 1 ORDER BY b.score DESC, b.reached)sql");
+    return Rows(flagged);
+}
+
+bool SqliteStore::Approve(std::string_view id, std::string_view chainAndN) {
+    bool changed = false;
+    Submit([&](Connection& c) -> std::uint64_t {
+        Statement approve(c.db, "UPDATE bests SET flagged = 0 "
+                                "WHERE player_id = ?1 AND chain_n = ?2 AND flagged = 1");
+        approve.Bind(1, id).Bind(2, chainAndN).Step();
+        changed = sqlite3_changes(c.db) == 1;
+        return changed ? Bump(c.bump) : 0;
+    });
+    return changed;
+}
+
+bool SqliteStore::Remove(std::string_view id, std::string_view chainAndN) {
+    bool changed = false;
+    Submit([&](Connection& c) -> std::uint64_t {
+        Statement remove(c.db, "DELETE FROM bests WHERE player_id = ?1 AND chain_n = ?2");
+        remove.Bind(1, id).Bind(2, chainAndN).Step();
+        changed = sqlite3_changes(c.db) == 1;
+        return changed ? Bump(c.bump) : 0;
+    });
+    return changed;
+}
+
+std::optional<std::string>
+SqliteStore::FindPlayer(const std::function<bool(const std::string&)>& visit) {
+    Lease c = Acquire();
+    Statement players(c->db, "SELECT id FROM players");
+    while (players.Step()) {
+        std::string id = players.Text(0);
+        if (visit(id)) {
+            return id;
+        }
+    }
+    return std::nullopt;
 }
 
 namespace {

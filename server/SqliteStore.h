@@ -35,14 +35,22 @@ public:
     // brings tables of an older version up to this one in one transaction;
     // then checks that no page of the file is damaged. Throws StoreError,
     // also for tables of a newer version or a damaged file.
-    explicit SqliteStore(std::filesystem::path file);
+    explicit SqliteStore(std::filesystem::path file, Unverified unverified = Unverified::Hide);
     ~SqliteStore() override;
 
     bool AddPlayer(const PlayerRecord& player) override;
-    Registration RegisterIfNewRecord(std::string_view id, std::string_view chainAndN,
-                                     int score) override;
+    bool PlayerExists(std::string_view id) override;
+    using RankingStore::RegisterIfNewRecord;
+    Registration RegisterIfNewRecord(std::string_view id, std::string_view chainAndN, int score,
+                                     RoundCheck check) override;
     std::optional<PlayerRecord> Rename(std::string_view id, std::string_view name) override;
     RankingSnapshot Ranking() override;
+    std::vector<RankingRow> OwnHiddenRows(std::string_view id) override;
+    std::vector<RankingRow> FlaggedRows() override;
+    bool Approve(std::string_view id, std::string_view chainAndN) override;
+    bool Remove(std::string_view id, std::string_view chainAndN) override;
+    std::optional<std::string>
+    FindPlayer(const std::function<bool(const std::string&)>& visit) override;
     std::uint64_t ChangeStamp() override;
     std::optional<std::uint64_t> KnownStamp() override;
     void Ping() override;

@@ -8,6 +8,7 @@
 #include "server/RankingServer.h"
 #include "server/RankingStore.h"
 #include "server/RequestLog.h"
+#include "server/Review.h"
 #include "server/ServerError.h"
 #include "server/ServerOptions.h"
 #include "server/SqliteStore.h"
@@ -17,7 +18,10 @@
 #include <csignal>
 #include <cstdio>
 #include <ctime>
+#include <iostream>
 #include <string>
+#include <filesystem>
+#include <optional>
 #include <vector>
 
 using namespace tileback::server;
@@ -62,6 +66,17 @@ int main(int argc, char** argv) {
         backupTo = args[1];
         args.erase(args.begin(), args.begin() + 2);
     }
+    // "review [WORDS]": the flagged rows listed, one approved or removed, or
+    // a player renamed; then exit. Its words come before the options.
+    std::optional<std::vector<std::string>> review;
+    if (!args.empty() && args.front() == "review") {
+        review.emplace();
+        std::size_t i = 1;
+        for (; i < args.size() && args[i].rfind("--", 0) != 0; ++i) {
+            review->push_back(args[i]);
+        }
+        args.erase(args.begin(), args.begin() + static_cast<std::ptrdiff_t>(i));
+    }
     ServerOptions options;
     try {
         options = ServerOptions::Load(args, ServerOptions::ProcessEnvironment());
@@ -84,6 +99,7 @@ int main(int argc, char** argv) {
         }
         std::string db = options.db;
         std::string tokenFile = options.tokenFile;
+        std::string handleKeyFile = options.handleKeyFile;
         if (db.empty() || tokenFile.empty()) {
             const auto folder =
                 DataDirectory::ServerFolder(DataDirectory::Resolve(options.dataDir));
@@ -94,6 +110,9 @@ int main(int argc, char** argv) {
                 tokenFile = (folder / "token").string();
             }
         }
+        if (handleKeyFile.empty()) {
+            handleKeyFile = (std::filesystem::path(tokenFile).parent_path() / "handle-key").string();
+        }
         if (!backupTo.empty()) {
             if (RankingStore::IsServerUrl(db)) {
                 throw ServerError("backup: the database is PostgreSQL: back it up with pg_dump "
@@ -103,9 +122,17 @@ int main(int argc, char** argv) {
             Say(nullptr, "tileback-ranking: backed up " + db + " to " + backupTo);
             return 0;
         }
+        // Made like the token on first start, and like it never shown.
+        const AccessToken handleKey = AccessToken::LoadOrCreate(handleKeyFile, "handle key file");
+        if (review) {
+            auto store =
+                RankingStore::Open(db, options.dbConnections, options.dbPassword, options.unverified);
+            return Review(*review, *store, PlayerHandles(handleKey.Value()), std::cout, std::cerr);
+        }
         RequestLog log(options.log);
         const AccessToken token = AccessToken::LoadOrCreate(tokenFile);
-        auto store = RankingStore::Open(db, options.dbConnections, options.dbPassword);
+        auto store =
+            RankingStore::Open(db, options.dbConnections, options.dbPassword, options.unverified);
 
         RankingServer::Config config;
         config.host = options.host;
@@ -116,12 +143,19 @@ int main(int argc, char** argv) {
         config.trustedProxies = options.trustedProxies;
         config.webRoot = options.webRoot;
         config.limits.connectionsPerClient = options.clientConnections;
+        config.handleKey = handleKey.Value();
         int signal = 0;
         {
             RankingServer server(config, *store, token, log);
             server.Start();
             Say(&log, "tileback-ranking: serving " + server.BaseUrl(false) + " with the token in " +
-                          tokenFile + (token.Created() ? " (made now)" : "") + ", database " +
+                          tokenFile + (token.Created() ? " (made now)" : "") +
+                          ", handle key in " + handleKeyFile +
+                          (handleKey.Created() ? " (made now)" : "") + ", unverified rounds " +
+                          (options.unverified == Unverified::Accept   ? "accepted"
+                           : options.unverified == Unverified::Hide ? "hidden"
+                                                                    : "refused") +
+                          ", database " +
                           store->Describe() + ", log " + log.Where() +
                           (options.config.empty() ? "" : ", options of " + options.config) +
                           (options.webRoot.empty() ? ""

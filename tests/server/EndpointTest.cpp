@@ -62,7 +62,8 @@ TEST_P(Endpoints, CreatePlayerIdAnswersAFreshIdAndTheDefaultName) {
     const Reply second = Server().Get("home/create_player_id.json");
     ASSERT_EQ(first.status, 200);
     EXPECT_EQ(first.Header("Content-Type"), "application/json");
-    const std::regex shape(R"(^\{"name":"名無し","id":"[0-9a-f]{32}"\}$)");
+    // The player's public handle follows, which the data file does not keep.
+    const std::regex shape(R"(^\{"name":"名無し","id":"[0-9a-f]{32}","handle":"[0-9a-f]{32}"\}$)");
     EXPECT_TRUE(std::regex_match(first.body, shape)) << first.body;
     EXPECT_TRUE(std::regex_match(second.body, shape)) << second.body;
     EXPECT_NE(first.body, second.body);
@@ -98,26 +99,37 @@ TEST_P(Endpoints, ARegistrationIsANewRecordOnlyWhenItBeatsThatPlayersBest) {
     const Reply notNew =
         Server().Post("home/regist_if_new_record.json", "id=" + b + "&chainAndN=6-4&score=7");
     EXPECT_EQ(notNew.body, R"({"is_new_record":false})");
+    // Each row names its player by the public handle, never by the id.
+    const std::string ha = TestServer::Handle(a);
+    const std::string hb = TestServer::Handle(b);
     EXPECT_EQ(Server().Get("home/ranking.json").body,
-              R"([{"id":")" + a + R"(","name":"名無し","chain_n":"5-3","score":"121"},)" +
-                  R"({"id":")" + b + R"(","name":"名無し","chain_n":"5-3","score":"90"},)" +
-                  R"({"id":")" + a + R"(","name":"名無し","chain_n":"4-2","score":"50"},)" +
-                  R"({"id":")" + b + R"(","name":"名無し","chain_n":"6-4","score":"7"}])");
+              R"([{"id":")" + ha +
+                  R"(","name":"名無し","chain_n":"5-3","score":"121","verified":false},)" +
+                  R"({"id":")" + hb +
+                  R"(","name":"名無し","chain_n":"5-3","score":"90","verified":false},)" +
+                  R"({"id":")" + ha +
+                  R"(","name":"名無し","chain_n":"4-2","score":"50","verified":false},)" +
+                  R"({"id":")" + hb +
+                  R"(","name":"名無し","chain_n":"6-4","score":"7","verified":false}])");
 }
 
 TEST_P(Endpoints, TiesAreRankedByWhoReachedTheScoreFirst) {
-    const std::string a = Server().NewPlayer();
-    const std::string b = Server().NewPlayer();
-    const std::string c = Server().NewPlayer();
-    const std::string d = Server().NewPlayer();
-    Server().Register(c, "4-2", 100);
-    Server().Register(a, "4-2", 100);
-    Server().Register(b, "4-2", 200);
+    const std::string ida = Server().NewPlayer();
+    const std::string idb = Server().NewPlayer();
+    const std::string idc = Server().NewPlayer();
+    const std::string idd = Server().NewPlayer();
+    Server().Register(idc, "4-2", 100);
+    Server().Register(ida, "4-2", 100);
+    Server().Register(idb, "4-2", 200);
     // Equal again: not a record, so c keeps its earlier place.
-    Server().Register(c, "4-2", 100);
-    Server().Register(d, "4-2", 100);
+    Server().Register(idc, "4-2", 100);
+    Server().Register(idd, "4-2", 100);
     // A tie across settings is still a tie: reached later, ranked later.
-    Server().Register(d, "6-4", 100);
+    Server().Register(idd, "6-4", 100);
+    const std::string a = TestServer::Handle(ida);
+    const std::string b = TestServer::Handle(idb);
+    const std::string c = TestServer::Handle(idc);
+    const std::string d = TestServer::Handle(idd);
     const auto order = [&] {
         std::vector<std::string> ids;
         for (const auto& row : Server().Ranking()) {
@@ -128,7 +140,7 @@ TEST_P(Endpoints, TiesAreRankedByWhoReachedTheScoreFirst) {
     EXPECT_EQ(order(), (std::vector<std::string>{b + " 4-2", c + " 4-2", a + " 4-2", d + " 4-2",
                                                  d + " 6-4"}));
     // Beating its own best moves a up, reached now.
-    Server().Register(a, "4-2", 101);
+    Server().Register(ida, "4-2", 101);
     EXPECT_EQ(order(), (std::vector<std::string>{b + " 4-2", a + " 4-2", c + " 4-2", d + " 4-2",
                                                  d + " 6-4"}));
 }
@@ -142,7 +154,7 @@ TEST_P(Endpoints, TheRankingHoldsTheBest100Rows) {
     const json ranking = Server().Ranking();
     ASSERT_EQ(ranking.size(), 100u);
     EXPECT_EQ(ranking.front()["score"], "105");
-    EXPECT_EQ(ranking.front()["id"], ids[104]);
+    EXPECT_EQ(ranking.front()["id"], TestServer::Handle(ids[104]));
     EXPECT_EQ(ranking.back()["score"], "6");
     for (std::size_t i = 1; i < ranking.size(); ++i) {
         EXPECT_GT(std::stoi(ranking[i - 1]["score"].get<std::string>()),
@@ -159,10 +171,11 @@ TEST_P(Endpoints, ARenameChangesTheNameOnAllOfThatPlayersRows) {
     Server().Register(other, "5-3", 20);
     const Reply r = Server().Rename(a, "たいちょう");
     ASSERT_EQ(r.status, 200);
-    EXPECT_EQ(r.body, R"({"name":"たいちょう","id":")" + a + R"("})");
+    EXPECT_EQ(r.body, R"({"name":"たいちょう","id":")" + a + R"(","handle":")" +
+                          TestServer::Handle(a) + R"("})");
     int renamed = 0;
     for (const auto& row : Server().Ranking()) {
-        if (row["id"] == a) {
+        if (row["id"] == TestServer::Handle(a)) {
             EXPECT_EQ(row["name"], "たいちょう");
             ++renamed;
         } else {
@@ -188,7 +201,9 @@ TEST_P(Endpoints, NamesRoundTripByteForByte) {
         EXPECT_EQ(json::parse(r.body)["name"], name);
         EXPECT_EQ(Server().Ranking()[0]["name"], name);
     }
-    EXPECT_EQ(Server().Rename(id, R"(a"b\c)").body, R"({"name":"a\"b\\c","id":")" + id + R"("})");
+    EXPECT_EQ(Server().Rename(id, R"(a"b\c)").body,
+              R"({"name":"a\"b\\c","id":")" + id + R"(","handle":")" + TestServer::Handle(id) +
+                  R"("})");
 }
 
 TEST_P(Endpoints, RefusalsAre4xxAndStoreNothing) {
@@ -205,7 +220,8 @@ TEST_P(Endpoints, RefusalsAre4xxAndStoreNothing) {
         std::string form;
         int status;
     } cases[] = {
-        {regist, "id=" + unknown + "&chainAndN=5-3&score=500", 404},
+        // An id no player has: a refusal no retry changes.
+        {regist, "id=" + unknown + "&chainAndN=5-3&score=500", 422},
         {regist, "id=" + id.substr(1) + "&chainAndN=5-3&score=500", 400},
         {regist, "id=" + std::string(32, 'G') + "&chainAndN=5-3&score=500", 400},
         {regist, "id=" + id + "&chainAndN=3-2&score=500", 400},
@@ -225,7 +241,7 @@ TEST_P(Endpoints, RefusalsAre4xxAndStoreNothing) {
         {regist, "id=" + id + "&chainAndN=5-3", 400},
         {regist, "id=" + id + "&chainAndN=5-3&score=500&score=600", 400},
         {regist, "id=" + id + "&chainAndN=5-3&score=500&extra=1", 400},
-        {rename, "id=" + unknown + "&name=x", 404},
+        {rename, "id=" + unknown + "&name=x", 422},
         {rename, "id=" + id + "&name=", 400},
         {rename, "id=" + id + "&name=" + FormEncode("あいうえおかきくけ"), 400}, // 9
         {rename, "id=" + id + "&name=" + FormEncode("😀あいうえおかき"), 400},    // 9 units
@@ -290,9 +306,12 @@ TEST_P(Endpoints, MethodsTypesAndQueriesAreChecked) {
     const std::string id = Server().NewPlayer();
     const std::string form = "id=" + id + "&chainAndN=5-3&score=1";
     EXPECT_EQ(Server().Get("home/update_player_name.json").status, 405);
-    const Reply post = Server().Post("home/ranking.json", form);
+    const Reply post = Server().Post("home/create_player_id.json", form);
     EXPECT_EQ(post.status, 405);
     EXPECT_EQ(post.Header("Allow"), "GET");
+    // The ranking is asked for by GET, or by POST by its player.
+    const Reply asked = Server().Post("home/ranking.json", "id=" + id);
+    EXPECT_EQ(asked.status, 200);
     EXPECT_EQ(Server().Post("home/regist_if_new_record.json", form, "text/plain").status, 415);
     EXPECT_EQ(Server().Post("home/regist_if_new_record.json", form, "application/json").status,
               415);
@@ -353,8 +372,8 @@ TEST_P(Endpoints, WritesBelowTheLastRowShownLeaveTheCachedRankingAlone) {
     EXPECT_TRUE(Server().Register(x, "4-2", 102));
     const json entered = Server().Ranking();
     ASSERT_EQ(entered.size(), 100u);
-    EXPECT_EQ(entered[98]["id"], ids[1]);
-    EXPECT_EQ(entered[99]["id"], x);
+    EXPECT_EQ(entered[98]["id"], TestServer::Handle(ids[1]));
+    EXPECT_EQ(entered[99]["id"], TestServer::Handle(x));
     EXPECT_EQ(service.Renders(), renders + 1);
     // A rename of a player shown shows at once.
     Server().Rename(ids[1], "ふち");
@@ -449,7 +468,7 @@ TEST_P(PostgresChanges, ConnectionsTheDatabaseDroppedAreReplaced) {
 }
 
 TEST_P(PostgresChanges, AFewConnectionsServeManyClientsInTurn) {
-    auto store = RankingStore::Open(Place().Db(), 2);
+    auto store = RankingStore::Open(Place().Db(), 2, "", Unverified::Accept);
     std::vector<std::string> ids;
     for (int i = 0; i < 4; ++i) {
         ids.push_back("0000000000000000000000000000000" + std::to_string(i));
@@ -563,7 +582,7 @@ TEST_P(Endpoints, ManyClientsAtOnceLoseNoWrite) {
             records += s.score == best && s.newRecord ? 1 : 0;
         }
         EXPECT_EQ(records, 1);
-        const json& row = rows[{ids[key.first], settings[key.second]}];
+        const json& row = rows[{TestServer::Handle(ids[key.first]), settings[key.second]}];
         EXPECT_EQ(row["score"], std::to_string(best));
         EXPECT_EQ(row["name"], lastName[key.first].empty() ? "名無し" : lastName[key.first]);
     }

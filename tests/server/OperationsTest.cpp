@@ -17,12 +17,25 @@ using nlohmann::json;
 // database server going down would.
 class FailableStore : public RankingStore {
 public:
-    explicit FailableStore(std::unique_ptr<RankingStore> real) : real_(std::move(real)) {}
+    explicit FailableStore(std::unique_ptr<RankingStore> real)
+        : RankingStore(real->UnverifiedRule()), real_(std::move(real)) {}
     void SetDown(bool down) { down_ = down; }
 
     bool AddPlayer(const PlayerRecord& p) override { return Up().AddPlayer(p); }
-    Registration RegisterIfNewRecord(std::string_view id, std::string_view c, int s) override {
-        return Up().RegisterIfNewRecord(id, c, s);
+    bool PlayerExists(std::string_view id) override { return Up().PlayerExists(id); }
+    Registration RegisterIfNewRecord(std::string_view id, std::string_view c, int s,
+                                     RoundCheck check) override {
+        return Up().RegisterIfNewRecord(id, c, s, check);
+    }
+    std::vector<RankingRow> OwnHiddenRows(std::string_view id) override {
+        return Up().OwnHiddenRows(id);
+    }
+    std::vector<RankingRow> FlaggedRows() override { return Up().FlaggedRows(); }
+    bool Approve(std::string_view id, std::string_view c) override { return Up().Approve(id, c); }
+    bool Remove(std::string_view id, std::string_view c) override { return Up().Remove(id, c); }
+    std::optional<std::string>
+    FindPlayer(const std::function<bool(const std::string&)>& visit) override {
+        return Up().FindPlayer(visit);
     }
     std::optional<PlayerRecord> Rename(std::string_view id, std::string_view n) override {
         return Up().Rename(id, n);

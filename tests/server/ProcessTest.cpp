@@ -171,8 +171,9 @@ TEST(Program, StartsWithOneLineNamingItsFilesButNotTheToken) {
     const auto folder = dir / "server";
     EXPECT_EQ(line, "tileback-ranking: serving http://127.0.0.1:" + std::to_string(PortOf(line)) +
                         "/ranking____<token>/ with the token in " + (folder / "token").string() +
-                        " (made now), database " + (folder / "ranking.sqlite3").string() +
-                        ", log standard error");
+                        " (made now), handle key in " + (folder / "handle-key").string() +
+                        " (made now), unverified rounds hidden, database " +
+                        (folder / "ranking.sqlite3").string() + ", log standard error");
     std::ifstream in(folder / "token");
     std::string token;
     std::getline(in, token);
@@ -249,7 +250,7 @@ TEST(Program, BadStartsSayWhyInOneLine) {
     RankingStore::Open(newer, 1);
     sqlite3* db = nullptr;
     sqlite3_open(newer.c_str(), &db);
-    sqlite3_exec(db, "UPDATE meta SET value = 3 WHERE key = 'schema'", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "UPDATE meta SET value = 4 WHERE key = 'schema'", nullptr, nullptr, nullptr);
     sqlite3_close(db);
     const struct {
         std::vector<std::string> args;
@@ -269,7 +270,7 @@ TEST(Program, BadStartsSayWhyInOneLine) {
          "postgresql: cannot connect to postgresql://nobody@127.0.0.1:1/none"},
         {{"--listen", "127.0.0.1:0", "--data-dir", dir.Path().string(), "--db", newer},
          1,
-         "has tables of version 3, newer than this server's (2)"},
+         "has tables of version 4, newer than this server's (3)"},
         {{"--db", "postgresql://nobody:hunter2@127.0.0.1:1/none"},
          2,
          "--db: a password on the command line shows in the list of processes"},
@@ -354,7 +355,7 @@ TEST(Program, BackupCopiesTheDatabaseOfARunningServer) {
     Program backup({"backup", copy.string(), "--data-dir", dir.Path().string()});
     EXPECT_EQ(backup.Wait(), 0) << backup.err;
     EXPECT_NE(backup.out.find("backed up"), std::string::npos) << backup.out;
-    SqliteStore copied(copy);
+    SqliteStore copied(copy, Unverified::Accept);
     const RankingSnapshot ranking = copied.Ranking();
     ASSERT_EQ(ranking.rows.size(), 1u);
     EXPECT_EQ(ranking.rows[0].score, 42);
@@ -376,7 +377,7 @@ protected:
     std::unique_ptr<Program> Start() {
         auto p = std::make_unique<Program>(std::vector<std::string>{
             "--listen", "127.0.0.1:0", "--db", place_->Db(), "--token-file",
-            (dir_ / "token").string(), "--rate", "0"});
+            (dir_ / "token").string(), "--rate", "0", "--unverified", "accept"});
         ports_.push_back(PortOf(p->FirstLine()));
         return p;
     }
@@ -434,8 +435,10 @@ TEST_P(ProcessesOnOneDatabase, WhatOneProcessTakesTheOthersShow) {
     ASSERT_TRUE(registered) << "process b never showed a's registration";
     RecordProperty("registration_seen_after_ms", static_cast<int>(registered->count()));
     // A player made by one process is known to the other.
+    // Both processes give the player one handle: the key beside the token.
     ASSERT_EQ(Ask(1, "POST", "home/update_player_name.json", "id=" + id + "&name=b"),
-              R"({"name":"b","id":")" + id + R"("})");
+              R"({"name":"b","id":")" + id + R"(","handle":")" +
+                  created.substr(created.find("\"handle\":\"") + 10, 32) + R"("})");
     const auto renamed = SeenBy(0, R"("name":"b")");
     ASSERT_TRUE(renamed) << "process a never showed b's rename";
     RecordProperty("rename_seen_after_ms", static_cast<int>(renamed->count()));

@@ -108,7 +108,9 @@ TEST_P(Schema, TheFirstVersionsTablesAreBroughtUpToThisOneWithTheirRows) {
                   Registration::NewRecord);
         EXPECT_TRUE(store->Rename(std::string(32, 'a'), "drei"));
     }
-    EXPECT_EQ(Sql("SELECT value FROM meta WHERE key = 'schema'"), "2");
+    EXPECT_EQ(Sql("SELECT value FROM meta WHERE key = 'schema'"), "3");
+    // Rows kept before count as not replayed and not flagged.
+    EXPECT_EQ(Sql("SELECT count(*) FROM bests WHERE verified = 0 AND flagged = 0"), "2");
     const std::string index = GetParam() == StoreKind::Sqlite
                                   ? "SELECT name FROM sqlite_master WHERE name = 'bests_player'"
                                   : "SELECT indexname FROM pg_indexes WHERE indexname = 'bests_player'";
@@ -116,7 +118,11 @@ TEST_P(Schema, TheFirstVersionsTablesAreBroughtUpToThisOneWithTheirRows) {
     // Opening again changes nothing more.
     auto again = place_->Open();
     EXPECT_EQ(again->Ranking().rows[0].score, 400);
-    EXPECT_EQ(Sql("SELECT value FROM meta WHERE key = 'schema'"), "2");
+    EXPECT_EQ(Sql("SELECT value FROM meta WHERE key = 'schema'"), "3");
+    // Under the default rule, those rows are their own players' alone.
+    auto hiding = place_->Open(Unverified::Hide);
+    EXPECT_TRUE(hiding->Ranking().rows.empty());
+    EXPECT_EQ(hiding->OwnHiddenRows(std::string(32, 'a')).size(), 1u);
 }
 
 TEST_P(Schema, TablesOfANewerVersionStopTheStartAndAreLeftAsTheyAre) {
@@ -127,7 +133,7 @@ TEST_P(Schema, TablesOfANewerVersionStopTheStartAndAreLeftAsTheyAre) {
         FAIL() << "a newer version was opened";
     } catch (const StoreError& e) {
         EXPECT_NE(std::string(e.what()).find("has tables of version 99, newer than this "
-                                             "server's (2): run a newer tileback-ranking"),
+                                             "server's (3): run a newer tileback-ranking"),
                   std::string::npos)
             << e.what();
     }
@@ -173,7 +179,7 @@ TEST(SqliteBackup, CopiesTheRankingWhileTheStoreIsInUse) {
     struct stat st {};
     ASSERT_EQ(::stat(copy.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0077, 0u);
-    SqliteStore copied(copy);
+    SqliteStore copied(copy, Unverified::Accept);
     ASSERT_EQ(copied.Ranking().rows.size(), 1u);
     EXPECT_EQ(copied.Ranking().rows[0].score, 77);
     EXPECT_FALSE(std::filesystem::exists(dir / "copy.sqlite3.partial"));

@@ -21,7 +21,7 @@ protected:
             GTEST_SKIP() << "PostgreSQL could not start: " << PostgresCluster::Shared().Problem();
         }
         place_.emplace(GetParam());
-        store_ = place_->Open();
+        store_ = place_->Open(Rule());
         server_ = std::make_unique<TestServer>(*store_, Config());
     }
     void TearDown() override {
@@ -29,6 +29,8 @@ protected:
         store_.reset();
     }
     virtual RankingServer::Config Config() const { return TestServer::Defaults(); }
+    // What the store shows of unverified rows.
+    virtual Unverified Rule() const { return Unverified::Accept; }
 
     TestServer& Server() { return *server_; }
     RankingStore& Store() { return *store_; }

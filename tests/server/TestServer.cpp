@@ -33,8 +33,8 @@ StorePlace::StorePlace(StoreKind kind) {
                                     : PostgresCluster::Shared().FreshSchemaUrl();
 }
 
-std::unique_ptr<RankingStore> StorePlace::Open() const {
-    return RankingStore::Open(db_, 16);
+std::unique_ptr<RankingStore> StorePlace::Open(Unverified unverified) const {
+    return RankingStore::Open(db_, 16, "", unverified);
 }
 
 std::string Reply::Header(const std::string& name) const {
@@ -47,7 +47,12 @@ RankingServer::Config TestServer::Defaults() {
     config.port = 0;
     config.rate = 0;
     config.threads = 64;
+    config.handleKey = kHandleKey;
     return config;
+}
+
+std::string TestServer::Handle(const std::string& id) {
+    return PlayerHandles(kHandleKey).Of(id);
 }
 
 TestServer::TestServer(RankingStore& store, RankingServer::Config config)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "TempDir.h"
+#include "server/PlayerHandles.h"
 #include "server/RankingServer.h"
 #include "server/RankingStore.h"
 #include "server/RequestLog.h"
@@ -27,7 +28,9 @@ std::string KindName(StoreKind kind);
 class StorePlace {
 public:
     explicit StorePlace(StoreKind kind);
-    std::unique_ptr<RankingStore> Open() const;
+    // Opened to show every row unless told otherwise: most tests look at
+    // the ranking's rules apart from what it hides.
+    std::unique_ptr<RankingStore> Open(Unverified unverified = Unverified::Accept) const;
     const std::string& Db() const { return db_; }
 
 private:
@@ -48,6 +51,9 @@ struct Reply {
 class TestServer {
 public:
     static RankingServer::Config Defaults();
+    // The handle key of Defaults(), and the public handle of `id` under it.
+    static constexpr const char* kHandleKey = "the tests' handle key";
+    static std::string Handle(const std::string& id);
 
     explicit TestServer(RankingStore& store, RankingServer::Config config = Defaults());
     ~TestServer();

@@ -120,7 +120,8 @@ TEST(Cors, APreflightIsAllowedTheEndpointsMethodAndAFormsContentType) {
     for (const auto& [endpoint, method] : std::vector<std::pair<std::string, std::string>>{
              {"home/regist_if_new_record.json", "POST"},
              {"home/update_player_name.json", "POST"},
-             {"home/ranking.json", "GET"},
+             {"home/player_handle.json", "POST"},
+             {"home/ranking.json", "GET, POST"},
              {"home/create_player_id.json", "GET"}}) {
         const Reply r = Send(*server, "OPTIONS", server->Base() + endpoint, preflight);
         EXPECT_EQ(r.status, 204) << endpoint;
