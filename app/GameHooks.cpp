@@ -20,6 +20,7 @@
 #include "records/API.h"
 #include "rules/GameSettings.h"
 #include "records/LocalData.h"
+#include "records/PlayerHandle.h"
 #include "records/LocalStorage.h"
 #include "records/RecordComponents.h"
 #include "records/ScoreRegistrations.h"
@@ -308,7 +309,16 @@ AppHooks MakeGameHooks(const Options& options) {
                                                   auto info = LocalData::PlayerInfo(engine);
                                                   return info ? info->id : std::nullopt;
                                               },
-                                              &engine.trace});
+                                              &engine.trace,
+                                              // The handle of an identity this game
+                                              // keeps, or is about to keep.
+                                              [&engine](const std::string& id,
+                                                        const std::string& handle) {
+                                                  auto info = LocalData::PlayerInfo(engine);
+                                                  if (!info || !info->id || *info->id == id) {
+                                                      PlayerHandle::Remember(engine, id, handle);
+                                                  }
+                                              }});
         for (const auto& [key, value] : options.sets) {
             if (std::string complaint = CheckSetting(key, value); !complaint.empty()) {
                 throw AppError(2, complaint);

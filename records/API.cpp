@@ -196,6 +196,27 @@ Observable<R> Get(platform::Engine& engine, const char* path,
                      true);
 }
 
+// The engine's context now, or null.
+std::shared_ptr<const API::Context> ContextOf(platform::Engine& engine) {
+    const Configured* now = engine.services.Find<Configured>();
+    return now ? now->context : nullptr;
+}
+
+// Tells the context's listener the handle an identity's answer carries; a
+// handle that is missing or malformed is no reason to refuse the identity.
+void TellHandle(const std::shared_ptr<const API::Context>& context, const std::string& body,
+                const JsonModel::PlayerInfo& info) {
+    if (!context || !context->handleHeard || !info.id) {
+        return;
+    }
+    try {
+        if (const std::optional<std::string> handle = ApiJson::ParseHandle(body)) {
+            context->handleHeard(*info.id, *handle);
+        }
+    } catch (const ApiJson::Error&) {
+    }
+}
+
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
     if (text.size() < prefix.size()) {
         return false;
@@ -308,25 +329,55 @@ Observable<JsonModel::PlayerInfo> API::UpdatePlayerName(platform::Engine& engine
     return PostWithId<JsonModel::PlayerInfo>(
         engine, protocol::Endpoints::kUpdateName, protocol::UpdateNameForm::kId,
         {{protocol::UpdateNameForm::kName, name}},
-        [](const std::string& body) { return ApiJson::ParsePlayerInfo(body); });
+        [context = ContextOf(engine)](const std::string& body) {
+            JsonModel::PlayerInfo info = ApiJson::ParsePlayerInfo(body);
+            TellHandle(context, body, info);
+            return info;
+        });
 }
 
 Observable<JsonModel::PlayerInfo> API::CreatePlayerId(platform::Engine& engine) {
     return Get<JsonModel::PlayerInfo>(
-        engine, protocol::Endpoints::kCreateId, [](const std::string& body) {
+        engine, protocol::Endpoints::kCreateId,
+        [context = ContextOf(engine)](const std::string& body) {
             JsonModel::PlayerInfo info = ApiJson::ParsePlayerInfo(body);
             if (!info.id || info.id->empty()) {
                 throw ApiJson::Error(std::string("the answer has no usable \"") +
                                      protocol::PlayerInfoKeys::kId + "\"");
             }
+            TellHandle(context, body, info);
             return info;
         });
 }
 
 Observable<std::vector<JsonModel::Record>> API::FetchRanking(platform::Engine& engine) {
-    return Get<std::vector<JsonModel::Record>>(
-        engine, protocol::Endpoints::kRanking,
-        [](const std::string& body) { return ApiJson::ParseRanking(body); });
+    const auto parse = [](const std::string& body) { return ApiJson::ParseRanking(body); };
+    std::optional<std::string> id;
+    if (const auto context = ContextOf(engine); context && context->storedPlayerId) {
+        try {
+            id = context->storedPlayerId();
+        } catch (...) {
+            // Then the ranking everyone sees.
+        }
+    }
+    if (id && !id->empty()) {
+        return PostWithId<std::vector<JsonModel::Record>>(engine, protocol::Endpoints::kRanking,
+                                                          protocol::RankingForm::kId, {}, parse);
+    }
+    return Get<std::vector<JsonModel::Record>>(engine, protocol::Endpoints::kRanking, parse);
+}
+
+Observable<std::string> API::PlayerHandle(platform::Engine& engine) {
+    return PostWithId<std::string>(
+        engine, protocol::Endpoints::kHandle, protocol::HandleForm::kId, {},
+        [](const std::string& body) {
+            std::optional<std::string> handle = ApiJson::ParseHandle(body);
+            if (!handle) {
+                throw ApiJson::Error(std::string("the answer has no \"") +
+                                     protocol::PlayerInfoKeys::kHandle + "\"");
+            }
+            return *handle;
+        });
 }
 
 } // namespace tileback

@@ -51,6 +51,9 @@ public:
         std::function<std::optional<std::string>()> storedPlayerId;
         // Where "request" and "outcome" events go; may be null. Must outlive the context.
         platform::Trace* trace = nullptr;
+        // Told the player's public handle whenever an answer carries one
+        // (the id creation's and a rename's), with the id it belongs to; may be empty.
+        std::function<void(const std::string& id, const std::string& handle)> handleHeard;
     };
 
     // The failure of a registration or a rename called while no player id
@@ -97,9 +100,14 @@ public:
     // GET home/create_player_id.json. An answer without a usable id (missing,
     // null or empty) fails: it must never become the player's identity.
     static platform::rx::Observable<JsonModel::PlayerInfo> CreatePlayerId(platform::Engine& engine);
-    // GET home/ranking.json: the entries, best rank first, possibly none.
+    // The ranking: the entries, best rank first, possibly none. While a
+    // player id is stored, POST home/ranking.json with it, so that the
+    // player's own rows the public does not see are among them; else GET.
     static platform::rx::Observable<std::vector<JsonModel::Record>>
     FetchRanking(platform::Engine& engine);
+    // POST home/player_handle.json with the stored id: the player's public
+    // handle, the "id" of their ranking rows. An answer without one fails.
+    static platform::rx::Observable<std::string> PlayerHandle(platform::Engine& engine);
 };
 
 } // namespace tileback

@@ -154,10 +154,22 @@ std::vector<JsonModel::Record> ApiJson::ParseRanking(std::string_view body) {
         const json& object = ExpectObject(entry, "an array of objects");
         using Keys = protocol::RecordKeys;
         records.push_back({StringField(object, Keys::kId), StringField(object, Keys::kName),
-                           StringField(object, Keys::kChainN), StringField(object, Keys::kScore)});
+                           StringField(object, Keys::kChainN), StringField(object, Keys::kScore),
+                           BoolField(object, Keys::kVerified)});
         CheckRow(records.back());
     }
     return records;
+}
+
+std::optional<std::string> ApiJson::ParseHandle(std::string_view body) {
+    const json answer = Parse(body);
+    const json& object = ExpectObject(answer, "an object");
+    std::optional<std::string> handle = StringField(object, protocol::PlayerInfoKeys::kHandle);
+    if (handle && !protocol::Bounds::IsPlayerId(*handle)) {
+        throw Error(std::string("the \"") + protocol::PlayerInfoKeys::kHandle +
+                    "\" is not 32 hexadecimal digits");
+    }
+    return handle;
 }
 
 } // namespace tileback

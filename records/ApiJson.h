@@ -3,7 +3,9 @@
 
 #include "records/JsonModel.h"
 
+#include <optional>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -34,6 +36,10 @@ public:
     static JsonModel::PlayerInfo ParsePlayerInfo(std::string_view body);
     // An array of objects, best rank first; an empty array is an empty ranking.
     static std::vector<JsonModel::Record> ParseRanking(std::string_view body);
+    // The public handle in an answer object (the id creation's, a rename's,
+    // or the handle request's): nothing when it has none (an older server),
+    // an Error when it is there but not 32 hexadecimal digits.
+    static std::optional<std::string> ParseHandle(std::string_view body);
 };
 
 } // namespace tileback

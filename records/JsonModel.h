@@ -46,13 +46,16 @@ struct CheckRecord {
     friend bool operator==(const CheckRecord&, const CheckRecord&) = default;
 };
 
-// One entry of the ranking, best first in the server's array.
+// One entry of the ranking, best first in the server's array. Its `id` is
+// the player's public handle (an older server sent the player id itself).
 struct Record {
     std::optional<std::string> id;
     std::optional<std::string> name;
     // The settings, as registered: chain length, "-", back number ("5-3").
     std::optional<std::string> chain_n;
     std::optional<std::string> score;
+    // Whether the server replayed the round of this score; absent is false.
+    bool verified = false;
     friend bool operator==(const Record&, const Record&) = default;
 };
 

@@ -27,6 +27,17 @@ std::string NewKey() {
     return key;
 }
 
+// The HTTP status of a failure; 0 for one that had none.
+int StatusOf(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const platform::net::HttpError& e) {
+        return e.Status();
+    } catch (...) {
+        return 0;
+    }
+}
+
 } // namespace
 
 void ScoreRegistrations::Awake() {
@@ -55,12 +66,13 @@ std::uint64_t ScoreRegistrations::Add(std::unique_ptr<Series> series) {
 }
 
 void ScoreRegistrations::Start(platform::Engine& engine, std::string chainAndN, std::string score,
-                               std::optional<HistoryRound> round) {
+                               std::optional<HistoryRound> round, Refused refused) {
     ScoreRegistrations& self = Instance(engine);
     auto series = std::make_unique<Series>();
     series->chainAndN = std::move(chainAndN);
     series->score = std::move(score);
     series->round = std::move(round);
+    series->refused = std::move(refused);
     series->key = NewKey();
     PendingWork::Add(engine, {series->key, series->chainAndN, series->score});
     self.Attempt(self.Add(std::move(series)));
@@ -158,8 +170,14 @@ void ScoreRegistrations::Failed(std::uint64_t id, const std::exception_ptr& erro
         } else {
             PendingWork::Remove(engine, series.key);
         }
-        engine.trace.Write("refused", {{"what", series.rename ? "rename" : "registration"}});
+        const int status = StatusOf(error);
+        engine.trace.Write("refused", {{"what", series.rename ? "rename" : "registration"},
+                                       {"status", status}});
+        const Refused refused = series.refused;
         Finish(id);
+        if (refused) {
+            refused(status);
+        }
         return;
     }
     series.retry = GetEngine().scheduler.StartHeld(kRetryDelay, std::nullopt, [this, id] {

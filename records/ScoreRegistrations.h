@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <memory>
 #include <optional>
@@ -46,12 +47,18 @@ public:
 
     void Awake() override;
 
+    // What a series that the server refused for good tells its starter.
+    using Refused = std::function<void(int status)>;
+
     // Starts a new series for `score` (decimal text) under `chainAndN` ("5-3").
     // Returns at once; the first attempt is sent now. When the ranking takes
     // it, `round` (the history's round of that score, if any) is marked
-    // registered in the history.
+    // registered in the history. When the server refuses it for good (an
+    // unknown player id, a round it will not take: nothing a retry changes),
+    // the series ends with a "refused" trace event and `refused` is called
+    // with the status, unless it is empty.
     static void Start(platform::Engine& engine, std::string chainAndN, std::string score,
-                      std::optional<HistoryRound> round = std::nullopt);
+                      std::optional<HistoryRound> round = std::nullopt, Refused refused = {});
 
     // Starts the series the pending file holds, in order, then its rename.
     // The game calls it once, when its first scene has loaded.
@@ -75,6 +82,7 @@ private:
         // Whether it was restored at the start: those run one at a time.
         bool restored = false;
         std::optional<HistoryRound> round;
+        Refused refused;
         platform::Disposable attempt;
         platform::Disposable retry;
         int attempts = 0;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "scenes/RankRecord.h"
 
+#include "platform/scene/GameObject.h"
 #include "platform/ui/Text.h"
 
 namespace tileback {
@@ -10,14 +11,23 @@ void RankRecord::Register(platform::ComponentRegistry& registry) {
         .Field("rankTextUI", &RankRecord::rankTextUI)
         .Field("nameTextUI", &RankRecord::nameTextUI)
         .Field("chainAndNUI", &RankRecord::chainAndNUI)
-        .Field("socreTextUI", &RankRecord::socreTextUI);
+        .Field("socreTextUI", &RankRecord::socreTextUI)
+        .Field("verifiedMarkUI", &RankRecord::verifiedMarkUI);
 }
 
-void RankRecord::Set(int rank, const JsonModel::Record& record, const std::string& selfPlayerId) {
+void RankRecord::Set(int rank, const JsonModel::Record& record, const std::string& selfPlayerId,
+                     const std::string& selfHandle) {
     platform::Text* texts[] = {rankTextUI, nameTextUI, chainAndNUI, socreTextUI};
     const std::string values[] = {std::to_string(rank), record.name.value_or(""),
                                   record.chain_n.value_or(""), record.score.value_or("")};
-    const bool self = record.id && *record.id == selfPlayerId;
+    const bool self = record.id && (*record.id == selfPlayerId ||
+                                    (!selfHandle.empty() && *record.id == selfHandle));
+    if (verifiedMarkUI) {
+        verifiedMarkUI->Object().SetActive(record.verified);
+        if (self) {
+            verifiedMarkUI->color = kSelfColor;
+        }
+    }
     for (int i = 0; i < 4; ++i) {
         if (!texts[i]) {
             continue;

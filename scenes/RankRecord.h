@@ -15,7 +15,9 @@ namespace tileback {
 
 // One row of the ranking table: the rank, the player's name, the settings
 // the score was played with and the score, all shown as the server sent
-// them. The rows of this device's player are yellow.
+// them, and a mark beside the settings when the server replayed the round.
+// The rows of this device's player are yellow: a row is theirs when its
+// "id" is the player's public handle (or, from an older server, the id).
 class RankRecord : public platform::Component {
 public:
     static void Register(platform::ComponentRegistry& registry);
@@ -23,13 +25,18 @@ public:
     // The colour of this player's own rows: (255, 235, 4).
     static constexpr platform::Color kSelfColor{1.0f, 0.92156863f, 0.015686275f, 1.0f};
 
-    // Fills the row; `selfPlayerId` is this device's player id, or empty.
-    void Set(int rank, const JsonModel::Record& record, const std::string& selfPlayerId);
+    // Fills the row; `selfPlayerId` is this device's player id, or empty,
+    // and `selfHandle` its public handle, or empty.
+    void Set(int rank, const JsonModel::Record& record, const std::string& selfPlayerId,
+             const std::string& selfHandle = "");
 
     platform::Text* rankTextUI = nullptr;
     platform::Text* nameTextUI = nullptr;
     platform::Text* chainAndNUI = nullptr;
     platform::Text* socreTextUI = nullptr;
+    // The mark of a verified row: its text, set in the template, is shown
+    // only on verified rows. Optional.
+    platform::Text* verifiedMarkUI = nullptr;
 };
 
 } // namespace tileback

@@ -14,6 +14,7 @@
 #include "records/API.h"
 #include "records/LocalData.h"
 #include "records/PendingWork.h"
+#include "records/PlayerHandle.h"
 #include "records/ScoreRegistrations.h"
 #include "scenes/RankRecord.h"
 
@@ -97,6 +98,20 @@ void RankingGUI::Awake() {
     FetchRanking();
     rankingPanel->transform.localPosition = {0.0f, -100000.0f, 0.0f};
 
+    if (const auto info = LocalData::PlayerInfo(engine);
+        info && info->id && !info->id->empty() && !PlayerHandle::Of(engine, *info->id)) {
+        // An identity from before the ranking named players by handles:
+        // asked once a scene, kept for good once told, and the rows marked again.
+        const std::string id = *info->id;
+        API::PlayerHandle(engine)
+            .Subscribe(
+                [this, id](const std::string& handle) {
+                    PlayerHandle::Remember(GetEngine(), id, handle);
+                    FetchRanking();
+                },
+                [](std::exception_ptr) {})
+            .AddTo(Object());
+    }
     if (!LocalData::PlayerInfo(engine)) {
         API::CreatePlayerId(engine)
             .Subscribe([this](const JsonModel::PlayerInfo& issued) {
@@ -206,12 +221,13 @@ void RankingGUI::FetchRanking() {
                                        {{"rows", records.size()}, {"shown", shown}});
                 }
                 const std::string self = StoredPlayerId(engine);
+                const std::string handle = PlayerHandle::Of(engine, self).value_or("");
                 for (std::size_t i = 0; i < shown; ++i) {
                     platform::GameObject& row = engine.scenes.Instantiate(rankRecordPrefab);
                     row.SetParent(rankingTable, true);
                     row.transform.localScale = {1.0f, 1.0f, 1.0f};
                     if (auto* record = row.GetComponent<RankRecord>()) {
-                        record->Set(static_cast<int>(i) + 1, records[i], self);
+                        record->Set(static_cast<int>(i) + 1, records[i], self, handle);
                     }
                     rankingTableContents.push_back(&row);
                 }

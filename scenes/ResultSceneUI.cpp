@@ -30,6 +30,7 @@ void ResultSceneUI::Register(platform::ComponentRegistry& registry) {
         .Field("settingBestText", &ResultSceneUI::settingBestText)
         .Field("suggestionButton", &ResultSceneUI::suggestionButton)
         .Field("suggestionText", &ResultSceneUI::suggestionText)
+        .Field("registrationText", &ResultSceneUI::registrationText)
         .Method("OnClickWatchButton", &ResultSceneUI::OnClickWatchButton)
         .Method("OnClickReturnButton", &ResultSceneUI::OnClickReturnButton)
         .Method("OnClickPlayAgainButton", &ResultSceneUI::OnClickPlayAgainButton)
@@ -145,7 +146,12 @@ void ResultSceneUI::ScoreRegistIfNewRecord(const std::string& score, const Histo
         GameSettings::ChainAndN(Storage::Get(engine, GameSettings::kChainKey).value_or(""),
                                 Storage::Get(engine, GameSettings::kBackNumKey).value_or(""));
     ScoreRegistrations::Start(engine, chainAndN, score,
-                              round ? std::optional<HistoryRound>(*round) : std::nullopt);
+                              round ? std::optional<HistoryRound>(*round) : std::nullopt,
+                              [this, alive = std::weak_ptr<int>(alive_)](int) {
+                                  if (alive.lock() && registrationText) {
+                                      registrationText->text = kRefusedMessage;
+                                  }
+                              });
 }
 
 void ResultSceneUI::Update() {

@@ -6,6 +6,7 @@
 
 #include "records/NextStep.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -61,6 +62,12 @@ public:
     // Shown only when there is a suggestion; optional, as is its label.
     platform::GameObject* suggestionButton = nullptr;
     platform::Text* suggestionText = nullptr;
+    // Where the ranking's refusal of this score for good is told; optional.
+    platform::Text* registrationText = nullptr;
+
+    // The line shown when the ranking refuses this game's score for good.
+    static constexpr const char* kRefusedMessage =
+        "The ranking refused this score; it is not sent again";
 
     // The score this screen shows, as decimal text.
     const std::string& Score() const { return score_; }
@@ -76,6 +83,9 @@ private:
     bool ShowSettingBest(int score, const HistoryRound* round);
 
     std::string score_ = "0";
+    // Lives as long as this screen: the registration series, which outlives
+    // it, tells the screen only while it is there.
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
     std::optional<Suggestion> suggestion_;
 };
 

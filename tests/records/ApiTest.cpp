@@ -147,7 +147,9 @@ void AnswerEveryEndpoint(HttpTestServer& server) {
         } else if (request.path.ends_with("regist_if_new_record.json")) {
             response.set_content(R"({"is_new_record":true})", "application/json");
         } else {
-            response.set_content(R"({"name":"n","id":"3d142d4af432960f32f143a1d4267126"})", "application/json");
+            response.set_content(R"({"name":"n","id":"3d142d4af432960f32f143a1d4267126",)"
+                                 R"("handle":"0f0e0d0c0b0a09080706050403020100"})",
+                                 "application/json");
         }
     });
 }
@@ -171,8 +173,19 @@ TEST_F(ApiTest, EachOperationSendsItsMethodPathAndFormInTheTableOrder) {
          "home/update_player_name.json", form, "id=p%2B1%2Fx&name=a%26b%3Dc"},
         {[&] { return Run(API::CreatePlayerId(engine)).OneSuccess(); }, "GET",
          "home/create_player_id.json", "", ""},
-        {[&] { return Run(API::FetchRanking(engine)).OneSuccess(); }, "GET", "home/ranking.json",
-         "", ""},
+        // With an id stored, the ranking as that player sees it.
+        {[&] { return Run(API::FetchRanking(engine)).OneSuccess(); }, "POST", "home/ranking.json",
+         form, "id=p%2B1%2Fx"},
+        {[&] { return Run(API::PlayerHandle(engine)).OneSuccess(); }, "POST",
+         "home/player_handle.json", form, "id=p%2B1%2Fx"},
+        // Without one, the ranking everyone sees.
+        {[&] {
+             const auto kept = std::exchange(storedId, std::nullopt);
+             const bool ok = Run(API::FetchRanking(engine)).OneSuccess();
+             storedId = kept;
+             return ok;
+         },
+         "GET", "home/ranking.json", "", ""},
     };
     for (const auto& c : cases) {
         const std::size_t before = server.RequestCount();
@@ -267,6 +280,54 @@ TEST_F(ApiTest, ACreatedIdThatIsMissingNullOrEmptyIsAFailure) {
     }
 }
 
+TEST_F(ApiTest, AnIdentitysHandleIsHeardWithItsIdAndAMalformedOneIsLeftOut) {
+    std::vector<std::pair<std::string, std::string>> heardHandles;
+    config = API::Configure(engine, {&client, server.BaseUrl(), [this] { return storedId; }, &trace,
+                                     [&](const std::string& id, const std::string& handle) {
+                                         heardHandles.emplace_back(id, handle);
+                                     }});
+    const std::string id = "262280ed89d9c835bc228f9f45ff26fe";
+    const std::string handle = "00112233445566778899aabbccddeeff";
+    const struct {
+        std::string handleJson;
+        bool heard;
+    } cases[] = {{'"' + handle + '"', true},
+                 {"null", false},
+                 {R"("short")", false},
+                 {"7", false}};
+    for (const auto& c : cases) {
+        heardHandles.clear();
+        server.Answer(200, R"({"name":"n","id":")" + id + R"(","handle":)" + c.handleJson + "}");
+        // The identity itself is taken either way, from both answers that carry one.
+        ASSERT_TRUE(Run(API::CreatePlayerId(engine)).OneSuccess()) << c.handleJson;
+        ASSERT_TRUE(Run(API::UpdatePlayerName(engine, "n")).OneSuccess()) << c.handleJson;
+        const std::vector<std::pair<std::string, std::string>> expected =
+            c.heard ? std::vector<std::pair<std::string, std::string>>{{id, handle}, {id, handle}}
+                    : std::vector<std::pair<std::string, std::string>>{};
+        EXPECT_EQ(heardHandles, expected) << c.handleJson;
+    }
+    // The handle request fails on an answer without one.
+    server.Answer(200, R"({"handle":")" + handle + R"("})");
+    const auto asked = Run(API::PlayerHandle(engine));
+    ASSERT_TRUE(asked.OneSuccess());
+    EXPECT_EQ(*asked.value, handle);
+    server.Answer(200, R"({"name":"n"})");
+    EXPECT_TRUE(Run(API::PlayerHandle(engine)).OneFailure());
+}
+
+TEST_F(ApiTest, RankingRowsSayWhetherTheServerReplayedTheirRound) {
+    server.Answer(200, R"([{"id":"0cc175b9c0f1b6a831c399e269772661","score":"9","verified":true},)"
+                       R"({"score":"1","verified":false},{"score":"1"}])");
+    const auto rows = Run(API::FetchRanking(engine));
+    ASSERT_TRUE(rows.OneSuccess());
+    ASSERT_EQ(rows.value->size(), 3u);
+    EXPECT_TRUE((*rows.value)[0].verified);
+    EXPECT_FALSE((*rows.value)[1].verified);
+    EXPECT_FALSE((*rows.value)[2].verified);
+    server.Answer(200, R"([{"score":"1","verified":"yes"}])");
+    EXPECT_TRUE(Run(API::FetchRanking(engine)).OneFailure());
+}
+
 TEST_F(ApiTest, WithoutAStoredIdTheRegistrationAndRenameFailAtTheNextPollAndSendNothing) {
     for (const std::optional<std::string>& id :
          {std::optional<std::string>{}, std::optional<std::string>{""}}) {
@@ -305,7 +366,7 @@ TEST_F(ApiTest, EveryRequestIsTracedByItsRelativePathAndNeverShowsTheToken) {
     server.Release();
 
     const std::vector<nlohmann::json> expected = {
-        {{"type", "request"}, {"method", "GET"}, {"path", "home/ranking.json"}},
+        {{"type", "request"}, {"method", "POST"}, {"path", "home/ranking.json"}},
         {{"type", "outcome"}, {"path", "home/ranking.json"}, {"status", 200}, {"ok", true}},
         {{"type", "request"}, {"method", "POST"}, {"path", "home/regist_if_new_record.json"}},
         {{"type", "outcome"},
@@ -386,7 +447,7 @@ TEST_F(ApiTest, EachFaultEndsAsOneFailureWhileFramesGoOnAndARetryCanSucceed) {
         };
     };
     const Fault faults[] = {
-        {"connection refused", nullptr, 0, "GET http://127.0.0.1:"},
+        {"connection refused", nullptr, 0, "POST http://127.0.0.1:"},
         {"500", late([](httplib::Response& r) {
              r.status = 500;
              r.set_content("[]", "application/json");
