@@ -5,6 +5,7 @@
 #include "StoreFixture.h"
 #include "TempDir.h"
 #include "TestServer.h"
+#include "server/PlayerHandles.h"
 #include "server/SqliteStore.h"
 
 #include <gtest/gtest.h>
@@ -361,6 +362,44 @@ TEST(Program, BackupCopiesTheDatabaseOfARunningServer) {
     EXPECT_EQ(ranking.rows[0].score, 42);
     server.Signal(SIGTERM);
     EXPECT_EQ(server.Wait(), 0);
+}
+
+TEST(Program, ReviewListsApprovesAndRenamesByTheHandleTheRankingShows) {
+    TempDir dir;
+    const auto folder = dir / "server";
+    const std::string db = (folder / "ranking.sqlite3").string();
+    const std::string id(32, 'a');
+    {
+        SqliteStore store(db);
+        ASSERT_TRUE(store.AddPlayer({id, "ひどい"}));
+        ASSERT_EQ(store.RegisterIfNewRecord(id, "5-3", 4000, RoundCheck{true, true}),
+                  Registration::NewRecord);
+    }
+    const std::vector<std::string> where{"--data-dir", dir.Path().string()};
+    const auto review = [&](std::vector<std::string> words) {
+        words.insert(words.begin(), "review");
+        words.insert(words.end(), where.begin(), where.end());
+        return std::make_unique<Program>(words);
+    };
+    auto list = review({});
+    ASSERT_EQ(list->Wait(), 0) << list->err;
+    // The handle under the key review made beside the token, as a server would.
+    std::ifstream keyIn(folder / "handle-key");
+    std::string key;
+    std::getline(keyIn, key);
+    const std::string handle = PlayerHandles(key).Of(id);
+    EXPECT_EQ(list->out, handle + " 5-3 4000 verified ひどい\n");
+    auto approve = review({"approve", handle, "5-3"});
+    EXPECT_EQ(approve->Wait(), 0) << approve->err;
+    auto rename = review({"rename", handle});
+    EXPECT_EQ(rename->Wait(), 0) << rename->err;
+    auto unknown = review({"rename", std::string(32, '0')});
+    EXPECT_EQ(unknown->Wait(), 1);
+    EXPECT_EQ(std::count(unknown->err.begin(), unknown->err.end(), '\n'), 1) << unknown->err;
+    SqliteStore after(db);
+    const RankingSnapshot ranking = after.Ranking();
+    ASSERT_EQ(ranking.rows.size(), 1u) << "approved: shown";
+    EXPECT_EQ(ranking.rows[0].name, "名無し");
 }
 
 // Several processes on one database behave as one server: what one takes,
