@@ -4,6 +4,8 @@
 #include "platform/ui/InputField.h"
 #include "platform/ui/Text.h"
 #include "records/LocalData.h"
+#include "records/PlayerHandle.h"
+#include "scenes/ResultSceneUI.h"
 #include "scenes/RankRecord.h"
 #include "scenes/RankingGUI.h"
 #include "records/ScoreRegistrations.h"
@@ -44,6 +46,9 @@ TEST(EndToEnd, APlayedGamesScoreShowsInTheRankingInYellowAndARenameInTheRows) {
     ASSERT_TRUE(run.RunPacedUntil(
         [&] { return ScoreRegistrations::Instance(run.Engine()).Pending() == 0; }, 20));
     ASSERT_TRUE(LocalData::PlayerInfo(run.Engine())) << "the registration obtained an identity";
+    // The server answered the identity with its public handle, kept beside it:
+    // the rows name the player by it, and the row below is found by it.
+    ASSERT_TRUE(PlayerHandle::Of(run.Engine(), *LocalData::PlayerInfo(run.Engine())->id));
 
     run.Engine().scenes.LoadScene("Ranking");
     run.Frames(1);
@@ -71,6 +76,44 @@ TEST(EndToEnd, APlayedGamesScoreShowsInTheRankingInYellowAndARenameInTheRows) {
         },
         10));
     EXPECT_EQ(expected, "名前です");
+}
+
+// A refusal no retry changes (here an id this server never gave) ends the
+// series at once, with one trace event and one line on the result screen.
+TEST(EndToEnd, ARegistrationRefusedForGoodEndsItsSeriesAndSaysSoOnTheResultScreen) {
+    platform::testing::TempDirectory serverDir("tileback-refused-server");
+    platform::testing::TempDirectory data("tileback-refused-data");
+    platform::testing::RankingServerProcess server(TILEBACK_RANKING_BINARY,
+                                                   serverDir.Path().string());
+    {
+        platform::Engine earlier;
+        LocalStorage::SetDataDirectory(earlier, data.Path().string());
+        LocalData::SetPlayerInfo(earlier,
+                                 JsonModel::PlayerInfo{"よそ", "0123456789abcdef0123456789abcdef"});
+    }
+    GameRun run({.scene = "Result",
+                 .sets = {{"Score", "120"}, {"Chain", "5"}, {"BackNum", "3"}},
+                 .dataDir = data.Path().string(),
+                 .baseUrl = server.BaseUrl()});
+    ASSERT_TRUE(run.RunPacedUntil(
+        [&] { return ScoreRegistrations::Instance(run.Engine()).Pending() == 0; }, 20));
+    auto* screen = run.Engine().scenes.FindObjectOfType<ResultSceneUI>();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_NE(screen->registrationText, nullptr) << "the scene has the line";
+    EXPECT_EQ(screen->registrationText->text, ResultSceneUI::kRefusedMessage);
+    const auto refused = run.TraceOf("refused");
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused[0]["status"], 422);
+    EXPECT_EQ(refused[0]["what"], "registration");
+    std::size_t sent = 0;
+    for (auto& e : run.TraceOf("request")) {
+        sent += e["path"] == "home/regist_if_new_record.json" ? 1 : 0;
+    }
+    EXPECT_EQ(sent, 1u) << "no retry";
+    EXPECT_TRUE(PendingWork::Read(run.Engine()).registrations.empty());
+    // Nothing more is sent while the screen stays.
+    run.PacedWait(4.0);
+    EXPECT_EQ(run.TraceOf("refused").size(), 1u);
 }
 
 // A game killed while its registration waits for a server that is down sends

@@ -5,6 +5,7 @@
 #include "platform/ui/Text.h"
 #include "records/LocalData.h"
 #include "records/LocalStorage.h"
+#include "records/PlayerHandle.h"
 #include "scenes/RankRecord.h"
 #include "scenes/RankingGUI.h"
 #include "records/ScoreRegistrations.h"
@@ -196,6 +197,56 @@ TEST_F(RankingScene, RowsInAnswerOrderWithThePlayersOwnInYellow) {
     WaitForFetches(2);
     run->Frames(1);
     EXPECT_TRUE(Gui().rankingTableContents.empty());
+}
+
+// A device that kept only its id from before the ranking named players by
+// handles asks for its handle once, keeps it beside the id, and then finds
+// its rows by it; rows the server replayed carry the tick, the others none.
+TEST_F(RankingScene, AnIdWithoutAHandleAsksForItOnceAndItsRowsAreYellowByIt) {
+    const std::string id = "5e1f0000000000000000000000000003";
+    const std::string handle = "48d8eb35f601fad5fd24de95ff6b8e7d";
+    StoreIdentity(data.Path().string(), id, "わたし");
+    nlohmann::json list = {Row("a0000000000000000000000000000004", "Zed", "900"),
+                           Row(handle, "わたし", "300"), Row(id, "まね", "200")};
+    list[0]["verified"] = true;
+    list[1]["verified"] = true;
+    list[2]["verified"] = false;
+    server.Answer([list, handle](const httplib::Request& request, httplib::Response& response) {
+        if (request.path == HttpTestServer::PathOf("home/player_handle.json")) {
+            response.set_content(R"({"handle":")" + handle + R"("})", "application/json");
+        } else {
+            response.set_content(list.dump(), "application/json");
+        }
+    });
+    run = std::make_unique<GameRun>(GameRun::Settings{
+        .scene = "Ranking", .dataDir = data.Path().string(), .baseUrl = server.BaseUrl()});
+    ASSERT_TRUE(run->RunPacedUntil([&] { return PlayerHandle::Of(run->Engine(), id).has_value(); },
+                                   10));
+    EXPECT_EQ(*PlayerHandle::Of(run->Engine(), id), handle);
+    // The rows are marked again once the handle is in.
+    WaitForFetches(2);
+    run->Frames(1);
+    const auto& table = Gui().rankingTableContents;
+    ASSERT_EQ(table.size(), 3u);
+    const bool yellow[] = {false, true, true}; // the handle's row, and an older server's by id
+    const bool ticked[] = {true, true, false};
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        auto* record = table[i]->GetComponent<RankRecord>();
+        EXPECT_EQ(record->nameTextUI->color == RankRecord::kSelfColor, yellow[i]) << i;
+        ASSERT_NE(record->verifiedMarkUI, nullptr) << "the row template has the mark";
+        EXPECT_EQ(record->verifiedMarkUI->Object().ActiveSelf(), ticked[i]) << i;
+        EXPECT_EQ(record->verifiedMarkUI->text, "✓");
+    }
+    // Every ranking request named the player, so their own hidden rows come too.
+    for (const auto& r : Seen(server, "home/ranking.json")) {
+        EXPECT_EQ(r.method, "POST");
+        EXPECT_EQ(r.body, "id=" + id);
+    }
+    // Asked once: a new load of the scene finds it kept.
+    EXPECT_EQ(Seen(server, "home/player_handle.json").size(), 1u);
+    run->Engine().scenes.LoadScene("Ranking");
+    WaitForFetches(3);
+    EXPECT_EQ(Seen(server, "home/player_handle.json").size(), 1u);
 }
 
 TEST_F(RankingScene, WithoutAnIdOneIsObtainedAndNoRowIsTheOwn) {
