@@ -173,11 +173,30 @@ request = function()
 end
 EOF
 
+cat >"$work/ranking-for.lua" <<EOF
+-- The ranking as a random seeded player asks for it (a POST of the id, as
+-- the game sends it): the shared rows, and the player's own hidden ones.
+local headers = {["Content-Type"] = "application/x-www-form-urlencoded"}
+local counter = 0
+setup = function(thread)
+    counter = counter + 1
+    thread:set("seed", counter)
+end
+init = function()
+    math.randomseed(os.time() * 1000 + seed)
+end
+request = function()
+    return wrk.format("POST", nil, headers, "id=" .. string.format("%032x", math.random(1, $players)))
+end
+EOF
+
 pinned=""
 [ "$io_threads" -gt 0 ] && pinned=", server and nginx each on CPUs 0-3, wrk on 4-7"
 echo "== ranking server (wrk, $wrk_threads wrk threads, $cores cores$pinned, ${seconds} s x $runs runs, medians)"
 
-# SQLite: the server makes the tables, then the rows are seeded directly.
+# SQLite: the server makes the tables, then the rows are seeded directly, as
+# replayed rounds (the public ranking shows no others by default); the
+# registrations measured are unverified ones, kept beside them.
 db="$work/ranking.sqlite3"
 start_server "$db" sqlite-schema
 stop_last_server
@@ -186,9 +205,9 @@ BEGIN;
 WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < $players)
 INSERT INTO players (id, name, created) SELECT printf('%032x', i), 'p' || i, 0 FROM n;
 WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < $rows - 1)
-INSERT INTO bests (player_id, chain_n, score, reached)
+INSERT INTO bests (player_id, chain_n, score, reached, verified)
 SELECT printf('%032x', i / 9 + 1), (4 + (i % 9) / 3) || '-' || (2 + i % 3),
-       abs(random()) % 15000, i + 1 FROM n;
+       abs(random()) % 15000, i + 1, 1 FROM n;
 UPDATE meta SET value = $rows WHERE key = 'version';
 COMMIT;
 SQL
@@ -238,14 +257,18 @@ for c in 64 1000; do
     : >"$work/ranking-server-$c.txt"
     : >"$work/ranking-nginx-$c.txt"
     : >"$work/register-sqlite-$c.txt"
+    : >"$work/ranking-for-$c.txt"
     for _ in $(seq "$runs"); do
         measure "${url}$ranking_path" >>"$work/ranking-server-$c.txt"
+        measure -s "$work/ranking-for.lua" "${url}$ranking_path" >>"$work/ranking-for-$c.txt"
         measure "$static" >>"$work/ranking-nginx-$c.txt"
         measure -s "$work/register.lua" "${url}$regist_path" >>"$work/register-sqlite-$c.txt"
     done
 done
 connections=64
 read -r s_rps s_p50 s_p99 s_bad < <(medians <"$work/ranking-server-64.txt")
+read -r f_rps f_p50 f_p99 f_bad < <(medians <"$work/ranking-for-64.txt")
+read -r f1_rps f1_p50 f1_p99 f1_bad < <(medians <"$work/ranking-for-1000.txt")
 read -r n_rps n_p50 n_p99 n_bad < <(medians <"$work/ranking-nginx-64.txt")
 read -r rs_rps rs_p50 rs_p99 rs_bad < <(medians <"$work/register-sqlite-64.txt")
 read -r s1_rps s1_p50 s1_p99 s1_bad < <(medians <"$work/ranking-server-1000.txt")
@@ -292,9 +315,9 @@ if [ -n "$pg_bin" ]; then
     psql -q "$pg_url" <<SQL
 INSERT INTO players (id, name) SELECT lpad(to_hex(i), 32, '0'), 'p' || i
     FROM generate_series(1, $players) AS i;
-INSERT INTO bests (player_id, chain_n, score, reached)
+INSERT INTO bests (player_id, chain_n, score, reached, verified)
 SELECT lpad(to_hex(i / 9 + 1), 32, '0'), (4 + (i % 9) / 3) || '-' || (2 + i % 3),
-       (random() * 15000)::integer, nextval('bests_reached')
+       (random() * 15000)::integer, nextval('bests_reached'), 1
     FROM generate_series(0, $rows - 1) AS i;
 VACUUM ANALYZE;
 NOTIFY tileback_ranking;
@@ -399,6 +422,7 @@ echo
 row "" "req/s" "p50 ms" "p99 ms" "non-2xx"
 echo "$ranking_path, $rows stored rows, 64 connections"
 row "tileback-ranking, SQLite" "$s_rps" "$s_p50" "$s_p99" "$s_bad"
+row "  asked by a player (POST id)" "$f_rps" "$f_p50" "$f_p99" "$f_bad"
 row "nginx, the same JSON as a static file" "$n_rps" "$n_p50" "$n_p99" "$n_bad"
 if [ -n "$pg_bin" ]; then
     row "tileback-ranking, PostgreSQL" "$pr_rps" "$pr_p50" "$pr_p99" "$pr_bad"
@@ -406,6 +430,7 @@ fi
 echo "  the server's rate is $(ratio "$s_rps" "$n_rps") of nginx's"
 echo "$ranking_path, 1,000 connections"
 row "tileback-ranking, SQLite" "$s1_rps" "$s1_p50" "$s1_p99" "$s1_bad"
+row "  asked by a player (POST id)" "$f1_rps" "$f1_p50" "$f1_p99" "$f1_bad"
 row "nginx, the same JSON as a static file" "$n1_rps" "$n1_p50" "$n1_p99" "$n1_bad"
 if [ -n "$pg_bin" ]; then
     row "tileback-ranking, PostgreSQL" "$pr1_rps" "$pr1_p50" "$pr1_p99" "$pr1_bad"

@@ -120,8 +120,11 @@ test('a registration reaches a ranking server of another origin', async () => {
         const outcome = await web.waitForEvent(
             page, (e) => e.type === 'outcome' && e.path === 'home/regist_if_new_record.json');
         assert.equal(outcome.ok, true, JSON.stringify(outcome));
-        const ranking = await (await fetch(other.baseUrl + 'home/ranking.json')).json();
-        assert.deepEqual(ranking.map((r) => [r.id, r.chain_n, r.score]), [[id, '5-3', '57']]);
+        // The row names the player by the public handle; the round was not
+        // replayed, so the ranking shows it to its own player.
+        const ranking = await (await fetch(other.baseUrl + 'home/ranking.json', asPlayer(id))).json();
+        assert.deepEqual(ranking.map((r) => [r.id, r.chain_n, r.score]),
+            [[await handleOf(other, id), '5-3', '57']]);
         // The page's own server served the page, and none of the ranking.
         await context.close();
         await pages.stop();
@@ -294,9 +297,25 @@ async function clearNameField(page) {
     }
 }
 
+// A form POST naming player `id`, as the game sends it.
+function asPlayer(id) {
+    return {
+        method: 'POST',
+        headers: { 'Content-Type': 'application/x-www-form-urlencoded' },
+        body: 'id=' + encodeURIComponent(id),
+    };
+}
+
+// The public handle the ranking's rows show for player `id`.
+async function handleOf(ranking, id) {
+    return (await (await fetch(ranking.baseUrl + 'home/player_handle.json', asPlayer(id))).json())
+        .handle;
+}
+
 async function rankedName(ranking, id) {
-    const rows = await (await fetch(ranking.baseUrl + 'home/ranking.json')).json();
-    return rows.find((r) => r.id === id)?.name;
+    const rows = await (await fetch(ranking.baseUrl + 'home/ranking.json', asPlayer(id))).json();
+    const handle = await handleOf(ranking, id);
+    return rows.find((r) => r.id === handle)?.name;
 }
 
 test('a name typed on a phone\'s keyboard, composed or not, renames the player on the ranking server', async () => {
