@@ -94,6 +94,7 @@ start_server() {
     local db=$1 name=$2
     "${serve_on[@]}" "$server" --listen 127.0.0.1:0 --db "$db" --token-file "$work/token" \
         --rate 0 --io-threads "$io_threads" --client-connections "${per_client:-0}" \
+        ${unverified:+--unverified "$unverified"} \
         --log "$work/$name.log" >"$work/$name.out" 2>&1 &
     pids+=($!)
     server_pid=$!
@@ -344,7 +345,9 @@ SQL
     for n in 1 2 4; do
         upstream=""
         for i in $(seq "$n"); do
-            start_server "$pg_url" "scale-$n-$i"
+            # Showing unverified rows, so that the registrations timed
+            # below show in the ranking every process caches.
+            unverified=accept start_server "$pg_url" "scale-$n-$i"
             upstream="$upstream server 127.0.0.1:$server_port;"
             printf -v "scale_url_$i" '%s' "$url"
         done
