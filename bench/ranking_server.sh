@@ -401,7 +401,10 @@ PROXY
             : >"$work/seen.txt"
             for trial in $(seq 5); do
                 score=$((20000 + trial))
-                id=$(printf '%032x' "$trial")
+                # A new player each time: a seeded row is a replayed round,
+                # which no unverified score replaces.
+                id=$(curl -sf "${scale_url_1}home/create_player_id.json" |
+                    sed -n 's/.*"id":"\([0-9a-f]*\)".*/\1/p')
                 t0=$(date +%s%N)
                 curl -sf -H "Content-Type: application/x-www-form-urlencoded" \
                     --data "id=$id&chainAndN=6-4&score=$score" "${scale_url_1}$regist_path" >/dev/null
