@@ -80,7 +80,9 @@ openssl x509 -req -in "$tls/server.csr" -CA "$tls/ca.pem" -CAkey "$tls/ca.key" \
 
 # Two processes on one database and one token, nginx's address trusted.
 start_server() { # NAME; sets port
+    # Rows of rounds sent without their record show to everyone.
     "$server" --listen 127.0.0.1:0 --data-dir "$work/data" --trusted-proxy 127.0.0.1 \
+        --unverified accept \
         --log "$work/$1.log" >"$work/$1.out" 2>&1 &
     pids+=($!)
     if ! wait_for grep -q '^tileback-ranking: serving' "$work/$1.out"; then
@@ -178,6 +180,7 @@ origin="https://localhost:$tls_port"
 # The game's four requests, from a client address of its own.
 player=$(https --interface 127.0.0.5 "$origin$base$create_path")
 id=$(printf '%s' "$player" | sed -n 's/.*"id":"\([0-9a-f]*\)".*/\1/p')
+handle=$(printf '%s' "$player" | sed -n 's/.*"handle":"\([0-9a-f]*\)".*/\1/p')
 check "a new player id over HTTPS ($player)" test "${#id}" -eq 32
 form=(-H "Content-Type: application/x-www-form-urlencoded")
 record=$(https --interface 127.0.0.5 "${form[@]}" --data "id=$id&chainAndN=5-3&score=120" \
@@ -185,8 +188,10 @@ record=$(https --interface 127.0.0.5 "${form[@]}" --data "id=$id&chainAndN=5-3&s
 check "a registration is a new record ($record)" test "$record" = '{"is_new_record":true}'
 renamed=$(https --interface 127.0.0.5 "${form[@]}" --data "id=$id&name=tls" \
     "$origin$base$rename_path")
-check "a rename answers the new name ($renamed)" test "$renamed" = "{\"name\":\"tls\",\"id\":\"$id\"}"
-expected="[{\"id\":\"$id\",\"name\":\"tls\",\"chain_n\":\"5-3\",\"score\":\"120\"}]"
+check "a rename answers the new name ($renamed)" \
+    test "$renamed" = "{\"name\":\"tls\",\"id\":\"$id\",\"handle\":\"$handle\"}"
+# The public ranking names the player by handle, never by the secret id.
+expected="[{\"id\":\"$handle\",\"name\":\"tls\",\"chain_n\":\"5-3\",\"score\":\"120\",\"verified\":false}]"
 # Both processes answer the same ranking, whichever nginx picks.
 same=1
 for _ in 1 2 3 4 5 6; do
