@@ -2,6 +2,9 @@
 #include "app/GameHooks.h"
 
 #include "app/App.h"
+#include "app/GameSounds.h"
+#include "platform/core/SoundService.h"
+#include "platform/devices/MixerOutput.h"
 #include "platform/files/WholeFile.h"
 #include "play/GameController.h"
 #include "protocol/RoundRecord.h"
@@ -301,6 +304,13 @@ AppHooks MakeGameHooks(const Options& options) {
                 API::LocalHostName(protocol::DataDirectory::Resolve(options.dataDir)));
         } catch (const std::invalid_argument& e) {
             throw AppError(2, e.what());
+        }
+        // The sounds: traced in every run, heard in a window (a headless run
+        // opens no device, as it opens no display). A device that will not
+        // open leaves the game silent, and says nothing.
+        auto& sounds = engine.services.Set<platform::SoundService>(engine.trace);
+        if (!app.GetOptions().headless) {
+            sounds.SetOutput(platform::MixerOutput::Open(MakeGameSounds()));
         }
         Network& network = engine.services.Set<Network>();
         // Registrations and renames send the id kept in the engine's data file.

@@ -18,9 +18,10 @@ tileback_module(platform_input   platform/input   PUBLIC_DEPS platform_scene)
 tileback_module(platform_visual  platform/visual  PUBLIC_DEPS platform_scene)
 tileback_module(platform_ui      platform/ui      PUBLIC_DEPS platform_input platform_visual)
 tileback_module(platform_sim     platform/sim     PUBLIC_DEPS platform_ui)
-# What a round needs stops here: the window's devices, the drawing and the
-# network link SDL, fonts and libcurl.
+# What a round needs stops here: the window's devices (the sound's mixer
+# among them), the drawing and the network link SDL, fonts and libcurl.
 tileback_module(platform_devices platform/devices PUBLIC_DEPS platform_input SDL2::SDL2
+                                                  SDL2_mixer::SDL2_mixer
                 EXCLUDE ${tileback_left_out_devices_files})
 tileback_module(platform_render  platform/render  PUBLIC_DEPS platform_ui platform_visual SDL2::SDL2
                                                   SDL2_ttf::SDL2_ttf SDL2_image::SDL2_image
@@ -83,7 +84,7 @@ tileback_module(game_replay   replay   PUBLIC_DEPS game_play game_protocol platf
 add_library(tileback_core INTERFACE)
 target_link_libraries(tileback_core INTERFACE game_play game_replay platform_sim)
 tileback_check_links_none(tileback_core SDL2::SDL2 SDL2_ttf::SDL2_ttf SDL2_image::SDL2_image
-                          Fontconfig::Fontconfig CURL::libcurl)
+                          SDL2_mixer::SDL2_mixer Fontconfig::Fontconfig CURL::libcurl)
 
 # The same seed and input give the same game on every build, so the core's
 # floating point is what its source says, operation by operation. A compiler

@@ -317,6 +317,8 @@ void PatternTracer::OnWrongTouch(int id) {
 }
 
 void PatternTracer::OnCompletion(int id) {
+    // The first consumer of the correct touches: heard once a touch from here.
+    onCorrectTouch.OnNext(id);
     group_.push_back(id);
     if (group_.size() < static_cast<std::size_t>(chain_)) {
         return;

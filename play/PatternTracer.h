@@ -78,8 +78,10 @@ public:
 
     platform::Event PriorNRunEnded;
     // What the player is told besides the tiles' own effects, raised as the
-    // judging decides it: a wrong touch (its tile), a completed pattern (the
-    // bonus it earned), a hint showing (the tiles it shows, expected first).
+    // judging decides it: a correct touch (its tile, once a touch), a wrong
+    // touch (its tile), a completed pattern (the bonus it earned, after that
+    // touch's correct touch), a hint showing (the tiles it shows, expected first).
+    platform::rx::Subject<int> onCorrectTouch;
     platform::rx::Subject<int> onWrongTouch;
     platform::rx::Subject<float> onPatternBonus;
     platform::rx::Subject<std::vector<int>> onHintShown;

@@ -14,6 +14,7 @@
 #include "play/ScoreLabel.h"
 #include "play/ScoreManager.h"
 #include "play/SliderUIController.h"
+#include "play/SoundCues.h"
 #include "play/TimeKeeper.h"
 
 namespace tileback {
@@ -28,6 +29,7 @@ void RegisterPlayComponents(platform::ComponentRegistry& registry) {
     GameInfoText::Register(registry);
     MainSceneUI::Register(registry);
     FeedbackCues::Register(registry);
+    SoundCues::Register(registry);
     RoundPause::Register(registry);
 }
 

@@ -26,6 +26,15 @@ void TimeKeeper::StartCountdown() {
                        listeners.Raise();
                    })
         .AddTo(Object());
+    // A countdown of kFinalSeconds or less starts inside its final seconds: no warning.
+    if (timeLimit > kFinalSeconds) {
+        platform::Event::Snapshot finalListeners = FinalSeconds.TakeSnapshot();
+        GetEngine()
+            .scheduler
+            .StartHeld(timeLimit - kFinalSeconds, std::nullopt,
+                       [finalListeners] { finalListeners.Raise(); })
+            .AddTo(Object());
+    }
 }
 
 void TimeKeeper::Update() {

@@ -15,7 +15,8 @@ namespace tileback {
 // Limits the length of a game. Once StartCountdown is called the time bar
 // shows the share of time left, and when the time limit has passed TimeUp is
 // raised, once, to the listeners present when the countdown started (those of
-// them still listening then).
+// them still listening then). FinalSeconds is raised likewise when
+// kFinalSeconds are left, if the countdown is longer than that.
 class TimeKeeper : public platform::Component {
 public:
     static void Register(platform::ComponentRegistry& registry);
@@ -27,7 +28,11 @@ public:
     // The longest time limit a scene or the command line may set: a day.
     static constexpr float kMaxTimeLimit = 86400.0f;
 
+    // How many seconds before the end FinalSeconds is raised.
+    static constexpr float kFinalSeconds = 10.0f;
+
     platform::Event TimeUp;
+    platform::Event FinalSeconds;
     // Seconds, 0 to kMaxTimeLimit.
     float timeLimit = 60.0f;
     platform::Slider* slider = nullptr;

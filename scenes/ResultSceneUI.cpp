@@ -3,6 +3,7 @@
 
 #include "settings/Texts.h"
 
+#include "platform/core/SoundService.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/GameObject.h"
 #include "platform/ui/Text.h"
@@ -11,6 +12,7 @@
 #include "records/LocalData.h"
 #include "records/RoundHistory.h"
 #include "records/ScoreRegistrations.h"
+#include "play/SoundNames.h"
 #include "replay/LastRound.h"
 #include "store/Storage.h"
 #include "effects/FadeManager.h"
@@ -65,6 +67,12 @@ void ResultSceneUI::Awake() {
     if (newBestText) {
         newBestText->text =
             Texts::Tr(engine, raised ? "New best overall!" : "New best at this setting!");
+    }
+    // The badge is heard as it shows.
+    if (raised || raisedSetting) {
+        if (auto* sounds = engine.services.Find<platform::SoundService>()) {
+            sounds->Play(sound::kNewBest);
+        }
     }
     if (watchButton) {
         // The round's record is made at the end of the step that loads this

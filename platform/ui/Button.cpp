@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/ui/Button.h"
 
+#include "platform/core/SoundService.h"
+#include "platform/scene/Engine.h"
 #include "platform/scene/GameObject.h"
 #include "platform/ui/Image.h"
 
@@ -22,6 +24,12 @@ void Button::ApplyTint() {
 }
 
 void Button::Click() {
+    // First, so the sound is heard (and traced) before whatever the click starts.
+    if (!clickSound.empty()) {
+        if (SoundService* sounds = GetEngine().services.Find<SoundService>()) {
+            sounds->Play(clickSound);
+        }
+    }
     // Copy: a handler may load a scene or change the bindings.
     const std::vector<Binding> bindings = onClick;
     for (const Binding& b : bindings) {

@@ -5,6 +5,7 @@
 #include "platform/scene/ComponentRegistry.h"
 #include "platform/ui/PointerHandler.h"
 
+#include <string>
 #include <vector>
 
 namespace platform {
@@ -14,7 +15,8 @@ class Image;
 // A pressable widget: a click (a press released over it) calls its onClick
 // bindings, each with its bound string argument. While pressed, its target
 // image is tinted by pressedColor; when not interactable, by disabledColor,
-// and it takes no clicks.
+// and it takes no clicks. A click is heard: it plays clickSound on the
+// engine's sound service, if it has one.
 class Button : public Component, public PointerHandler {
 public:
     std::vector<Binding> onClick;
@@ -24,11 +26,16 @@ public:
     Color normalColor{1.0f, 1.0f, 1.0f, 1.0f};
     Color pressedColor{0.72f, 0.72f, 0.72f, 1.0f};
     Color disabledColor{0.6f, 0.6f, 0.6f, 0.5f};
+    // The sound a click plays (empty: none).
+    std::string clickSound = kDefaultClickSound;
+
+    // The sound of a click unless the scene names another: every button taps alike.
+    static constexpr const char* kDefaultClickSound = "tap";
 
     void Awake() override;
     void Update() override;
 
-    // Calls the onClick bindings, as a click does.
+    // Plays the click's sound and calls the onClick bindings, as a click does.
     void Click();
     bool IsPressed() const { return pressed_; }
 

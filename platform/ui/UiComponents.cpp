@@ -51,6 +51,7 @@ void RegisterUiComponents(ComponentRegistry& registry) {
         .Field("normalColor", &Button::normalColor)
         .Field("pressedColor", &Button::pressedColor)
         .Field("disabledColor", &Button::disabledColor)
+        .Field("clickSound", &Button::clickSound)
         .Method("Click", &Button::Click);
     registry.Register<Slider>("Slider")
         .Field("minValue", &Slider::minValue)
