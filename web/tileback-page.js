@@ -2,8 +2,9 @@
 // The page around the game (index.html): it hands the game its command line
 // and the ranking server's address, shows the download, turns the browser's
 // back button into the game's back key, lends the game a text box that opens
-// a phone's keyboard, shows why a run ended if it did so badly, and registers
-// the service worker that keeps the page for offline play.
+// a phone's keyboard, unlocks the game's sound at the first touch, shows why a
+// run ended if it did so badly, and registers the service worker that keeps
+// the page for offline play.
 // Everything else, drawing and touch included, is the game's own (tileback.js
 // and tileback.wasm, built from the same sources as the desktop game). An embedder or a test may set window.Module before this script runs;
 // its settings are kept (preMainLoop and postMainLoop, for example).
@@ -121,6 +122,34 @@
         }
         arm();
     });
+
+    // The game's sounds play through SDL's Web Audio context, which a browser
+    // keeps suspended (silent, with no error) until the player has touched or
+    // pressed something on the page. Each such gesture resumes it until it is
+    // running: a touch counts at its end (touchend, pointerup), a mouse or a key
+    // at its press, as the browsers' rules for starting audio have it.
+    // Module.tilebackAudioState() says where it stands ('none' before the game
+    // opens its audio), for the page's tests.
+    function audioContext() {
+        return (Module.SDL2 && Module.SDL2.audioContext) || null;
+    }
+    Module.tilebackAudioState = () => {
+        const context = audioContext();
+        return context ? context.state : 'none';
+    };
+    const unlockEvents = ['touchend', 'pointerup', 'pointerdown', 'mousedown', 'keydown'];
+    function unlockAudio() {
+        const context = audioContext();
+        if (!context) {
+            return;
+        }
+        if (context.state === 'running') {
+            unlockEvents.forEach((type) => window.removeEventListener(type, unlockAudio, true));
+            return;
+        }
+        context.resume().catch(() => {});
+    }
+    unlockEvents.forEach((type) => window.addEventListener(type, unlockAudio, true));
 
     // The game's text entry. A canvas opens no on-screen keyboard, so while
     // the game takes text the page focuses its hidden text box, and sends what

@@ -28,7 +28,7 @@ game=$(ls "$build"/tileback_*.deb)
 server=$(ls "$build"/tileback-ranking_*.deb)
 
 depends() { dpkg-deb --field "$1" Depends; }
-for lib in libsdl2-2.0-0 libsdl2-ttf-2.0-0 libsdl2-image-2.0-0 libcurl4 libfontconfig1; do
+for lib in libsdl2-2.0-0 libsdl2-ttf-2.0-0 libsdl2-image-2.0-0 libsdl2-mixer-2.0-0 libcurl4 libfontconfig1; do
     depends "$game" | grep -q "\b$lib\b" || fail "tileback does not depend on $lib: $(depends "$game")"
 done
 for lib in libsqlite3-0 libpq5; do
