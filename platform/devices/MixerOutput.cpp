@@ -11,15 +11,25 @@
 namespace platform {
 namespace {
 
-void PutLe(std::vector<unsigned char>& out, std::uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) {
-        out.push_back(static_cast<unsigned char>((value >> (8 * i)) & 0xFFu));
+// Writes into a buffer sized in advance: little-endian integers and four-letter tags.
+class ByteWriter {
+public:
+    explicit ByteWriter(std::vector<unsigned char>& out) : out_(out) {}
+    void Le(std::uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) {
+            out_[at_++] = static_cast<unsigned char>((value >> (8 * i)) & 0xFFu);
+        }
     }
-}
+    void Tag(const char (&tag)[5]) {
+        for (int i = 0; i < 4; ++i) {
+            out_[at_++] = static_cast<unsigned char>(tag[i]);
+        }
+    }
 
-void PutTag(std::vector<unsigned char>& out, const char (&tag)[5]) {
-    out.insert(out.end(), tag, tag + 4);
-}
+private:
+    std::vector<unsigned char>& out_;
+    std::size_t at_ = 0;
+};
 
 // The device's own rate and a short buffer: a touch's sound starts within
 // some 20 ms of the touch.
@@ -31,25 +41,26 @@ constexpr int kBufferSamples = 1024;
 std::vector<unsigned char> WavBytes(const SoundClip& clip) {
     const auto frames = static_cast<std::uint32_t>(clip.samples.size());
     const std::uint32_t dataBytes = frames * 2;
-    std::vector<unsigned char> out;
-    out.reserve(44 + dataBytes);
-    PutTag(out, "RIFF");
-    PutLe(out, 36 + dataBytes, 4);
-    PutTag(out, "WAVE");
-    PutTag(out, "fmt ");
-    PutLe(out, 16, 4);                                       // the format block's size
-    PutLe(out, 1, 2);                                        // PCM
-    PutLe(out, 1, 2);                                        // mono
-    PutLe(out, static_cast<std::uint32_t>(clip.rate), 4);    // samples a second
-    PutLe(out, static_cast<std::uint32_t>(clip.rate) * 2, 4); // bytes a second
-    PutLe(out, 2, 2);                                        // bytes a frame
-    PutLe(out, 16, 2);                                       // bits a sample
-    PutTag(out, "data");
-    PutLe(out, dataBytes, 4);
+    std::vector<unsigned char> out(44 + static_cast<std::size_t>(dataBytes));
+    ByteWriter w(out);
+    const auto rate = static_cast<std::uint32_t>(clip.rate);
+    w.Tag("RIFF");
+    w.Le(36 + dataBytes, 4);
+    w.Tag("WAVE");
+    w.Tag("fmt ");
+    w.Le(16, 4);       // the format block's size
+    w.Le(1, 2);        // PCM
+    w.Le(1, 2);        // mono
+    w.Le(rate, 4);     // samples a second
+    w.Le(rate * 2, 4); // bytes a second
+    w.Le(2, 2);        // bytes a frame
+    w.Le(16, 2);       // bits a sample
+    w.Tag("data");
+    w.Le(dataBytes, 4);
     for (float s : clip.samples) {
         const float clamped = std::clamp(s, -1.0f, 1.0f);
         const auto value = static_cast<std::int16_t>(std::lround(clamped * 32767.0f));
-        PutLe(out, static_cast<std::uint16_t>(value), 2);
+        w.Le(static_cast<std::uint16_t>(value), 2);
     }
     return out;
 }

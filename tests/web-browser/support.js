@@ -104,9 +104,10 @@ function rankingServer({ webRoot } = {}) {
     });
 }
 
-// Debian's chromium, headless; its sandbox needs a user other than root.
-function launch() {
-    const args = process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [];
+// Debian's chromium, headless, with `extra` switches; its sandbox needs a
+// user other than root.
+function launch(extra = []) {
+    const args = [...(process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : []), ...extra];
     return playwright().chromium.launch({ executablePath: chromiumPath, headless: true, args });
 }
 
