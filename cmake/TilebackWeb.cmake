@@ -43,6 +43,11 @@ set(TILEBACK_WEB_PAGE_DIR ${CMAKE_BINARY_DIR}/page)
 add_executable(tileback app/main.cpp)
 target_link_libraries(tileback PRIVATE tileback_app_lib tileback_warnings)
 set_target_properties(tileback PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TILEBACK_WEB_PAGE_DIR})
+# The emscripten library functions SDL's Web Audio calls: one resumes the
+# audio at the page's first gesture, one calls the mixer back. Handed to the
+# link in a file, since their names begin with a "$" that no shell may see.
+set(tileback_web_library_funcs ${CMAKE_BINARY_DIR}/library-funcs.json)
+file(WRITE ${tileback_web_library_funcs} "[\"$autoResumeAudioContext\", \"$dynCall\"]\n")
 file(GLOB_RECURSE tileback_scene_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/scenes-data/*)
 set_property(TARGET tileback APPEND PROPERTY LINK_DEPENDS
              ${tileback_scene_files} ${TILEBACK_WEB_FONT} ${TILEBACK_WEB_FONT_BOLD})
@@ -64,6 +69,9 @@ target_link_options(tileback PRIVATE
     # whose EMSCRIPTEN_KEEPALIVE exports them).
     "-sEXPORTED_RUNTIME_METHODS=['FS','ENV','addRunDependency','removeRunDependency','ccall']"
     "-sEXPORTED_FUNCTIONS=['_main']"
+    # SDL's Web Audio calls two of emscripten's library functions that only
+    # emscripten's own SDL port would bring in (tileback_web_library_funcs).
+    "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${tileback_web_library_funcs}"
     "SHELL:--preload-file ${TILEBACK_WEB_FONT}@/fonts/NotoSansCJKjp-Regular.otf"
     "SHELL:--preload-file ${TILEBACK_WEB_FONT_BOLD}@/fonts/NotoSansCJKjp-Bold.otf"
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/licenses/OFL-1.1.txt@/fonts/OFL.txt"

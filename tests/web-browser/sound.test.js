@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The game's sounds in headless Chromium held to the rule phones keep: a
+// The game's sounds in headless Chromium, which keeps the rule phones keep: a
 // page's audio stays suspended until the player touches it. The game plays
 // on silently until then, the first touch unlocks the sound, and every sound
 // is traced either way.
@@ -14,8 +14,7 @@ let browser;
 let server;
 
 before(async () => {
-    // As a phone's browser: no sound before a gesture.
-    browser = await web.launch(['--autoplay-policy=user-gesture-required']);
+    browser = await web.launch();
     server = await web.rankingServer({ webRoot: web.pageDir });
 });
 
@@ -29,10 +28,21 @@ test('the sound waits for the first touch, then runs, and a round traces each so
     const page = await context.newPage();
     const errors = [];
     page.on('pageerror', (e) => errors.push(String(e)));
+    // Read without a gesture of its own: Playwright's evaluate counts as one,
+    // and a page touched before its audio opens would start it running.
+    const cdp = await context.newCDPSession(page);
+    const audioState = async () =>
+        (await cdp.send('Runtime.evaluate', {
+            expression: "window.Module && Module.tilebackAudioState ? Module.tilebackAudioState() : 'none'",
+            returnByValue: true,
+        })).result.value;
     await page.goto(web.pageUrl(server.origin, ['--trace', '/trace.jsonl', '--seed', '7', '--time-limit', '4']));
-    await web.waitForEvent(page, (e) => e.type === 'scene' && e.name === 'Title');
-    assert.equal(await page.evaluate(() => Module.tilebackAudioState()), 'suspended',
-        'no sound before the page is touched');
+    let state = 'none';
+    for (const until = Date.now() + 20000; state === 'none' && Date.now() < until;) {
+        await new Promise((resolve) => setTimeout(resolve, 50));
+        state = await audioState();
+    }
+    assert.equal(state, 'suspended', 'no sound before the page is touched');
 
     const result = await web.playRound(page);
     assert.equal(await page.evaluate(() => Module.tilebackAudioState()), 'running',
