@@ -19,9 +19,9 @@ void SoundCues::Register(platform::ComponentRegistry& registry) {
 }
 
 void SoundCues::Awake() {
-    if (!patternTracer || !timeKeeper) {
-        throw platform::SceneDataError(
-            Object().Path() + ": SoundCues needs patternTracer and timeKeeper set in the scene");
+    if (!patternTracer) {
+        throw platform::SceneDataError(Object().Path() +
+                                       ": SoundCues needs patternTracer set in the scene");
     }
     patternTracer->onCorrectTouch
         .Subscribe([this](const int&) { Play(sound::kCorrect); })
@@ -32,8 +32,10 @@ void SoundCues::Awake() {
         .AddTo(Object());
     // Added before the countdown starts (the controller starts it in Play), so
     // the countdown's snapshot of its listeners holds these.
-    timeKeeper->FinalSeconds.Add([this] { Play(sound::kLastSeconds); }).AddTo(Object());
-    timeKeeper->TimeUp.Add([this] { Play(sound::kTimeUp); }).AddTo(Object());
+    if (timeKeeper) {
+        timeKeeper->FinalSeconds.Add([this] { Play(sound::kLastSeconds); }).AddTo(Object());
+        timeKeeper->TimeUp.Add([this] { Play(sound::kTimeUp); }).AddTo(Object());
+    }
 }
 
 void SoundCues::Play(std::string_view name) {

@@ -12,8 +12,9 @@ class PatternTracer;
 class TimeKeeper;
 
 // Makes the round heard: a sound for each correct tile, each wrong tile and
-// each completed pattern as the judging decides them, one when the last 10 s
-// of the countdown begin and one when the time is up. It plays them on the
+// each completed pattern as the judging decides them, and, with a countdown
+// (timeKeeper; the guided round has none), one when its last 10 s begin and
+// one when the time is up. It plays them on the
 // engine's sound service (platform::SoundService), which traces each one; an
 // engine without the service stays silent. The round's rules never wait on a
 // sound, so a muted or silent game plays the same round.
@@ -24,6 +25,7 @@ public:
     void Awake() override;
 
     PatternTracer* patternTracer = nullptr;
+    // Optional.
     TimeKeeper* timeKeeper = nullptr;
 
 private:

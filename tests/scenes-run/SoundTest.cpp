@@ -6,6 +6,7 @@
 #include "platform/core/SoundService.h"
 #include "play/SoundNames.h"
 #include "play/TimeKeeper.h"
+#include "scenes/HowToPlayGuide.h"
 
 #include <gtest/gtest.h>
 
@@ -199,6 +200,20 @@ TEST(Sound, AResultWithoutANewBestIsSilent) {
     EXPECT_FALSE(second.TraceOf("result")[0]["newBest"].get<bool>());
     EXPECT_FALSE(second.TraceOf("result")[0]["newSettingBest"].get<bool>());
     EXPECT_TRUE(SoundFrames(Sounds(second), sound::kNewBest).empty());
+}
+
+// The guided round is heard as a round is, without a countdown's sounds.
+TEST(Sound, TheGuidedRoundSoundsItsTilesAndPaths) {
+    GameRun run({.scene = "HowToPlay", .seed = 5});
+    auto guide = [&] { return run.Engine().scenes.FindObjectOfType<HowToPlayGuide>(); };
+    ASSERT_TRUE(run.RunUntil([&] { return guide()->CurrentStep() == HowToPlayGuide::Step::Trace; },
+                             20.0));
+    run.Slide(run.Front());
+    run.Frames(2);
+    run.Push(Kind::PointerDown, run.TileScreen(OutsideTile(run)));
+    run.Push(Kind::PointerUp, run.TileScreen(OutsideTile(run)));
+    EXPECT_EQ(Names(Sounds(run)),
+              (std::vector<std::string>{"correct", "correct", "correct", "path-complete", "wrong"}));
 }
 
 } // namespace
