@@ -104,10 +104,9 @@ function rankingServer({ webRoot } = {}) {
     });
 }
 
-// Debian's chromium, headless, with `extra` switches; its sandbox needs a
-// user other than root.
-function launch(extra = []) {
-    const args = [...(process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : []), ...extra];
+// Debian's chromium, headless; its sandbox needs a user other than root.
+function launch() {
+    const args = process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [];
     return playwright().chromium.launch({ executablePath: chromiumPath, headless: true, args });
 }
 
