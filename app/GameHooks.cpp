@@ -56,6 +56,13 @@ struct Network {
     platform::Disposable api;
 };
 
+// The sound's volume and mute follow the player's settings, from the file at
+// start and from the Settings scene as they change; among the services after
+// both, so it ends before either.
+struct SoundFollowsSettings {
+    platform::Disposable subscription;
+};
+
 // The rounds of a run: recorded as they are played and kept in the data
 // directory, or, with --replay, one record played back.
 struct Rounds {
@@ -311,6 +318,16 @@ AppHooks MakeGameHooks(const Options& options) {
         auto& sounds = engine.services.Set<platform::SoundService>(engine.trace);
         if (!app.GetOptions().headless) {
             sounds.SetOutput(platform::MixerOutput::Open(MakeGameSounds()));
+        }
+        {
+            auto apply = [&sounds](const PlayerSettings& chosen) {
+                sounds.SetVolume(chosen.volume);
+                sounds.SetMuted(chosen.mute);
+            };
+            Settings& settings = Settings::Of(engine);
+            apply(settings.Current());
+            engine.services.Set<SoundFollowsSettings>().subscription =
+                settings.Changes().Subscribe(apply);
         }
         Network& network = engine.services.Set<Network>();
         // Registrations and renames send the id kept in the engine's data file.

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "GameRun.h"
+#include "platform/core/SoundService.h"
 
 #include "platform/ui/InputField.h"
 #include "platform/ui/Text.h"
@@ -67,6 +68,11 @@ TEST(SettingsScene, WhatIsChangedInTheSceneIsStillSetAfterARestart) {
         EXPECT_TRUE(s.mute);
         EXPECT_EQ(s.volume, 50) << "the slider's middle";
         EXPECT_EQ(s.language, LanguageChoice::Japanese);
+        // What is heard follows at once.
+        const auto* sounds = run.Engine().services.Find<platform::SoundService>();
+        ASSERT_NE(sounds, nullptr);
+        EXPECT_TRUE(sounds->Muted());
+        EXPECT_EQ(sounds->Volume(), 50);
         // The scene's own texts follow the language at once.
         EXPECT_EQ(TextOf(run, "Canvas/Heading"), Texts::Translate(Language::Japanese, "SETTINGS"));
         EXPECT_EQ(TextOf(run, "Canvas/MuteToggle/Value"),
@@ -84,6 +90,10 @@ TEST(SettingsScene, WhatIsChangedInTheSceneIsStillSetAfterARestart) {
     const PlayerSettings& s = Settings::Of(again.Engine()).Current();
     EXPECT_TRUE(s.colourCues && s.reducedMotion && s.mute);
     EXPECT_EQ(s.volume, 50);
+    const auto* sounds = again.Engine().services.Find<platform::SoundService>();
+    ASSERT_NE(sounds, nullptr);
+    EXPECT_TRUE(sounds->Muted()) << "the sound starts as the file says";
+    EXPECT_EQ(sounds->Volume(), 50);
     EXPECT_EQ(Settings::Of(again.Engine()).CurrentLanguage(), Language::Japanese);
     EXPECT_EQ(TextOf(again, "Canvas/Heading"), Texts::Translate(Language::Japanese, "SETTINGS"));
 }
