@@ -21,6 +21,7 @@
 #include "play/PlayComponents.h"
 #include "play/TimeKeeper.h"
 #include "records/API.h"
+#include "records/HandedRounds.h"
 #include "rules/GameSettings.h"
 #include "records/LocalData.h"
 #include "records/PlayerHandle.h"
@@ -72,6 +73,8 @@ struct Rounds {
     std::unique_ptr<RoundReplayer> replayer;
     std::uint64_t replayStep = 0;
     platform::Disposable replayEnd;
+    // The id the server handed the round being played out with, if it was.
+    std::optional<std::string> roundId;
 };
 
 protocol::RoundRecord ReadReplay(const std::string& file) {
@@ -92,7 +95,8 @@ protocol::RoundRecord ReadReplay(const std::string& file) {
 
 // Keeps the record of a round that has just ended: in the data directory,
 // and for the result screen's Watch.
-void KeepRound(platform::Engine& engine, RoundArchive* archive, protocol::RoundRecord record) {
+void KeepRound(platform::Engine& engine, RoundArchive* archive, protocol::RoundRecord record,
+               std::optional<std::string> roundId) {
     const std::string bytes = record.Encode();
     if (archive) {
         archive->Keep(bytes);
@@ -101,7 +105,9 @@ void KeepRound(platform::Engine& engine, RoundArchive* archive, protocol::RoundR
                                   {"events", record.events.size()},
                                   {"steps", record.steps},
                                   {"score", record.claimedScore}});
-    engine.services.Get<LastRound>().record = std::move(record);
+    LastRound& last = engine.services.Get<LastRound>();
+    last.record = std::move(record);
+    last.roundId = std::move(roundId);
 }
 
 // Keeps a round that has just ended in the engine's history, at the time of
@@ -235,21 +241,28 @@ void SetUpRounds(App& app, const Options& options, Rounds& rounds) {
         rounds.archive = std::make_unique<RoundArchive>(dataDir);
     }
     rounds.recorder->SetOnFinished([&engine, &rounds](protocol::RoundRecord record) {
-        KeepRound(engine, rounds.archive.get(), std::move(record));
+        KeepRound(engine, rounds.archive.get(), std::move(record), rounds.roundId);
     });
-    // Each round plays from a seed of its own: the run's seed for a first
-    // scene "Main", else one drawn from the game's source as the round begins.
-    // The scene data's hash is taken once, as the first round begins.
+    // Each round plays from a seed of its own: the one the ranking server
+    // handed out for it when its answer came in time, else the run's seed
+    // for a first scene "Main", else one drawn from the game's source as the
+    // round begins. The scene data's hash is taken once, as the first round begins.
     const std::uint64_t runSeed = options.seed;
     RoundRecorder* recorder = rounds.recorder.get();
     auto hash = std::make_shared<std::optional<std::uint64_t>>();
     const std::string scenesDir = app.ScenesDir();
-    engine.scenes.beforeSceneWakes = [&engine, runSeed, recorder, hash,
-                                      scenesDir](platform::Scene& scene) {
+    Rounds* state = &rounds;
+    engine.scenes.beforeSceneWakes = [&engine, runSeed, recorder, hash, scenesDir,
+                                      state](platform::Scene& scene) {
         if (scene.Name() != "Main") {
             return;
         }
-        const std::uint64_t seed = engine.clock.FrameCount() == 0 ? runSeed : engine.random.Bits();
+        const std::optional<HandedRounds::Round> handed = HandedRounds::Take(engine);
+        state->roundId = handed ? std::optional<std::string>(handed->roundId) : std::nullopt;
+        const std::uint64_t seed = handed                            ? handed->seed
+                                   : engine.clock.FrameCount() == 0 ? runSeed
+                                                                    : engine.random.Bits();
+        engine.trace.Write("roundSeed", {{"handedOut", handed.has_value()}});
         engine.random.Seed(seed);
         if (!*hash) {
             std::string why;
@@ -412,7 +425,17 @@ AppHooks MakeGameHooks(const Options& options) {
         LastRound* last = app.GetEngine().services.Find<LastRound>();
         if (last && last->watchAsked) {
             last->watchAsked = false;
-            if (last->record) {
+            std::optional<protocol::RoundRecord> asked = std::move(last->asked);
+            last->asked.reset();
+            if (asked) {
+                // A row's round from the server: played back only on the scene data it was made on.
+                const std::optional<std::uint64_t> hash = RoundSceneHash(app.ScenesDir());
+                if (hash && *hash == asked->sceneHash) {
+                    app.Watch(*asked);
+                } else {
+                    app.GetEngine().trace.Write("watchRefused", {{"why", "other scene data"}});
+                }
+            } else if (last->record) {
                 app.Watch(*last->record);
             }
         }

@@ -5,6 +5,7 @@
 #include "app/GameHooks.h"
 #include "platform/scene/Engine.h"
 #include "records/RoundArchive.h"
+#include "replay/RoundMeasures.h"
 #include "replay/RoundReplay.h"
 
 #include <benchmark/benchmark.h>
@@ -59,6 +60,26 @@ void BM_VerifyRound(benchmark::State& state) {
 }
 // Skill 1.0: sure and fast; 0.7: with mistakes and hints.
 BENCHMARK(BM_VerifyRound)->Arg(10)->Arg(7)->Unit(benchmark::kMillisecond);
+
+// The ranking server's replay of a registered round: read, replayed and
+// measured for what a hand cannot do (replay/RoundMeasures.h).
+void BM_MeasureRound(benchmark::State& state) {
+    const std::string bytes = RecordARound(static_cast<float>(state.range(0)) / 10.0f, 3);
+    const auto record = tileback::protocol::RoundRecord::Decode(bytes).record;
+    if (!record) {
+        state.SkipWithError("the record cannot be read");
+        return;
+    }
+    for (auto _ : state) {
+        const std::optional<tileback::RoundMeasures> m = tileback::MeasureRound(*record, kScenes);
+        if (!m || m->score != record->claimedScore) {
+            state.SkipWithError("the record does not replay to its score");
+            break;
+        }
+        benchmark::DoNotOptimize(m->starts);
+    }
+}
+BENCHMARK(BM_MeasureRound)->Arg(10)->Arg(7)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

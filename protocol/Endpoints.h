@@ -21,6 +21,12 @@ struct Endpoints {
     // POST with HandleForm's fields; answers {"handle": string}, the
     // player's public handle, the text of the "id" of their ranking rows.
     static constexpr const char* kHandle = "home/player_handle.json";
+    // POST with RoundForm's fields; answers a round (RoundKeys): its seed,
+    // and the id a registration of it sends back.
+    static constexpr const char* kRound = "home/round.json";
+    // GET with the query RoundRecordQuery; answers the record kept with a
+    // ranking row's best (RoundRecordKeys), 404 when none is kept.
+    static constexpr const char* kRoundRecord = "home/round_record.json";
     // GET at the server's root: where a page served by the server finds its
     // base path. Absolute, outside any base URL.
     static constexpr const char* kAbout = "/tileback-ranking.json";

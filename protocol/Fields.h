@@ -16,6 +16,39 @@ struct RegistForm {
     static constexpr const char* kChainAndN = "chainAndN";
     static constexpr const char* kScore = "score";
     static constexpr std::array<std::string_view, 3> kOrder{kId, kChainAndN, kScore};
+    // A round the server handed out, sent after the fields above, both or
+    // neither: its id, and its record (protocol/RoundRecord) in base64url
+    // without padding (RFC 4648 section 5), which form encoding leaves as it is.
+    static constexpr const char* kRoundId = "round_id";
+    static constexpr const char* kRecord = "record";
+    static constexpr std::array<std::string_view, 2> kRoundOrder{kRoundId, kRecord};
+};
+
+// The fields of a request for a round: the player's id.
+struct RoundForm {
+    static constexpr const char* kId = "id";
+    static constexpr std::array<std::string_view, 1> kOrder{kId};
+};
+
+// The answer to a request for a round: {"round_id": string, "seed": string
+// (decimal, 64 bits)}.
+struct RoundKeys {
+    static constexpr const char* kRoundId = "round_id";
+    static constexpr const char* kSeed = "seed";
+};
+
+// The query of a request for a row's record: the id the row shows, and its chain-and-N.
+struct RoundRecordQuery {
+    static constexpr const char* kId = "id";
+    static constexpr const char* kChainAndN = "chainAndN";
+    static constexpr std::array<std::string_view, 2> kOrder{kId, kChainAndN};
+};
+
+// The answer to it: {"id", "chain_n", "record" (base64url, as sent)}.
+struct RoundRecordKeys {
+    static constexpr const char* kId = "id";
+    static constexpr const char* kChainN = "chain_n";
+    static constexpr const char* kRecord = "record";
 };
 
 // The fields of a rename.

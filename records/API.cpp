@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "records/API.h"
 
+#include "protocol/Base64Url.h"
+#include "platform/net/FormEncoding.h"
+
 #include "platform/core/Trace.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/HttpRequest.h"
@@ -184,14 +187,17 @@ Observable<R> PostWithId(platform::Engine& engine, const char* path, const char*
                      true);
 }
 
+// A GET of `path`, with `query` (already encoded) after a "?" when not empty;
+// the trace names the path alone.
 template <class R>
 Observable<R> Get(platform::Engine& engine, const char* path,
-                  std::function<R(const std::string&)> parse) {
+                  std::function<R(const std::string&)> parse, const std::string& query = "") {
     std::optional<Call> call = Begin(engine, path, HttpMethod::Get);
     if (!call) {
         return NotConfigured<R>(path, HttpMethod::Get);
     }
-    HttpRequest request = HttpRequest::Get(call->context->hostName + path);
+    HttpRequest request =
+        HttpRequest::Get(call->context->hostName + path + (query.empty() ? "" : "?" + query));
     return Answer<R>(*call, call->context->client->Send(std::move(request)), std::move(parse),
                      true);
 }
@@ -315,13 +321,35 @@ std::string API::CheckHostName(std::string_view url) {
     return "";
 }
 
-Observable<JsonModel::CheckRecord> API::ScoreRegistIfNewRecord(platform::Engine& engine,
-                                                               const std::string& chainAndN,
-                                                               const std::string& score) {
+Observable<JsonModel::CheckRecord>
+API::ScoreRegistIfNewRecord(platform::Engine& engine, const std::string& chainAndN,
+                            const std::string& score, const std::optional<PlayedRound>& round) {
+    using Form = protocol::RegistForm;
+    platform::net::FormFields fields{{Form::kChainAndN, chainAndN}, {Form::kScore, score}};
+    if (round) {
+        fields.push_back({Form::kRoundId, round->roundId});
+        fields.push_back({Form::kRecord, protocol::Base64Url::Encode(round->record)});
+    }
     return PostWithId<JsonModel::CheckRecord>(
-        engine, protocol::Endpoints::kRegist, protocol::RegistForm::kId,
-        {{protocol::RegistForm::kChainAndN, chainAndN}, {protocol::RegistForm::kScore, score}},
+        engine, protocol::Endpoints::kRegist, Form::kId, std::move(fields),
         [](const std::string& body) { return ApiJson::ParseCheckRecord(body); });
+}
+
+Observable<JsonModel::Round> API::RequestRound(platform::Engine& engine) {
+    return PostWithId<JsonModel::Round>(
+        engine, protocol::Endpoints::kRound, protocol::RoundForm::kId, {},
+        [](const std::string& body) { return ApiJson::ParseRound(body); });
+}
+
+Observable<JsonModel::RoundRecord> API::FetchRoundRecord(platform::Engine& engine,
+                                                         const std::string& id,
+                                                         const std::string& chainAndN) {
+    using Query = protocol::RoundRecordQuery;
+    const std::string query = platform::net::FormEncode(
+        {{Query::kId, id}, {Query::kChainAndN, chainAndN}});
+    return Get<JsonModel::RoundRecord>(
+        engine, protocol::Endpoints::kRoundRecord,
+        [](const std::string& body) { return ApiJson::ParseRoundRecord(body); }, query);
 }
 
 Observable<JsonModel::PlayerInfo> API::UpdatePlayerName(platform::Engine& engine,

@@ -89,11 +89,26 @@ public:
     // in "/", no query, fragment, space or control character), else why not.
     static std::string CheckHostName(std::string_view url);
 
+    // A round played from a seed the server handed out: its id, and its
+    // record's bytes.
+    struct PlayedRound {
+        std::string roundId;
+        std::string record;
+    };
+
     // POST home/regist_if_new_record.json with id, chainAndN and score, in
-    // that order; both texts pass through unchanged.
+    // that order; both texts pass through unchanged. With `round`, then its
+    // round_id and record (base64url), for the server to replay.
     static platform::rx::Observable<JsonModel::CheckRecord>
     ScoreRegistIfNewRecord(platform::Engine& engine, const std::string& chainAndN,
-                           const std::string& score);
+                           const std::string& score,
+                           const std::optional<PlayedRound>& round = std::nullopt);
+    // POST home/round.json with id: a round to play, its seed and id.
+    static platform::rx::Observable<JsonModel::Round> RequestRound(platform::Engine& engine);
+    // GET home/round_record.json?id=ID&chainAndN=C-N: the record kept with
+    // the ranking row of that id and chain-and-N.
+    static platform::rx::Observable<JsonModel::RoundRecord>
+    FetchRoundRecord(platform::Engine& engine, const std::string& id, const std::string& chainAndN);
     // POST home/update_player_name.json with id and name, in that order.
     static platform::rx::Observable<JsonModel::PlayerInfo>
     UpdatePlayerName(platform::Engine& engine, const std::string& name);

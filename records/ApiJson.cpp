@@ -129,6 +129,33 @@ JsonModel::CheckRecord ApiJson::ParseCheckRecord(std::string_view body) {
     return {BoolField(ExpectObject(answer, "an object"), protocol::CheckRecordKeys::kIsNewRecord)};
 }
 
+JsonModel::Round ApiJson::ParseRound(std::string_view body) {
+    const json answer = Parse(body);
+    const json& object = ExpectObject(answer, "an object");
+    using Keys = protocol::RoundKeys;
+    JsonModel::Round round{StringField(object, Keys::kRoundId), StringField(object, Keys::kSeed)};
+    if (!round.round_id || round.round_id->empty()) {
+        throw Error(std::string("the answer has no usable \"") + Keys::kRoundId + "\"");
+    }
+    if (!round.seed || round.seed->empty() || round.seed->size() > 20 ||
+        round.seed->find_first_not_of("0123456789") != std::string::npos) {
+        throw Error(std::string("the answer's \"") + Keys::kSeed + "\" is no 64-bit number");
+    }
+    return round;
+}
+
+JsonModel::RoundRecord ApiJson::ParseRoundRecord(std::string_view body) {
+    const json answer = Parse(body);
+    const json& object = ExpectObject(answer, "an object");
+    using Keys = protocol::RoundRecordKeys;
+    JsonModel::RoundRecord record{StringField(object, Keys::kId), StringField(object, Keys::kChainN),
+                                  StringField(object, Keys::kRecord)};
+    if (!record.record) {
+        throw Error(std::string("the answer has no \"") + Keys::kRecord + "\"");
+    }
+    return record;
+}
+
 JsonModel::PlayerInfo ApiJson::ParsePlayerInfo(std::string_view body) {
     const json answer = Parse(body);
     const json& object = ExpectObject(answer, "an object");

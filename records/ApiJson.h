@@ -40,6 +40,10 @@ public:
     // or the handle request's): nothing when it has none (an older server),
     // an Error when it is there but not 32 hexadecimal digits.
     static std::optional<std::string> ParseHandle(std::string_view body);
+    // A round handed out: both keys, the seed a decimal 64-bit number.
+    static JsonModel::Round ParseRound(std::string_view body);
+    // A row's record: its "record" key, a string.
+    static JsonModel::RoundRecord ParseRoundRecord(std::string_view body);
 };
 
 } // namespace tileback

@@ -59,4 +59,20 @@ struct Record {
     friend bool operator==(const Record&, const Record&) = default;
 };
 
+// A round the ranking server handed out: the seed to play it from, and the
+// id its registration sends back.
+struct Round {
+    std::optional<std::string> round_id;
+    std::optional<std::string> seed;
+    friend bool operator==(const Round&, const Round&) = default;
+};
+
+// The record kept with a ranking row's best: its round, in base64url.
+struct RoundRecord {
+    std::optional<std::string> id;
+    std::optional<std::string> chain_n;
+    std::optional<std::string> record;
+    friend bool operator==(const RoundRecord&, const RoundRecord&) = default;
+};
+
 } // namespace tileback::JsonModel

@@ -66,9 +66,11 @@ std::uint64_t ScoreRegistrations::Add(std::unique_ptr<Series> series) {
 }
 
 void ScoreRegistrations::Start(platform::Engine& engine, std::string chainAndN, std::string score,
-                               std::optional<HistoryRound> round, Refused refused) {
+                               std::optional<HistoryRound> round, Refused refused,
+                               std::optional<API::PlayedRound> played) {
     ScoreRegistrations& self = Instance(engine);
     auto series = std::make_unique<Series>();
+    series->played = std::move(played);
     series->chainAndN = std::move(chainAndN);
     series->score = std::move(score);
     series->round = std::move(round);
@@ -148,7 +150,7 @@ void ScoreRegistrations::Register(std::uint64_t id) {
         return;
     }
     series.attempt =
-        API::ScoreRegistIfNewRecord(GetEngine(), series.chainAndN, series.score)
+        API::ScoreRegistIfNewRecord(GetEngine(), series.chainAndN, series.score, series.played)
             .Subscribe(
                 [this, id](const JsonModel::CheckRecord&) {
                     Series& done = *series_.at(id);

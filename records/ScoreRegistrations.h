@@ -3,6 +3,7 @@
 
 #include "platform/core/Disposable.h"
 #include "platform/scene/SingletonGameObject.h"
+#include "records/API.h"
 #include "records/HistoryRound.h"
 
 #include <cstdint>
@@ -56,9 +57,12 @@ public:
     // registered in the history. When the server refuses it for good (an
     // unknown player id, a round it will not take: nothing a retry changes),
     // the series ends with a "refused" trace event and `refused` is called
-    // with the status, unless it is empty.
+    // with the status, unless it is empty. With `played`, the registration
+    // carries the round the server handed out, with its record (a series
+    // restored at the next start does not: that one registers unverified).
     static void Start(platform::Engine& engine, std::string chainAndN, std::string score,
-                      std::optional<HistoryRound> round = std::nullopt, Refused refused = {});
+                      std::optional<HistoryRound> round = std::nullopt, Refused refused = {},
+                      std::optional<API::PlayedRound> played = std::nullopt);
 
     // Starts the series the pending file holds, in order, then its rename.
     // The game calls it once, when its first scene has loaded.
@@ -83,6 +87,7 @@ private:
         bool restored = false;
         std::optional<HistoryRound> round;
         Refused refused;
+        std::optional<API::PlayedRound> played;
         platform::Disposable attempt;
         platform::Disposable retry;
         int attempts = 0;

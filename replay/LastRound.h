@@ -4,6 +4,7 @@
 #include "protocol/RoundRecord.h"
 
 #include <optional>
+#include <string>
 
 namespace tileback {
 
@@ -11,7 +12,13 @@ namespace tileback {
 // the result screen's "Watch", which asks for it to be played back.
 struct LastRound {
     std::optional<protocol::RoundRecord> record;
-    // Set by the result screen; the app starts the replay and clears it.
+    // The id the ranking server handed the round out with, when it was
+    // played from the seed the server gave.
+    std::optional<std::string> roundId;
+    // A round to watch in place of the last one (a ranking row's), with watchAsked.
+    std::optional<protocol::RoundRecord> asked;
+    // Set by the result screen (and by a ranking row, with `asked`); the app
+    // starts the replay and clears both.
     bool watchAsked = false;
 };
 

@@ -148,31 +148,38 @@ void RoundRecorder::Observe(std::uint64_t step, const std::vector<platform::Inpu
 }
 
 void RoundRecorder::AfterStep() {
+    platform::Engine& engine = sim_.GetEngine();
     if (!recording_) {
+        if (ended_) {
+            endListener_.Dispose();
+        }
         return;
     }
-    platform::Engine& engine = sim_.GetEngine();
     if (endListener_.IsDisposed()) {
         if (GameController* controller = engine.scenes.FindObjectOfType<GameController>()) {
+            // The record is finished as the round ends, before the scene it
+            // leads to is built, so that scene already has it.
             endListener_ = controller->RoundEnded.Add([this, &engine] {
                 ended_ = true;
                 if (TimeKeeper* keeper = engine.scenes.FindObjectOfType<TimeKeeper>()) {
                     record_.timeLimit = keeper->timeLimit;
                 }
+                Finish();
             });
         }
     }
-    if (!ended_) {
-        const platform::Scene* scene = engine.scenes.Current();
-        // Left before its end (the return button, the back key): no record.
-        if (!scene || scene->Name() != "Main") {
-            recording_ = false;
-            endListener_.Dispose();
-        }
-        return;
+    const platform::Scene* scene = engine.scenes.Current();
+    // Left before its end (the return button, the back key): no record.
+    if (!scene || scene->Name() != "Main") {
+        recording_ = false;
+        endListener_.Dispose();
     }
+}
+
+void RoundRecorder::Finish() {
+    platform::Engine& engine = sim_.GetEngine();
     recording_ = false;
-    endListener_.Dispose();
+    // The step the round ended in counts, as it is under way.
     record_.steps = static_cast<std::uint32_t>(sim_.Steps() - firstStep_);
     record_.stepSeconds = engine.clock.DeltaTimeExact();
     record_.claimedScore = StoredInt(engine, GameSettings::kScoreKey, 0);

@@ -40,8 +40,8 @@ public:
     void Begin(std::uint64_t seed, std::uint64_t sceneHash);
     // The record of the round that ended in the last step, once.
     std::optional<protocol::RoundRecord> TakeFinished();
-    // Called with each finished record at the end of the step its round
-    // ended in (then TakeFinished has nothing).
+    // Called with each finished record as its round ends, before the scene
+    // it leads to is built (then TakeFinished has nothing).
     void SetOnFinished(std::function<void(protocol::RoundRecord)> onFinished) {
         onFinished_ = std::move(onFinished);
     }
@@ -51,6 +51,7 @@ public:
 private:
     void Observe(std::uint64_t step, const std::vector<platform::InputEvent>& events);
     void AfterStep();
+    void Finish();
     std::optional<std::uint8_t> PointerNumber(const platform::InputEvent& e);
 
     platform::Simulation& sim_;

@@ -93,7 +93,8 @@ void RoundReplayer::Feed(std::uint32_t step) {
     }
 }
 
-std::optional<int> ReplayScore(const protocol::RoundRecord& record, const std::string& scenesDir) {
+std::optional<int> ReplayScore(const protocol::RoundRecord& record, const std::string& scenesDir,
+                               const ReplayWatcher& watch) {
     platform::Simulation sim(record.seed, scenesDir,
                              {static_cast<float>(std::max<int>(record.screenWidth, 1)),
                               static_cast<float>(std::max<int>(record.screenHeight, 1))});
@@ -116,6 +117,9 @@ std::optional<int> ReplayScore(const protocol::RoundRecord& record, const std::s
         platform::Simulation::StepHooks hooks;
         hooks.gatherInput = [&] { replayer.Feed(step); };
         sim.Step(record.stepSeconds, hooks);
+        if (watch) {
+            watch(engine, step);
+        }
     }
     if (!ended) {
         return std::nullopt;

@@ -4,6 +4,7 @@
 #include "protocol/RoundRecord.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -62,9 +63,14 @@ struct RoundVerdict {
 // is played with is Malformed.
 RoundVerdict VerifyRound(std::string_view bytes, const std::string& scenesDir);
 
+// Called after each step of a replay with the engine and the step (from 1).
+using ReplayWatcher = std::function<void(platform::Engine& engine, std::uint32_t step)>;
+
 // The score a record's round comes to when replayed, or nothing when its
 // round does not end within its steps. The record must be well formed.
-std::optional<int> ReplayScore(const protocol::RoundRecord& record, const std::string& scenesDir);
+// `watch`, when given, sees the round after every step.
+std::optional<int> ReplayScore(const protocol::RoundRecord& record, const std::string& scenesDir,
+                               const ReplayWatcher& watch = {});
 
 // The pointer id a record's pointer number is replayed as.
 std::int64_t ReplayPointerId(std::uint8_t number);

@@ -1,8 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "scenes/RankRecord.h"
 
+#include "platform/scene/Engine.h"
 #include "platform/scene/GameObject.h"
 #include "platform/ui/Text.h"
+#include "protocol/Base64Url.h"
+#include "protocol/RoundRecord.h"
+#include "records/API.h"
+#include "replay/LastRound.h"
 
 namespace tileback {
 
@@ -12,7 +17,40 @@ void RankRecord::Register(platform::ComponentRegistry& registry) {
         .Field("nameTextUI", &RankRecord::nameTextUI)
         .Field("chainAndNUI", &RankRecord::chainAndNUI)
         .Field("socreTextUI", &RankRecord::socreTextUI)
-        .Field("verifiedMarkUI", &RankRecord::verifiedMarkUI);
+        .Field("verifiedMarkUI", &RankRecord::verifiedMarkUI)
+        .Field("watchTextUI", &RankRecord::watchTextUI)
+        .Method("OnClickWatchButton", &RankRecord::OnClickWatchButton);
+}
+
+void RankRecord::OnClickWatchButton() {
+    if (id_.empty() || chainAndN_.empty()) {
+        return;
+    }
+    platform::Engine& engine = GetEngine();
+    engine.trace.Write("rowWatch", {{"chain_n", chainAndN_}});
+    const auto noReplay = [this](const std::string& why) {
+        if (watchTextUI) {
+            watchTextUI->text = kNoReplayText;
+        }
+        GetEngine().trace.Write("rowReplayMissing", {{"why", why}});
+    };
+    fetch_.Dispose();
+    fetch_ = API::FetchRoundRecord(engine, id_, chainAndN_)
+                 .Subscribe(
+                     [this, noReplay](const JsonModel::RoundRecord& answer) {
+                         const std::optional<std::string> bytes =
+                             protocol::Base64Url::Decode(answer.record.value_or(""));
+                         protocol::RoundRecordRead read =
+                             protocol::RoundRecord::Decode(bytes.value_or(""));
+                         if (!bytes || !read.record) {
+                             noReplay(bytes ? read.error : "not base64url");
+                             return;
+                         }
+                         LastRound& last = GetEngine().services.Get<LastRound>();
+                         last.asked = std::move(read.record);
+                         last.watchAsked = true;
+                     },
+                     [noReplay](std::exception_ptr) { noReplay("no record from the server"); });
 }
 
 void RankRecord::Set(int rank, const JsonModel::Record& record, const std::string& selfPlayerId,
@@ -20,6 +58,8 @@ void RankRecord::Set(int rank, const JsonModel::Record& record, const std::strin
     platform::Text* texts[] = {rankTextUI, nameTextUI, chainAndNUI, socreTextUI};
     const std::string values[] = {std::to_string(rank), record.name.value_or(""),
                                   record.chain_n.value_or(""), record.score.value_or("")};
+    id_ = record.id.value_or("");
+    chainAndN_ = record.chain_n.value_or("");
     const bool self = record.id && (*record.id == selfPlayerId ||
                                     (!selfHandle.empty() && *record.id == selfHandle));
     if (verifiedMarkUI) {

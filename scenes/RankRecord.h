@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "platform/core/Disposable.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/ComponentRegistry.h"
 #include "records/JsonModel.h"
@@ -18,6 +19,10 @@ namespace tileback {
 // them, and a mark beside the settings when the server replayed the round.
 // The rows of this device's player are yellow: a row is theirs when its
 // "id" is the player's public handle (or, from an older server, the id).
+// Its "Watch" asks the server for the record kept with the row's best and
+// plays it back with the normal drawing, as the result screen's Watch plays
+// the last round; a row with no record kept (an unverified best) says
+// "No replay" on its button.
 class RankRecord : public platform::Component {
 public:
     static void Register(platform::ComponentRegistry& registry);
@@ -37,6 +42,18 @@ public:
     // The mark of a verified row: its text, set in the template, is shown
     // only on verified rows. Optional.
     platform::Text* verifiedMarkUI = nullptr;
+    // The label of the row's Watch button.
+    platform::Text* watchTextUI = nullptr;
+
+    // The text the Watch button says when the row has no record to play.
+    static constexpr const char* kNoReplayText = "No replay";
+
+    void OnClickWatchButton();
+
+private:
+    std::string id_;
+    std::string chainAndN_;
+    platform::Disposable fetch_;
 };
 
 } // namespace tileback

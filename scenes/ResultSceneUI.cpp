@@ -14,6 +14,8 @@
 #include "records/ScoreRegistrations.h"
 #include "play/SoundNames.h"
 #include "replay/LastRound.h"
+#include "records/API.h"
+#include "records/HandedRounds.h"
 #include "store/Storage.h"
 #include "effects/FadeManager.h"
 
@@ -142,6 +144,7 @@ void ResultSceneUI::OnClickSuggestionButton() {
         return;
     }
     platform::Engine& engine = GetEngine();
+    HandedRounds::Ask(engine);
     Storage::Set(engine, GameSettings::kChainKey, std::to_string(suggestion_->settings.chain));
     Storage::Set(engine, GameSettings::kBackNumKey, std::to_string(suggestion_->settings.backNum));
     fadeManager->FadeOutAndLoad(0.4f, platform::tween::Ease::InQuad, "Main");
@@ -153,13 +156,21 @@ void ResultSceneUI::ScoreRegistIfNewRecord(const std::string& score, const Histo
     const std::string chainAndN =
         GameSettings::ChainAndN(Storage::Get(engine, GameSettings::kChainKey).value_or(""),
                                 Storage::Get(engine, GameSettings::kBackNumKey).value_or(""));
+    // A round the server handed out goes with its record, for the server to replay.
+    std::optional<API::PlayedRound> played;
+    if (const LastRound* last = engine.services.Find<LastRound>();
+        last && last->record && last->roundId &&
+        std::to_string(last->record->claimedScore) == score) {
+        played = API::PlayedRound{*last->roundId, last->record->Encode()};
+    }
     ScoreRegistrations::Start(engine, chainAndN, score,
                               round ? std::optional<HistoryRound>(*round) : std::nullopt,
                               [this, alive = std::weak_ptr<int>(alive_)](int) {
                                   if (alive.lock() && registrationText) {
                                       registrationText->text = kRefusedMessage;
                                   }
-                              });
+                              },
+                              std::move(played));
 }
 
 void ResultSceneUI::Update() {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "scenes/TitleSceneUI.h"
 
+#include "records/HandedRounds.h"
+
 #include "platform/core/ParseInt.h"
 #include "platform/rx/Rx.h"
 #include "platform/scene/Engine.h"
@@ -138,6 +140,8 @@ void TitleSceneUI::Awake() {
 }
 
 void TitleSceneUI::OnClickStartButton() {
+    // Asked now, the round is there before the chain and back number are chosen.
+    HandedRounds::Ask(GetEngine());
     AnimateButtonScale(MenuButtons, 0, [this] { SlideMenu(1); });
 }
 

@@ -60,6 +60,13 @@ std::optional<std::string> FormFields::Decode(std::string_view encoded) {
 std::optional<FormFields> FormFields::Parse(std::string_view body,
                                             std::span<const std::string_view> names,
                                             std::string& error) {
+    return Parse(body, names, {}, error);
+}
+
+std::optional<FormFields> FormFields::Parse(std::string_view body,
+                                            std::span<const std::string_view> names,
+                                            std::span<const std::string_view> optional,
+                                            std::string& error) {
     FormFields form;
     std::size_t start = 0;
     while (!body.empty() && start <= body.size()) {
@@ -77,7 +84,8 @@ std::optional<FormFields> FormFields::Parse(std::string_view body,
             error = "malformed form: bad percent-encoding";
             return std::nullopt;
         }
-        if (std::find(names.begin(), names.end(), *name) == names.end()) {
+        if (std::find(names.begin(), names.end(), *name) == names.end() &&
+            std::find(optional.begin(), optional.end(), *name) == optional.end()) {
             error = "unexpected field: " + Printable(*name);
             return std::nullopt;
         }
@@ -99,6 +107,11 @@ std::optional<FormFields> FormFields::Parse(std::string_view body,
         }
     }
     return form;
+}
+
+bool FormFields::Has(std::string_view name) const {
+    return std::any_of(fields_.begin(), fields_.end(),
+                       [&](const auto& field) { return field.first == name; });
 }
 
 const std::string& FormFields::Get(std::string_view name) const {

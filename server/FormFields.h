@@ -27,7 +27,16 @@ public:
         return Parse(body, std::span<const std::string_view>(names.begin(), names.size()), error);
     }
 
-    // The decoded value of an expected field (bytes as sent, not yet checked as text).
+    // As above, and `optional` names may each be there once too.
+    static std::optional<FormFields> Parse(std::string_view body,
+                                           std::span<const std::string_view> names,
+                                           std::span<const std::string_view> optional,
+                                           std::string& error);
+
+    // Whether the body held the field.
+    bool Has(std::string_view name) const;
+    // The decoded value of an expected field (bytes as sent, not yet checked
+    // as text); empty for an optional one not there.
     const std::string& Get(std::string_view name) const;
 
     // Decodes one percent-encoded part; nothing when an escape is malformed.

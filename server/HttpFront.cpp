@@ -272,6 +272,9 @@ asio::awaitable<void> HttpFront::Connection::Serve() {
         }
         if (plan.work) {
             if (plan.readBody && !parser.is_done()) {
+                if (plan.bodyBytes != 0) {
+                    parser.body_limit(plan.bodyBytes);
+                }
                 if (beast::iequals(head[http::field::expect], "100-continue")) {
                     static constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
                     if (auto [ec, n] = co_await asio::async_write(

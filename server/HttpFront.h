@@ -84,6 +84,8 @@ public:
         // body then. Empty: `reply` is the answer.
         std::function<void(const HttpRequest&, HttpReply&, RequestContext&)> work;
         bool readBody = false;
+        // The largest body taken for this request; 0: Limits::bodyBytes.
+        std::size_t bodyBytes = 0;
     };
     using Router = std::function<Plan(const HttpRequest&, RequestContext&)>;
     // Writes the log line of a request; `ctx.method` is empty for a request

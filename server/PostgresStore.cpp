@@ -49,8 +49,9 @@ SELECT coalesce((SELECT value FROM meta WHERE key = 'schema'), 1);
 // row shown. Version 3: whether the server replayed a row's round (verified)
 // and whether review must look at it first (flagged); rows kept before count
 // as neither, and two partial indexes serve the ranking that shows replayed
-// rows alone and review.
-constexpr std::array<const char*, 2> kMigrations{
+// rows alone and review. Version 4: the records of replayed bests and the
+// round ids used, as for SQLite.
+constexpr std::array<const char*, 3> kMigrations{
     "CREATE INDEX IF NOT EXISTS bests_player ON bests (player_id, score)",
     R"sql(
 ALTER TABLE bests ADD COLUMN IF NOT EXISTS verified integer NOT NULL DEFAULT 0;
@@ -58,6 +59,21 @@ ALTER TABLE bests ADD COLUMN IF NOT EXISTS flagged integer NOT NULL DEFAULT 0;
 CREATE INDEX IF NOT EXISTS bests_verified ON bests (score DESC, reached)
     WHERE verified = 1 AND flagged = 0;
 CREATE INDEX IF NOT EXISTS bests_flagged ON bests (player_id) WHERE flagged = 1;
+)sql",
+    R"sql(
+CREATE TABLE IF NOT EXISTS round_records (
+    player_id text NOT NULL,
+    chain_n text NOT NULL,
+    public_id text NOT NULL,
+    record bytea NOT NULL,
+    PRIMARY KEY (player_id, chain_n)
+);
+CREATE INDEX IF NOT EXISTS round_records_public ON round_records (public_id, chain_n);
+CREATE TABLE IF NOT EXISTS used_rounds (
+    round_id text PRIMARY KEY,
+    issued bigint NOT NULL
+);
+CREATE INDEX IF NOT EXISTS used_rounds_issued ON used_rounds (issued);
 )sql",
 };
 constexpr long kSchemaVersion = 1 + static_cast<long>(kMigrations.size());
@@ -104,6 +120,19 @@ SELECT (SELECT count(*) FROM p), (SELECT count(*) FROM written), (SELECT count(*
 )sql";
 }
 
+// The parts of a replayed round's registration, in the transaction of its
+// row's: its round id marked used (none written when it was), and its
+// record kept for the row it made, or the record of the row replaced dropped.
+constexpr const char* kUseRound =
+    "INSERT INTO used_rounds (round_id, issued) VALUES ($1, $2::bigint) "
+    "ON CONFLICT (round_id) DO NOTHING";
+constexpr const char* kKeepRecord = R"sql(
+INSERT INTO round_records (player_id, chain_n, public_id, record) VALUES ($1, $2, $3, $4::bytea)
+ON CONFLICT (player_id, chain_n) DO UPDATE
+    SET public_id = EXCLUDED.public_id, record = EXCLUDED.record
+)sql";
+constexpr const char* kDropRecord =
+    "DELETE FROM round_records WHERE player_id = $1 AND chain_n = $2";
 // A rename tells the others only when the player has a row shown (or may have:
 // one tied with the last row shown).
 std::string RenameSql(const std::string& visible) {
@@ -130,6 +159,12 @@ FROM bests AS b JOIN players AS p ON p.id = b.player_id
 WHERE b.player_id = $1 AND b.verified = 0 AND b.flagged = 0
 ORDER BY b.score DESC, b.reached
 )sql";
+constexpr const char* kReadRecord = R"sql(
+SELECT r.record FROM round_records AS r
+JOIN bests AS b ON b.player_id = r.player_id AND b.chain_n = r.chain_n
+WHERE r.public_id = $1 AND r.chain_n = $2 AND b.flagged = 0
+)sql";
+constexpr const char* kForgetRounds = "DELETE FROM used_rounds WHERE issued < $1::bigint";
 
 using Result = std::unique_ptr<PGresult, decltype(&PQclear)>;
 
@@ -149,17 +184,30 @@ Result Check(PGconn* c, PGresult* raw, const char* what) {
     return r;
 }
 
-Result Exec(PGconn* c, const char* name, std::initializer_list<std::string_view> params) {
-    std::array<std::string, 6> copies;
-    std::array<const char*, 6> values{};
+// Runs a prepared statement. Parameters are text, but those whose index is
+// in `binary` (bytea) are sent as their bytes; `binaryResult` asks for the
+// answer's columns as bytes too.
+Result Exec(PGconn* c, const char* name, std::initializer_list<std::string_view> params,
+            std::initializer_list<std::size_t> binary = {}, bool binaryResult = false) {
+    constexpr std::size_t kMost = 8;
+    std::array<std::string, kMost> copies;
+    std::array<const char*, kMost> values{};
+    std::array<int, kMost> lengths{};
+    std::array<int, kMost> formats{};
     std::size_t n = 0;
     for (const std::string_view p : params) {
         copies[n] = std::string(p);
         values[n] = copies[n].c_str();
+        lengths[n] = static_cast<int>(copies[n].size());
         ++n;
     }
-    return Check(
-        c, PQexecPrepared(c, name, static_cast<int>(n), values.data(), nullptr, nullptr, 0), name);
+    for (const std::size_t i : binary) {
+        formats[i] = 1;
+    }
+    return Check(c,
+                 PQexecPrepared(c, name, static_cast<int>(n), values.data(), lengths.data(),
+                                formats.data(), binaryResult ? 1 : 0),
+                 name);
 }
 
 void IgnoreNotice(void*, const char*) {}
@@ -265,6 +313,11 @@ void PostgresStore::Prepare(pg_conn* c) const {
     const std::string visible = VisibleCondition();
     Check(c, PQprepare(c, "register", RegisterSql(visible).c_str(), 0, nullptr), "prepare");
     Check(c, PQprepare(c, "rename", RenameSql(visible).c_str(), 0, nullptr), "prepare");
+    Check(c, PQprepare(c, "use_round", kUseRound, 0, nullptr), "prepare");
+    Check(c, PQprepare(c, "keep_record", kKeepRecord, 0, nullptr), "prepare");
+    Check(c, PQprepare(c, "drop_record", kDropRecord, 0, nullptr), "prepare");
+    Check(c, PQprepare(c, "read_record", kReadRecord, 0, nullptr), "prepare");
+    Check(c, PQprepare(c, "forget_rounds", kForgetRounds, 0, nullptr), "prepare");
     Check(c, PQprepare(c, "add_player", kAddPlayer, 0, nullptr), "prepare");
     Check(c, PQprepare(c, "ranking", RankingSql(visible).c_str(), 0, nullptr), "prepare");
     Check(c, PQprepare(c, "own_hidden", kOwnHidden, 0, nullptr), "prepare");
@@ -399,22 +452,76 @@ bool PostgresStore::PlayerExists(std::string_view id) {
 }
 
 Registration PostgresStore::RegisterIfNewRecord(std::string_view id, std::string_view chainAndN,
-                                                int score, RoundCheck check) {
+                                                int score, const RoundCheck& check) {
     Lease c = Acquire();
     const std::string scoreText = std::to_string(score);
+    const auto value = [](const Result& r, int column) {
+        return std::string_view(PQgetvalue(r.get(), 0, column));
+    };
+    // A replayed round's parts go in one transaction with its row's write:
+    // rolled back whole when its round id was used already, or on failure.
+    const bool replayed = !check.roundId.empty() || check.verified;
+    struct Transaction {
+        PGconn* c = nullptr;
+        bool open = false;
+        ~Transaction() {
+            if (open) {
+                PQclear(PQexec(c, "ROLLBACK"));
+            }
+        }
+    } txn{c.get()};
+    if (replayed) {
+        Check(c.get(), PQexec(c.get(), "BEGIN"), "register");
+        txn.open = true;
+    }
     const Result r = Exec(c.get(), "register",
                           {id, chainAndN, scoreText, check.verified ? "1" : "0",
                            check.flagged ? "1" : "0"});
-    if (PQntuples(r.get()) != 1 || std::string_view(PQgetvalue(r.get(), 0, 0)) == "0") {
+    if (PQntuples(r.get()) != 1 || value(r, 0) == "0") {
         return Registration::UnknownPlayer;
     }
-    if (std::string_view(PQgetvalue(r.get(), 0, 1)) == "0") {
+    if (!check.roundId.empty()) {
+        const Result used =
+            Exec(c.get(), "use_round", {check.roundId, std::to_string(check.issuedMs)});
+        if (std::string_view(PQcmdTuples(used.get())) != "1") {
+            return Registration::UsedRound;
+        }
+    }
+    const bool written = value(r, 1) != "0";
+    if (written && replayed) {
+        if (!check.record.empty()) {
+            Exec(c.get(), "keep_record", {id, chainAndN, check.publicId, check.record}, {3});
+        } else {
+            Exec(c.get(), "drop_record", {id, chainAndN});
+        }
+    }
+    if (replayed) {
+        txn.open = false;
+        Check(c.get(), PQexec(c.get(), "COMMIT"), "register");
+    }
+    if (!written) {
         return Registration::NotNewRecord;
     }
-    if (std::string_view(PQgetvalue(r.get(), 0, 2)) != "0") {
+    if (value(r, 2) != "0") {
         ++generation_;
     }
     return Registration::NewRecord;
+}
+
+std::optional<std::string> PostgresStore::RoundRecord(std::string_view publicId,
+                                                      std::string_view chainAndN) {
+    Lease c = Acquire();
+    const Result r = Exec(c.get(), "read_record", {publicId, chainAndN}, {}, true);
+    if (PQntuples(r.get()) != 1) {
+        return std::nullopt;
+    }
+    return std::string(PQgetvalue(r.get(), 0, 0),
+                       static_cast<std::size_t>(PQgetlength(r.get(), 0, 0)));
+}
+
+void PostgresStore::ForgetRoundsBefore(std::int64_t issuedMs) {
+    Lease c = Acquire();
+    Exec(c.get(), "forget_rounds", {std::to_string(issuedMs)});
 }
 
 std::optional<PlayerRecord> PostgresStore::Rename(std::string_view id, std::string_view name) {

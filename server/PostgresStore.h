@@ -40,7 +40,10 @@ public:
     bool PlayerExists(std::string_view id) override;
     using RankingStore::RegisterIfNewRecord;
     Registration RegisterIfNewRecord(std::string_view id, std::string_view chainAndN, int score,
-                                     RoundCheck check) override;
+                                     const RoundCheck& check) override;
+    std::optional<std::string> RoundRecord(std::string_view publicId,
+                                           std::string_view chainAndN) override;
+    void ForgetRoundsBefore(std::int64_t issuedMs) override;
     std::optional<PlayerRecord> Rename(std::string_view id, std::string_view name) override;
     RankingSnapshot Ranking() override;
     std::vector<RankingRow> OwnHiddenRows(std::string_view id) override;

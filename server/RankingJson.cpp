@@ -33,6 +33,29 @@ void RankingJson::AppendString(std::string& out, std::string_view text) {
     out.push_back('"');
 }
 
+std::string RankingJson::Round(std::string_view roundId, std::uint64_t seed) {
+    using Keys = protocol::RoundKeys;
+    std::string out = Opening('{', Keys::kRoundId);
+    AppendString(out, roundId);
+    out += Opening(',', Keys::kSeed);
+    AppendString(out, std::to_string(seed));
+    out.push_back('}');
+    return out;
+}
+
+std::string RankingJson::RoundRecord(std::string_view id, std::string_view chainAndN,
+                                     std::string_view record) {
+    using Keys = protocol::RoundRecordKeys;
+    std::string out = Opening('{', Keys::kId);
+    AppendString(out, id);
+    out += Opening(',', Keys::kChainN);
+    AppendString(out, chainAndN);
+    out += Opening(',', Keys::kRecord);
+    AppendString(out, record);
+    out.push_back('}');
+    return out;
+}
+
 std::string RankingJson::CheckRecord(bool isNewRecord) {
     static const std::string opening = Opening('{', protocol::CheckRecordKeys::kIsNewRecord);
     return opening + (isNewRecord ? "true}" : "false}");

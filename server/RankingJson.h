@@ -3,6 +3,7 @@
 
 #include "server/RankingStore.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,11 @@ struct RankingJson {
     static std::string PlayerInfo(const PlayerRecord& player);
     // [{"id":"...","name":"...","chain_n":"5-3","score":"120","verified":false},...]
     static std::string Ranking(const std::vector<RankingRow>& rows);
+    // {"round_id":"...","seed":"123"}
+    static std::string Round(std::string_view roundId, std::uint64_t seed);
+    // {"id":"...","chain_n":"5-3","record":"..."}
+    static std::string RoundRecord(std::string_view id, std::string_view chainAndN,
+                                   std::string_view record);
     // Appends `text` as a JSON string, quotes included.
     static void AppendString(std::string& out, std::string_view text);
 };

@@ -18,6 +18,8 @@ constexpr const char* kCreatePlayerId = protocol::Endpoints::kCreateId;
 constexpr const char* kRegist = protocol::Endpoints::kRegist;
 constexpr const char* kUpdateName = protocol::Endpoints::kUpdateName;
 constexpr const char* kHandle = protocol::Endpoints::kHandle;
+constexpr const char* kRound = protocol::Endpoints::kRound;
+constexpr const char* kRoundRecord = protocol::Endpoints::kRoundRecord;
 
 // The one thing a client learns when the database fails; the log says more.
 constexpr const char* kUnavailable = "database unavailable";
@@ -113,7 +115,8 @@ std::optional<std::string> DecodedPath(std::string_view path) {
 
 RankingServer::RankingServer(Config config, RankingStore& store, AccessToken token, RequestLog& log)
     : config_(std::move(config)), store_(store), token_(std::move(token)), log_(log),
-      service_(store, PlayerHandles(config_.handleKey)), limiter_(config_.rate, std::max(1.0, 2.0 * config_.rate)),
+      service_(store, PlayerHandles(config_.handleKey), config_.rounds),
+      limiter_(config_.rate, std::max(1.0, 2.0 * config_.rate)),
       prefix_(std::string("/") + kDirectory + "____"),
       http_(
           [this] {
@@ -236,9 +239,9 @@ HttpFront::Plan RankingServer::Route(const HttpRequest& req, RequestContext& ctx
     // The ranking is also asked for by POST, by a player who may have rows
     // the public does not see.
     const bool both = ctx.endpoint == kRanking;
-    const bool get = both || ctx.endpoint == kCreatePlayerId;
-    const bool post =
-        both || ctx.endpoint == kRegist || ctx.endpoint == kUpdateName || ctx.endpoint == kHandle;
+    const bool get = both || ctx.endpoint == kCreatePlayerId || ctx.endpoint == kRoundRecord;
+    const bool post = both || ctx.endpoint == kRegist || ctx.endpoint == kUpdateName ||
+                      ctx.endpoint == kHandle || ctx.endpoint == kRound;
     const char* methods = both ? "GET, POST" : get ? "GET" : "POST";
     if (!get && !post) {
         ctx.reason = "no such endpoint";
@@ -260,12 +263,22 @@ HttpFront::Plan RankingServer::Route(const HttpRequest& req, RequestContext& ctx
         plan.reply.message.set(http::field::allow, methods);
         return plan;
     }
-    if (ctx.query) {
-        return refuse(Answer::Refused(400, "no query string is taken"));
+    if (ctx.query != (ctx.endpoint == kRoundRecord)) {
+        return refuse(Answer::Refused(400, ctx.query ? "no query string is taken"
+                                                     : "expected the query id=ID&chainAndN=C-N"));
     }
     if (isGet) {
         if (hasBody) {
             return refuse(Answer::Refused(400, "a GET takes no body"));
+        }
+        if (ctx.endpoint == kRoundRecord) {
+            const std::string_view target = req.target();
+            std::string query(target.substr(target.find('?') + 1));
+            return withCors(OnStore(
+                [this, query = std::move(query)](const HttpRequest&) {
+                    return service_.RoundRecord(query);
+                },
+                false));
         }
         if (ctx.endpoint == kRanking) {
             // Served at once while the cached ranking is known to be current.
@@ -289,16 +302,18 @@ HttpFront::Plan RankingServer::Route(const HttpRequest& req, RequestContext& ctx
     if (!IsFormType(req[http::field::content_type])) {
         return refuse(Answer::Refused(415, "expected a form (application/x-www-form-urlencoded)"));
     }
+    const bool regist = ctx.endpoint == kRegist;
+    // A registration may carry its round's record; the other forms are small.
+    const std::size_t most = regist ? kMaxRegistBytes : kMaxBodyBytes;
     if (req.count(http::field::content_length) > 0) {
         const std::string_view length = req[http::field::content_length];
-        if (length.size() > 6 || std::stoul(std::string(length)) > kMaxBodyBytes) {
-            return refuse(
-                Answer::Refused(413, "form larger than " + std::to_string(kMaxBodyBytes) + " bytes"));
+        if (length.size() > 6 || std::stoul(std::string(length)) > most) {
+            return refuse(Answer::Refused(413, "form larger than " + std::to_string(most) + " bytes"));
         }
     }
     ctx.closeAfter = false;
     const std::string endpoint = ctx.endpoint;
-    return withCors(OnStore(
+    HttpFront::Plan plan = OnStore(
         [this, endpoint](const HttpRequest& r) {
             if (endpoint == kRegist) {
                 return service_.RegistIfNewRecord(r.body());
@@ -309,9 +324,14 @@ HttpFront::Plan RankingServer::Route(const HttpRequest& req, RequestContext& ctx
             if (endpoint == kHandle) {
                 return service_.PlayerHandle(r.body());
             }
+            if (endpoint == kRound) {
+                return service_.HandOutRound(r.body());
+            }
             return service_.RankingFor(r.body());
         },
-        true));
+        true);
+    plan.bodyBytes = most;
+    return withCors(std::move(plan));
 }
 
 HttpFront::Plan RankingServer::ServeOperations(const HttpRequest& req, RequestContext& ctx) {

@@ -40,6 +40,9 @@ public:
     static constexpr const char* kDirectory = protocol::ServerDefaults::kDirectory;
     // The largest form body taken; the game's are well under 1 KiB.
     static constexpr std::size_t kMaxBodyBytes = 4096;
+    // The largest registration: its fields and the largest round record in
+    // base64url (4/3 of protocol::RoundRecord::kMaxBytes), with room to spare.
+    static constexpr std::size_t kMaxRegistBytes = 96 * 1024;
 
     struct Config {
         std::string host = "127.0.0.1";
@@ -59,6 +62,8 @@ public:
         // The key of the players' public handles (PlayerHandles); a secret
         // like the token, kept beside it.
         std::string handleKey;
+        // Rounds handed out and replayed.
+        RoundRules rounds;
     };
 
     // Where a page served from the web root learns the base path.

@@ -8,9 +8,14 @@
 #include "protocol/PlayerName.h"
 #include "server/RankingJson.h"
 #include "server/SecureRandom.h"
+#include "protocol/Base64Url.h"
+#include "protocol/RoundRecord.h"
+#include "replay/RoundSceneHash.h"
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
+#include <sstream>
 
 namespace tileback::server {
 
@@ -21,6 +26,30 @@ Answer Answer::Refused(int status, std::string reason) {
     a.contentType = "text/plain; charset=utf-8";
     a.reason = std::move(reason);
     return a;
+}
+
+RankingService::RankingService(RankingStore& store, PlayerHandles handles, RoundRules rounds)
+    : store_(store), handles_(std::move(handles)), rounds_(std::move(rounds)),
+      tickets_(rounds_.key) {
+    if (rounds_.scenesDir.empty()) {
+        replayProblem_ = "no scene data to replay rounds on";
+    } else {
+        sceneHash_ = RoundSceneHash(rounds_.scenesDir, &replayProblem_);
+    }
+    if (rounds_.key.empty()) {
+        // Ids signed with no secret could be made by anyone; a key of this
+        // process alone still refuses them all after a restart.
+        rounds_.key = SecureRandom::Hex(32);
+        tickets_ = RoundTickets(rounds_.key);
+    }
+}
+
+std::int64_t RankingService::Now() const {
+    if (rounds_.now) {
+        return rounds_.now();
+    }
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
 bool RankingService::IsPlayerId(std::string_view id) {
@@ -93,7 +122,7 @@ Answer RankingService::CreatePlayerId() {
 Answer RankingService::RegistIfNewRecord(std::string_view form) {
     std::string error;
     using Form = protocol::RegistForm;
-    const auto fields = FormFields::Parse(form, Form::kOrder, error);
+    const auto fields = FormFields::Parse(form, Form::kOrder, Form::kRoundOrder, error);
     if (!fields) {
         return Answer::Refused(400, error);
     }
@@ -109,24 +138,212 @@ Answer RankingService::RegistIfNewRecord(std::string_view form) {
     if (!score) {
         return Answer::Refused(400, error);
     }
-    // A registration without a round record: nothing to replay.
-    if (store_.UnverifiedRule() == Unverified::Refuse) {
+    if (fields->Has(Form::kRoundId) != fields->Has(Form::kRecord)) {
+        return Answer::Refused(400, fields->Has(Form::kRoundId) ? "missing field: record"
+                                                                : "missing field: round_id");
+    }
+    std::optional<Checked> checked;
+    if (fields->Has(Form::kRoundId)) {
+        checked = CheckRound(id, *settings, *score, fields->Get(Form::kRoundId),
+                             fields->Get(Form::kRecord));
+        if (checked->refusal) {
+            return *checked->refusal;
+        }
+    } else if (store_.UnverifiedRule() == Unverified::Refuse) {
+        // A registration without a round record: nothing to replay.
         return Answer::Refused(protocol::FinalRefusal::kStatus,
                                "unverified: this ranking takes only rounds it can replay");
     }
-    switch (store_.RegisterIfNewRecord(id, settings->ChainAndN(), *score, RoundCheck{})) {
+    const Registration result = store_.RegisterIfNewRecord(
+        id, settings->ChainAndN(), *score, checked ? checked->round : RoundCheck{});
+    switch (result) {
     case Registration::UnknownPlayer:
         return UnknownId();
-    case Registration::NotNewRecord: {
-        Answer a;
-        a.body = RankingJson::CheckRecord(false);
-        return a;
-    }
+    case Registration::UsedRound:
+        return Answer::Refused(409, "round_id: this round was registered already");
+    case Registration::NotNewRecord:
     case Registration::NewRecord:
         break;
     }
     Answer a;
-    a.body = RankingJson::CheckRecord(true);
+    a.body = RankingJson::CheckRecord(result == Registration::NewRecord);
+    if (checked && checked->round.flagged) {
+        // For the log: the answer is the same as for any other round.
+        a.reason = "flagged: " + checked->reason;
+    }
+    return a;
+}
+
+bool RankingService::Flagged(const RoundMeasures& m, const FlagLimits& limits,
+                             double handedOutSeconds, std::string& why) {
+    why.clear();
+    const auto add = [&why](const std::string& part) {
+        why += why.empty() ? part : ", " + part;
+    };
+    if (m.quickStarts > limits.quickStarts) {
+        add(std::to_string(m.quickStarts) + " patterns begun within " +
+            std::to_string(static_cast<int>(limits.quickStartSeconds * 1000 + 0.5)) + " ms");
+    }
+    if (m.jumps > limits.jumps) {
+        add(std::to_string(m.jumps) + " steps moving over " +
+            std::to_string(static_cast<int>(limits.jumpTiles)) + " tiles");
+    }
+    if (m.onCentre > limits.onCentre) {
+        add(std::to_string(m.onCentre) + " positions exactly on tile centres");
+    }
+    if (handedOutSeconds + limits.soonSlackSeconds < m.seconds) {
+        std::ostringstream text;
+        text.precision(1);
+        text << std::fixed << "registered " << handedOutSeconds << " s after it was handed out, "
+             << "its round lasting " << m.seconds << " s";
+        add(text.str());
+    }
+    return !why.empty();
+}
+
+namespace {
+// The steps a game takes: 1/60 s, and a headless run's own within these.
+constexpr double kShortestStep = 1.0 / 120.0;
+constexpr double kLongestStep = 1.0 / 15.0;
+} // namespace
+
+RankingService::Checked RankingService::CheckRound(const std::string& id, GameSettings settings,
+                                                   int claimed, const std::string& roundId,
+                                                   const std::string& recordText) {
+    Checked out;
+    const auto refuse = [&out](int status, std::string reason) {
+        out.refusal = Answer::Refused(status, std::move(reason));
+        return out;
+    };
+    if (!sceneHash_) {
+        return refuse(503, "rounds are not replayed here");
+    }
+    const std::optional<RoundTickets::Round> ticket = tickets_.Read(roundId, id);
+    if (!ticket) {
+        return refuse(403, "round_id: not a round this server handed to this player");
+    }
+    const std::int64_t now = Now();
+    const std::int64_t age = now - ticket->issuedMs;
+    if (age > rounds_.lifetime.count()) {
+        return refuse(410, "round_id: expired " + std::to_string((age - rounds_.lifetime.count()) / 1000) +
+                               " s ago (a round may be registered for " +
+                               std::to_string(rounds_.lifetime.count() / 60000) + " minutes)");
+    }
+    const std::optional<std::string> bytes = protocol::Base64Url::Decode(recordText);
+    if (!bytes) {
+        return refuse(400, "record: not base64url");
+    }
+    protocol::RoundRecordRead read = protocol::RoundRecord::Decode(*bytes);
+    if (!read.record) {
+        return refuse(400, "record: " + read.error);
+    }
+    const protocol::RoundRecord& record = *read.record;
+    const std::string recordSettings =
+        std::to_string(record.chain) + "-" + std::to_string(record.backNum);
+    if (recordSettings != settings.ChainAndN()) {
+        return refuse(400, "record: played at " + recordSettings + ", registered as " +
+                               settings.ChainAndN());
+    }
+    // A ranked round is played at the scene's time limit, at the game's own
+    // steps, and lasted no longer than its id lives: bounds that also keep
+    // any record's replay short.
+    if (record.timeLimit != static_cast<float>(rounds_.roundSeconds)) {
+        return refuse(400, "record: a round of " + std::to_string(static_cast<int>(record.timeLimit)) +
+                               " s; the ranking takes rounds of " +
+                               std::to_string(static_cast<int>(rounds_.roundSeconds)) + " s");
+    }
+    if (!(record.stepSeconds >= kShortestStep && record.stepSeconds <= kLongestStep)) {
+        return refuse(400, "record: steps of " + std::to_string(record.stepSeconds) +
+                               " s, which the game does not take");
+    }
+    if (record.steps * record.stepSeconds * 1000.0 > static_cast<double>(rounds_.lifetime.count())) {
+        return refuse(400, "record: it lasts longer than a round id lives");
+    }
+    if (record.sceneHash != *sceneHash_) {
+        std::ostringstream text;
+        text << "record: made on scene data " << std::hex << record.sceneHash
+             << ", which this server does not know";
+        return refuse(422, text.str());
+    }
+    if (record.seed != ticket->seed) {
+        return refuse(400, "record: its seed is not the one handed out with round_id");
+    }
+    if (record.claimedScore != claimed) {
+        return refuse(400, "record: claims " + std::to_string(record.claimedScore) +
+                               ", registered as " + std::to_string(claimed));
+    }
+    HumanLimits human;
+    human.quickStartSeconds = rounds_.flags.quickStartSeconds;
+    human.jumpTiles = rounds_.flags.jumpTiles;
+    const std::optional<RoundMeasures> measured = MeasureRound(record, rounds_.scenesDir, human);
+    if (!measured) {
+        return refuse(400, "record: its round does not end within its " +
+                               std::to_string(record.steps) + " steps");
+    }
+    if (measured->score != claimed) {
+        return refuse(400, "score: " + std::to_string(claimed) + " claimed, the round's record replays to " +
+                               std::to_string(measured->score));
+    }
+    out.round.verified = true;
+    out.round.roundId = roundId;
+    out.round.issuedMs = ticket->issuedMs;
+    out.round.record = *bytes;
+    out.round.publicId = handles_.Of(id);
+    out.round.flagged = Flagged(*measured, rounds_.flags, static_cast<double>(age) / 1000.0,
+                                out.reason);
+    ForgetExpired(now);
+    return out;
+}
+
+void RankingService::ForgetExpired(std::int64_t now) {
+    // Once a minute at most, by one caller.
+    constexpr std::int64_t kEvery = 60 * 1000;
+    std::int64_t last = lastForget_.load();
+    if (now - last < kEvery || !lastForget_.compare_exchange_strong(last, now)) {
+        return;
+    }
+    store_.ForgetRoundsBefore(now - rounds_.lifetime.count());
+}
+
+Answer RankingService::HandOutRound(std::string_view form) {
+    std::string error;
+    using Form = protocol::RoundForm;
+    const auto fields = FormFields::Parse(form, Form::kOrder, error);
+    if (!fields) {
+        return Answer::Refused(400, error);
+    }
+    const std::string& id = fields->Get(Form::kId);
+    if (!IsPlayerId(id)) {
+        return Answer::Refused(400, "id: expected 32 lower-case hexadecimal digits");
+    }
+    std::uint64_t seed = 0;
+    SecureRandom::Fill(reinterpret_cast<unsigned char*>(&seed), sizeof(seed));
+    Answer a;
+    a.body = RankingJson::Round(tickets_.Issue(id, seed, Now()), seed);
+    return a;
+}
+
+Answer RankingService::RoundRecord(std::string_view query) {
+    std::string error;
+    using Query = protocol::RoundRecordQuery;
+    const auto fields = FormFields::Parse(query, Query::kOrder, error);
+    if (!fields) {
+        return Answer::Refused(400, error);
+    }
+    const std::string& id = fields->Get(Query::kId);
+    if (!IsPlayerId(id)) {
+        return Answer::Refused(400, "id: expected 32 lower-case hexadecimal digits");
+    }
+    const auto settings = ParseChainAndN(fields->Get(Query::kChainAndN));
+    if (!settings) {
+        return Answer::Refused(400, "chainAndN: expected chain-N with chain 4 to 6 and N 2 to 4");
+    }
+    const std::optional<std::string> record = store_.RoundRecord(id, settings->ChainAndN());
+    if (!record) {
+        return Answer::Refused(404, "no record is kept for that row");
+    }
+    Answer a;
+    a.body = RankingJson::RoundRecord(id, settings->ChainAndN(), protocol::Base64Url::Encode(*record));
     return a;
 }
 

@@ -1,12 +1,17 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "replay/RoundMeasures.h"
 #include "rules/GameSettings.h"
+#include "rules/ScoreRules.h"
 #include "server/PlayerHandles.h"
 #include "server/RankingStore.h"
+#include "server/RoundTickets.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -27,6 +32,45 @@ struct Answer {
     static Answer Refused(int status, std::string reason);
 };
 
+// Where a round's record says its player was faster or more exact than a
+// hand: each limit is crossed when more than its count of the measures
+// (replay/RoundMeasures.h) pass it. A crossed limit flags the round; it is
+// kept, and hidden from the ranking until reviewed.
+struct FlagLimits {
+    // Patterns first touched sooner than this after they became the one to trace...
+    double quickStartSeconds = 0.150;
+    // ... more often than this.
+    int quickStarts = 3;
+    // Steps in which a pointer moved further than this many tiles...
+    double jumpTiles = 3.0;
+    // ... more often than this.
+    int jumps = 2;
+    // Positions exactly on a tile's centre, more than this many.
+    int onCentre = 3;
+    // A round registered sooner after it was handed out than it lasts, less
+    // this (for a clock of the client's that runs fast, or tests that play
+    // faster than real time).
+    double soonSlackSeconds = 0.0;
+};
+
+// How the server hands out rounds and checks those registered with their records.
+struct RoundRules {
+    // The scene data rounds are replayed on: the one whose hash a record
+    // must carry. Empty: no round is replayed (registrations with a record
+    // are answered 503).
+    std::string scenesDir;
+    // The secret round ids are signed with.
+    std::string key;
+    // How long a round id may be registered after it was handed out.
+    std::chrono::milliseconds lifetime = std::chrono::minutes(30);
+    // The time limit of a ranked round: the scene's, which the score bound
+    // assumes (tests play shorter rounds).
+    double roundSeconds = ScoreRules::kGameSeconds;
+    FlagLimits flags;
+    // The time (ms since 1970); the system clock unless a test sets one.
+    std::function<std::int64_t()> now;
+};
+
 // The four endpoints' rules, apart from HTTP: what each request must hold,
 // what it changes in the store and what it answers. The rendered ranking is
 // kept and rendered again only after a write changed it (in any process
@@ -38,14 +82,24 @@ public:
     static constexpr std::size_t kIdBytes = 16;
 
     // `handles` gives each player the public handle that the ranking's rows
-    // carry in the place of the id.
-    RankingService(RankingStore& store, PlayerHandles handles)
-        : store_(store), handles_(std::move(handles)) {}
+    // carry in the place of the id; `rounds`, how rounds are handed out and
+    // replayed.
+    RankingService(RankingStore& store, PlayerHandles handles, RoundRules rounds = {});
+
+    // POST home/round.json: id. A round's seed and id, for that player.
+    Answer HandOutRound(std::string_view form);
+    // GET home/round_record.json?id=HANDLE&chainAndN=C-N: the record kept
+    // with the best that ranking row shows.
+    Answer RoundRecord(std::string_view query);
+    // Why rounds are not replayed here; empty when they are.
+    const std::string& ReplayProblem() const { return replayProblem_; }
 
     // GET home/create_player_id.json: {"name","id","handle"}.
     Answer CreatePlayerId();
-    // POST home/regist_if_new_record.json: id, chainAndN, score. A round
-    // without a record is unverified: refused under Unverified::Refuse.
+    // POST home/regist_if_new_record.json: id, chainAndN, score, and
+    // optionally round_id and record: then the record is replayed and its
+    // score is the one kept (verified; flagged when it crosses a FlagLimit).
+    // A round without a record is unverified: refused under Unverified::Refuse.
     Answer RegistIfNewRecord(std::string_view form);
     // POST home/update_player_name.json: id, name; answers {"name","id","handle"}.
     Answer UpdatePlayerName(std::string_view form);
@@ -76,13 +130,33 @@ public:
 
     // The refusal of an id no player has (a handle in its place, say): final.
     static Answer UnknownId();
+    // Whether a round measured so crosses a limit; `why` says which ones.
+    static bool Flagged(const RoundMeasures& m, const FlagLimits& limits, double handedOutSeconds,
+                        std::string& why);
 
 private:
     // The answer of the id creation and of a rename.
     std::string PlayerInfo(const PlayerRecord& player) const;
+    // The replay of a registration's record: the score to keep, or a refusal.
+    struct Checked {
+        std::optional<Answer> refusal;
+        RoundCheck round;
+        // Why it is flagged.
+        std::string reason;
+    };
+    Checked CheckRound(const std::string& id, GameSettings settings, int claimed,
+                       const std::string& roundId, const std::string& record);
+    std::int64_t Now() const;
+    // Forgets the used round ids that have expired, now and then.
+    void ForgetExpired(std::int64_t now);
 
     RankingStore& store_;
     PlayerHandles handles_;
+    RoundRules rounds_;
+    RoundTickets tickets_;
+    std::optional<std::uint64_t> sceneHash_;
+    std::string replayProblem_;
+    std::atomic<std::int64_t> lastForget_{0};
     std::mutex cacheMutex_;
     std::uint64_t cachedStamp_ = 0;
     std::shared_ptr<const std::string> cached_;

@@ -43,6 +43,16 @@ enum class Unverified { Accept, Hide, Refuse };
 struct RoundCheck {
     bool verified = false;
     bool flagged = false;
+    // The id a replayed round was handed out with: a registration with one
+    // marks it used, and a used one registers nothing. Empty: none (a row
+    // seeded or brought over).
+    std::string roundId;
+    // When it was handed out (ms since 1970), after which its id may be forgotten.
+    std::int64_t issuedMs = 0;
+    // The round's record, kept with the best it makes, under `publicId`
+    // (the handle the ranking's rows show); empty: none.
+    std::string record;
+    std::string publicId;
 };
 
 // The ranking's first rows, with the change stamp they reflect.
@@ -51,7 +61,9 @@ struct RankingSnapshot {
     std::uint64_t stamp = 0;
 };
 
-enum class Registration { UnknownPlayer, NotNewRecord, NewRecord };
+// UsedRound: the round the registration came with was registered once already.
+enum class Registration { UnknownPlayer, NotNewRecord, NewRecord, UsedRound };
+
 
 // Where the ranking is kept: players with their names, and each player's
 // best score for each chain-and-N with when it was reached. Two
@@ -85,12 +97,22 @@ public:
     // best kept (strictly); a tie keeps the earlier one, so it stays ahead.
     // A verified score beats every unverified one, and an unverified score
     // never replaces a verified best: a round the server replayed is never
-    // pushed out of the ranking by one it could not.
+    // pushed out of the ranking by one it could not. With a round id, in the
+    // same transaction: the id is marked used (UsedRound when it was), and
+    // a replayed best is kept with its record, or drops the one kept for the
+    // best it replaces when it has none.
     virtual Registration RegisterIfNewRecord(std::string_view id, std::string_view chainAndN,
-                                             int score, RoundCheck check) = 0;
+                                             int score, const RoundCheck& check) = 0;
     Registration RegisterIfNewRecord(std::string_view id, std::string_view chainAndN, int score) {
         return RegisterIfNewRecord(id, chainAndN, score, RoundCheck{});
     }
+    // The record kept with the best of the player shown as `publicId` for
+    // `chainAndN`, while that best is not flagged; nothing else.
+    virtual std::optional<std::string> RoundRecord(std::string_view publicId,
+                                                   std::string_view chainAndN) = 0;
+    // Forgets the used round ids handed out before `issuedMs`: those are
+    // refused as expired anyway.
+    virtual void ForgetRoundsBefore(std::int64_t issuedMs) = 0;
     // Renames the player, which renames every row of theirs; nothing when the
     // id is unknown.
     virtual std::optional<PlayerRecord> Rename(std::string_view id, std::string_view name) = 0;

@@ -75,11 +75,13 @@ struct Setting {
 };
 
 // The options a file, the environment and the command line may set.
-constexpr std::array<const char*, 15> kNames{
-    "listen",         "db",         "token-file",     "data-dir",         "log",
-    "threads",        "io-threads", "rate",           "client-connections",
-    "db-connections", "trusted-proxy", "web-root",    "db-password-file",
-    "handle-key-file", "unverified"};
+constexpr std::array<const char*, 24> kNames{
+    "listen",           "db",              "token-file",      "data-dir",
+    "log",              "threads",         "io-threads",      "rate",
+    "client-connections", "db-connections", "trusted-proxy",  "web-root",
+    "db-password-file", "handle-key-file", "unverified",      "scenes",
+    "round-key-file",   "round-minutes",   "flag-quick-ms",   "flag-quick-starts",
+    "flag-jump-tiles",  "flag-jumps",      "flag-on-centre",  "flag-soon-slack"};
 
 bool Known(const std::string& name) {
     return std::find(kNames.begin(), kNames.end(), name) != kNames.end();
@@ -181,6 +183,24 @@ public:
                                   v + "\"");
             }
             o_.rate = rate;
+        } else if (s.name == "scenes") {
+            o_.scenes = path();
+        } else if (s.name == "round-key-file") {
+            o_.roundKeyFile = path();
+        } else if (s.name == "round-minutes") {
+            o_.roundMinutes = static_cast<int>(Count(s.label, v, 1, 24 * 60));
+        } else if (s.name == "flag-quick-ms") {
+            o_.flagQuickMs = static_cast<int>(Count(s.label, v, 0, 10000));
+        } else if (s.name == "flag-quick-starts") {
+            o_.flagQuickStarts = static_cast<int>(Count(s.label, v, 0, 1000000));
+        } else if (s.name == "flag-jump-tiles") {
+            o_.flagJumpTiles = static_cast<int>(Count(s.label, v, 1, 100));
+        } else if (s.name == "flag-jumps") {
+            o_.flagJumps = static_cast<int>(Count(s.label, v, 0, 1000000));
+        } else if (s.name == "flag-on-centre") {
+            o_.flagOnCentre = static_cast<int>(Count(s.label, v, 0, 1000000));
+        } else if (s.name == "flag-soon-slack") {
+            o_.flagSoonSlack = static_cast<int>(Count(s.label, v, 0, 86400));
         } else if (s.name == "web-root") {
             o_.webRoot = path();
         } else if (s.name == "db-password-file") {
@@ -394,7 +414,22 @@ std::string ServerOptions::Usage() {
            "  --trusted-proxy ADDR    a load balancer whose X-Forwarded-For names the client\n"
            "                          (repeatable)\n"
            "  --web-root DIR          also serve the files of DIR (the browser build's page,\n"
-           "                          build/web/page) at the paths outside the ranking\n";
+           "                          build/web/page) at the paths outside the ranking\n"
+           "  --scenes DIR            the game's scene data, which registered rounds are\n"
+           "                          replayed on (default: the game's, installed beside this\n"
+           "                          program or in its source tree)\n"
+           "  --round-key-file FILE   the secret round ids are signed with (default: round-key\n"
+           "                          beside the token file; made if missing)\n"
+           "  --round-minutes N       how long a round handed out may be registered (default 30)\n"
+           "  A replayed round is kept but hidden from the ranking until reviewed (flagged)\n"
+           "  when its record shows more than:\n"
+           "  --flag-quick-starts N   N patterns begun sooner than --flag-quick-ms MS after\n"
+           "                          they became the one to trace (defaults 3 and 150)\n"
+           "  --flag-jumps N          N steps in which a finger moved over --flag-jump-tiles T\n"
+           "                          tiles (defaults 2 and 3)\n"
+           "  --flag-on-centre N      N positions exactly on a tile's centre (default 3)\n"
+           "  or when it is registered sooner after it was handed out than it lasts, less\n"
+           "  --flag-soon-slack S seconds (default 0).\n";
 }
 
 } // namespace tileback::server

@@ -48,6 +48,20 @@ struct ServerOptions {
     std::vector<std::string> trustedProxies;
     // Empty: no files served beside the ranking.
     std::string webRoot;
+    // The scene data rounds are replayed on; empty: the game's, installed
+    // beside this program or in its source tree.
+    std::string scenes;
+    // Empty: the round key's file under the data directory.
+    std::string roundKeyFile;
+    // How long a round handed out may be registered.
+    int roundMinutes = 30;
+    // What flags a replayed round (server/RankingService.h, FlagLimits).
+    int flagQuickMs = 150;
+    int flagQuickStarts = 3;
+    int flagJumpTiles = 3;
+    int flagJumps = 2;
+    int flagOnCentre = 3;
+    int flagSoonSlack = 0;
     // The configuration file read, if any.
     std::string config;
     // The PostgreSQL password; empty: the URL's user needs none, or libpq

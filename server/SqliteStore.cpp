@@ -46,8 +46,12 @@ INSERT OR IGNORE INTO meta (key, value) VALUES ('schema', 1), ('version', 0),
 // replayed a row's round (verified) and whether review must look at it first
 // (flagged); rows kept before count as neither replayed nor flagged, and an
 // index of the replayed, unflagged rows in ranking order serves the ranking
-// that hides the others, one of the flagged rows serves review.
-constexpr std::array<const char*, 2> kMigrations{
+// that hides the others, one of the flagged rows serves review. Version 4:
+// the record of each replayed best under the handle its row shows (in a
+// table with rowids, whose leaves hold a record of a few KiB whole where an
+// index's would spill it onto a page of its own), and the round ids used
+// (until they expire).
+constexpr std::array<const char*, 3> kMigrations{
     R"sql(CREATE INDEX IF NOT EXISTS bests_player ON bests (player_id, score))sql",
     R"sql(
 ALTER TABLE bests ADD COLUMN verified INTEGER NOT NULL DEFAULT 0;
@@ -55,6 +59,21 @@ ALTER TABLE bests ADD COLUMN flagged INTEGER NOT NULL DEFAULT 0;
 CREATE INDEX IF NOT EXISTS bests_verified ON bests (score DESC, reached)
     WHERE verified = 1 AND flagged = 0;
 CREATE INDEX IF NOT EXISTS bests_flagged ON bests (player_id) WHERE flagged = 1;
+)sql",
+    R"sql(
+CREATE TABLE IF NOT EXISTS round_records (
+    player_id TEXT NOT NULL,
+    chain_n TEXT NOT NULL,
+    public_id TEXT NOT NULL,
+    record BLOB NOT NULL,
+    PRIMARY KEY (player_id, chain_n)
+);
+CREATE INDEX IF NOT EXISTS round_records_public ON round_records (public_id, chain_n);
+CREATE TABLE IF NOT EXISTS used_rounds (
+    round_id TEXT PRIMARY KEY,
+    issued INTEGER NOT NULL
+) WITHOUT ROWID;
+CREATE INDEX IF NOT EXISTS used_rounds_issued ON used_rounds (issued);
 )sql",
 };
 constexpr std::int64_t kSchemaVersion = 1 + static_cast<std::int64_t>(kMigrations.size());
@@ -94,6 +113,13 @@ public:
         }
         return *this;
     }
+    Statement& BindBlob(int index, std::string_view bytes) {
+        if (sqlite3_bind_blob(stmt_, index, bytes.data(), static_cast<int>(bytes.size()),
+                              SQLITE_TRANSIENT) != SQLITE_OK) {
+            Fail(db_, "bind");
+        }
+        return *this;
+    }
     Statement& Bind(int index, std::int64_t value) {
         if (sqlite3_bind_int64(stmt_, index, value) != SQLITE_OK) {
             Fail(db_, "bind");
@@ -117,6 +143,11 @@ public:
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
         const int size = sqlite3_column_bytes(stmt_, column);
         return text ? std::string(text, static_cast<std::size_t>(size)) : std::string();
+    }
+    std::string Blob(int column) const {
+        const auto* bytes = static_cast<const char*>(sqlite3_column_blob(stmt_, column));
+        const int size = sqlite3_column_bytes(stmt_, column);
+        return bytes ? std::string(bytes, static_cast<std::size_t>(size)) : std::string();
     }
     void Reset() {
         sqlite3_reset(stmt_);
@@ -156,7 +187,7 @@ struct SqliteStore::Connection {
     sqlite3* db = nullptr;
     Statement begin, beginImmediate, commit, rollback;
     Statement version, playerExists, edge, upsert, reached, bump, addPlayer, rename, playerReaches,
-        ranking, ownHidden;
+        ranking, ownHidden, useRound, keepRecord, dropRecord, readRecord, forgetRounds;
 
     explicit Connection(const std::filesystem::path& file) {
         const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
@@ -203,6 +234,20 @@ struct SqliteStore::Connection {
                     verified = excluded.verified, flagged = excluded.flagged
                 WHERE excluded.verified > bests.verified
                    OR (excluded.verified = bests.verified AND excluded.score > bests.score))sql");
+        useRound =
+            Statement(db, "INSERT OR IGNORE INTO used_rounds (round_id, issued) VALUES (?1, ?2)");
+        keepRecord = Statement(db, R"sql(
+            INSERT INTO round_records (player_id, chain_n, public_id, record)
+            VALUES (?1, ?2, ?3, ?4)
+            ON CONFLICT (player_id, chain_n) DO UPDATE
+                SET public_id = excluded.public_id, record = excluded.record)sql");
+        dropRecord =
+            Statement(db, "DELETE FROM round_records WHERE player_id = ?1 AND chain_n = ?2");
+        readRecord = Statement(db, R"sql(
+            SELECT r.record FROM round_records AS r
+            JOIN bests AS b ON b.player_id = r.player_id AND b.chain_n = r.chain_n
+            WHERE r.public_id = ?1 AND r.chain_n = ?2 AND b.flagged = 0)sql");
+        forgetRounds = Statement(db, "DELETE FROM used_rounds WHERE issued < ?1");
         reached = Statement(db, "UPDATE meta SET value = value + 1 WHERE key = 'reached'");
         bump = Statement(db,
                          "UPDATE meta SET value = value + 1 WHERE key = 'version' RETURNING value");
@@ -243,6 +288,11 @@ struct SqliteStore::Connection {
         playerReaches = Statement();
         ranking = Statement();
         ownHidden = Statement();
+        useRound = Statement();
+        keepRecord = Statement();
+        dropRecord = Statement();
+        readRecord = Statement();
+        forgetRounds = Statement();
         sqlite3_close_v2(db);
     }
 
@@ -591,7 +641,7 @@ bool SqliteStore::PlayerExists(std::string_view id) {
 }
 
 Registration SqliteStore::RegisterIfNewRecord(std::string_view id, std::string_view chainAndN,
-                                              int score, RoundCheck check) {
+                                              int score, const RoundCheck& check) {
     Registration result = Registration::UnknownPlayer;
     // A row the public does not see changes nothing of what it sees; a
     // flagged one may take the place of a row it saw.
@@ -601,6 +651,14 @@ Registration SqliteStore::RegisterIfNewRecord(std::string_view id, std::string_v
         {
             Use use(c.playerExists);
             if (!use->Bind(1, id).Step()) {
+                return 0;
+            }
+        }
+        if (!check.roundId.empty()) {
+            Use use(c.useRound);
+            use->Bind(1, check.roundId).Bind(2, check.issuedMs).Step();
+            if (sqlite3_changes(c.db) != 1) {
+                result = Registration::UsedRound;
                 return 0;
             }
         }
@@ -626,12 +684,38 @@ Registration SqliteStore::RegisterIfNewRecord(std::string_view id, std::string_v
             Use use(c.reached);
             use->Step();
         }
+        if (!check.record.empty()) {
+            Use use(c.keepRecord);
+            use->Bind(1, id).Bind(2, chainAndN).Bind(3, check.publicId).BindBlob(4, check.record);
+            use->Step();
+        } else {
+            Use use(c.dropRecord);
+            use->Bind(1, id).Bind(2, chainAndN).Step();
+        }
         if (check.flagged) {
             return Bump(c.bump);
         }
         return shown && (!edge || score > *edge) ? Bump(c.bump) : 0;
     });
     return result;
+}
+
+std::optional<std::string> SqliteStore::RoundRecord(std::string_view publicId,
+                                                    std::string_view chainAndN) {
+    Lease c = Acquire();
+    Use use(c->readRecord);
+    if (use->Bind(1, publicId).Bind(2, chainAndN).Step()) {
+        return use->Blob(0);
+    }
+    return std::nullopt;
+}
+
+void SqliteStore::ForgetRoundsBefore(std::int64_t issuedMs) {
+    Submit([&](Connection& c) -> std::uint64_t {
+        Use use(c.forgetRounds);
+        use->Bind(1, issuedMs).Step();
+        return 0;
+    });
 }
 
 std::optional<PlayerRecord> SqliteStore::Rename(std::string_view id, std::string_view name) {

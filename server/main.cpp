@@ -15,7 +15,9 @@
 
 #include <sys/resource.h>
 
+#include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <cstdio>
 #include <ctime>
 #include <iostream>
@@ -27,6 +29,23 @@
 using namespace tileback::server;
 
 namespace {
+
+// The game's scene data: installed beside this program (bin/../share), else
+// in the source tree this program was built from.
+std::string GameScenes(const char* program) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path self = fs::weakly_canonical(fs::path(program), ec);
+    for (const fs::path& dir :
+         {self.parent_path() / tileback::config::kDataDirFromProgramDir / "scenes-data",
+          fs::path(tileback::config::kInstalledDataDir) / "scenes-data",
+          fs::path(tileback::config::kSourceDir) / "scenes-data"}) {
+        if (fs::is_directory(dir, ec)) {
+            return dir.lexically_normal().string();
+        }
+    }
+    return {};
+}
 
 void Say(RequestLog* log, const std::string& line) {
     std::printf("%s\n", line.c_str());
@@ -100,6 +119,7 @@ int main(int argc, char** argv) {
         std::string db = options.db;
         std::string tokenFile = options.tokenFile;
         std::string handleKeyFile = options.handleKeyFile;
+        std::string roundKeyFile = options.roundKeyFile;
         if (db.empty() || tokenFile.empty()) {
             const auto folder =
                 DataDirectory::ServerFolder(DataDirectory::Resolve(options.dataDir));
@@ -112,6 +132,9 @@ int main(int argc, char** argv) {
         }
         if (handleKeyFile.empty()) {
             handleKeyFile = (std::filesystem::path(tokenFile).parent_path() / "handle-key").string();
+        }
+        if (roundKeyFile.empty()) {
+            roundKeyFile = (std::filesystem::path(tokenFile).parent_path() / "round-key").string();
         }
         if (!backupTo.empty()) {
             if (RankingStore::IsServerUrl(db)) {
@@ -144,6 +167,16 @@ int main(int argc, char** argv) {
         config.webRoot = options.webRoot;
         config.limits.connectionsPerClient = options.clientConnections;
         config.handleKey = handleKey.Value();
+        // The round key has the token's form and keeping: a secret file of its own.
+        config.rounds.key = AccessToken::LoadOrCreate(roundKeyFile, "round key file").Value();
+        config.rounds.scenesDir = options.scenes.empty() ? GameScenes(argv[0]) : options.scenes;
+        config.rounds.lifetime = std::chrono::minutes(options.roundMinutes);
+        config.rounds.flags.quickStartSeconds = options.flagQuickMs / 1000.0;
+        config.rounds.flags.quickStarts = options.flagQuickStarts;
+        config.rounds.flags.jumpTiles = options.flagJumpTiles;
+        config.rounds.flags.jumps = options.flagJumps;
+        config.rounds.flags.onCentre = options.flagOnCentre;
+        config.rounds.flags.soonSlackSeconds = options.flagSoonSlack;
         int signal = 0;
         {
             RankingServer server(config, *store, token, log);
@@ -160,7 +193,11 @@ int main(int argc, char** argv) {
                           (options.config.empty() ? "" : ", options of " + options.config) +
                           (options.webRoot.empty() ? ""
                                                    : ", and the files of " + options.webRoot +
-                                                         " at " + server.PageUrl()));
+                                                         " at " + server.PageUrl()) +
+                          (server.Service().ReplayProblem().empty()
+                               ? "; rounds replayed on " + config.rounds.scenesDir
+                               : "; rounds are not replayed: " +
+                                     server.Service().ReplayProblem()));
             while (server.Running()) {
                 const timespec second{1, 0};
                 signal = sigtimedwait(&signals, nullptr, &second);

@@ -65,8 +65,13 @@ TEST_F(BadInput, AHugeBodyIsRefusedUnreadAndNothingIsStored) {
     EXPECT_TRUE(c.ClosedWithin(2000ms));
     // Through an ordinary client too, just over the limit.
     const Reply over = Server().Post("home/regist_if_new_record.json",
-                                     form + std::string(RankingServer::kMaxBodyBytes, 'a'));
+                                     form + std::string(RankingServer::kMaxRegistBytes, 'a'));
     EXPECT_EQ(over.status, 413);
+    // A rename carries no record: its limit is the small one.
+    const Reply rename = Server().Post("home/update_player_name.json",
+                                       "id=" + id + "&name=" +
+                                           std::string(RankingServer::kMaxBodyBytes, 'a'));
+    EXPECT_EQ(rename.status, 413);
     EXPECT_TRUE(ServedFrom("127.0.0.1"));
     EXPECT_EQ(Server().Get("home/ranking.json").body, "[]");
 }
@@ -75,7 +80,7 @@ TEST_F(BadInput, AChunkedBodyOverTheLimitIsRefused) {
     const std::string id = Server().NewPlayer();
     RawConnection c(Server().Port());
     std::string chunk(2048, 'a');
-    std::string request = Head("POST", "home/regist_if_new_record.json") +
+    std::string request = Head("POST", "home/update_player_name.json") +
                           "Content-Type: application/x-www-form-urlencoded\r\n"
                           "Transfer-Encoding: chunked\r\n\r\n";
     request += "800\r\n" + chunk + "\r\n800\r\n" + chunk + "\r\n800\r\n" + chunk + "\r\n0\r\n\r\n";

@@ -22,9 +22,10 @@ public:
     void SetDown(bool down) { down_ = down; }
 
     bool AddPlayer(const PlayerRecord& p) override { return Up().AddPlayer(p); }
+    using RankingStore::RegisterIfNewRecord;
     bool PlayerExists(std::string_view id) override { return Up().PlayerExists(id); }
     Registration RegisterIfNewRecord(std::string_view id, std::string_view c, int s,
-                                     RoundCheck check) override {
+                                     const RoundCheck& check) override {
         return Up().RegisterIfNewRecord(id, c, s, check);
     }
     std::vector<RankingRow> OwnHiddenRows(std::string_view id) override {
@@ -37,6 +38,10 @@ public:
     FindPlayer(const std::function<bool(const std::string&)>& visit) override {
         return Up().FindPlayer(visit);
     }
+    std::optional<std::string> RoundRecord(std::string_view p, std::string_view c) override {
+        return Up().RoundRecord(p, c);
+    }
+    void ForgetRoundsBefore(std::int64_t issuedMs) override { Up().ForgetRoundsBefore(issuedMs); }
     std::optional<PlayerRecord> Rename(std::string_view id, std::string_view n) override {
         return Up().Rename(id, n);
     }

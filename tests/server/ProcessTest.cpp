@@ -174,7 +174,9 @@ TEST(Program, StartsWithOneLineNamingItsFilesButNotTheToken) {
                         "/ranking____<token>/ with the token in " + (folder / "token").string() +
                         " (made now), handle key in " + (folder / "handle-key").string() +
                         " (made now), unverified rounds hidden, database " +
-                        (folder / "ranking.sqlite3").string() + ", log standard error");
+                        (folder / "ranking.sqlite3").string() + ", log standard error" +
+                        "; rounds replayed on " +
+                        (std::filesystem::path(TILEBACK_SOURCE_DIR) / "scenes-data").string());
     std::ifstream in(folder / "token");
     std::string token;
     std::getline(in, token);
@@ -251,7 +253,7 @@ TEST(Program, BadStartsSayWhyInOneLine) {
     RankingStore::Open(newer, 1);
     sqlite3* db = nullptr;
     sqlite3_open(newer.c_str(), &db);
-    sqlite3_exec(db, "UPDATE meta SET value = 4 WHERE key = 'schema'", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "UPDATE meta SET value = 5 WHERE key = 'schema'", nullptr, nullptr, nullptr);
     sqlite3_close(db);
     const struct {
         std::vector<std::string> args;
@@ -271,7 +273,7 @@ TEST(Program, BadStartsSayWhyInOneLine) {
          "postgresql: cannot connect to postgresql://nobody@127.0.0.1:1/none"},
         {{"--listen", "127.0.0.1:0", "--data-dir", dir.Path().string(), "--db", newer},
          1,
-         "has tables of version 4, newer than this server's (3)"},
+         "has tables of version 5, newer than this server's (4)"},
         {{"--db", "postgresql://nobody:hunter2@127.0.0.1:1/none"},
          2,
          "--db: a password on the command line shows in the list of processes"},

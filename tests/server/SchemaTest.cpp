@@ -108,7 +108,7 @@ TEST_P(Schema, TheFirstVersionsTablesAreBroughtUpToThisOneWithTheirRows) {
                   Registration::NewRecord);
         EXPECT_TRUE(store->Rename(std::string(32, 'a'), "drei"));
     }
-    EXPECT_EQ(Sql("SELECT value FROM meta WHERE key = 'schema'"), "3");
+    EXPECT_EQ(Sql("SELECT value FROM meta WHERE key = 'schema'"), "4");
     // Rows kept before count as not replayed and not flagged.
     EXPECT_EQ(Sql("SELECT count(*) FROM bests WHERE verified = 0 AND flagged = 0"), "2");
     const std::string index = GetParam() == StoreKind::Sqlite
@@ -118,7 +118,7 @@ TEST_P(Schema, TheFirstVersionsTablesAreBroughtUpToThisOneWithTheirRows) {
     // Opening again changes nothing more.
     auto again = place_->Open();
     EXPECT_EQ(again->Ranking().rows[0].score, 400);
-    EXPECT_EQ(Sql("SELECT value FROM meta WHERE key = 'schema'"), "3");
+    EXPECT_EQ(Sql("SELECT value FROM meta WHERE key = 'schema'"), "4");
     // Under the default rule, those rows are their own players' alone.
     auto hiding = place_->Open(Unverified::Hide);
     EXPECT_TRUE(hiding->Ranking().rows.empty());
@@ -133,7 +133,7 @@ TEST_P(Schema, TablesOfANewerVersionStopTheStartAndAreLeftAsTheyAre) {
         FAIL() << "a newer version was opened";
     } catch (const StoreError& e) {
         EXPECT_NE(std::string(e.what()).find("has tables of version 99, newer than this "
-                                             "server's (3): run a newer tileback-ranking"),
+                                             "server's (4): run a newer tileback-ranking"),
                   std::string::npos)
             << e.what();
     }

@@ -48,6 +48,8 @@ RankingServer::Config TestServer::Defaults() {
     config.rate = 0;
     config.threads = 64;
     config.handleKey = kHandleKey;
+    config.rounds.scenesDir = std::string(TILEBACK_SOURCE_DIR) + "/scenes-data";
+    config.rounds.key = "a round key for tests";
     return config;
 }
 
