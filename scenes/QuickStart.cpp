@@ -4,6 +4,7 @@
 #include "effects/FadeManager.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/GameObject.h"
+#include "records/HandedRounds.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "rules/GameSettings.h"
@@ -70,6 +71,8 @@ void QuickStart::OnClickQuickStart() {
         return;
     }
     started_ = true;
+    // A round from the server if its answer comes within the fade.
+    HandedRounds::Ask(engine);
     StoreChain(engine, last->chain);
     StoreBackNum(engine, last->backNum);
     fadeManager->FadeOutAndLoad(0.5f, platform::tween::Ease::InQuad, "Main");
