@@ -5,6 +5,7 @@
 #include "effects/EffectComponents.h"
 #include "store/Storage.h"
 
+#include "play/BoardCursor.h"
 #include "play/FeedbackCues.h"
 #include "play/GameController.h"
 #include "play/GameInfoText.h"
@@ -31,6 +32,7 @@ void RegisterPlayComponents(platform::ComponentRegistry& registry) {
     FeedbackCues::Register(registry);
     SoundCues::Register(registry);
     RoundPause::Register(registry);
+    BoardCursor::Register(registry);
 }
 
 void RegisterRoundComponents(platform::ComponentRegistry& registry) {

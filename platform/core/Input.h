@@ -20,6 +20,9 @@ public:
     enum class Phase { Began, Moved, Stationary, Ended, Canceled };
     // The mouse is pointer kMouse; fingers have their own ids.
     static constexpr std::int64_t kMouse = -1;
+    // The finger the keyboard's cursor on the board presses (PendingInput):
+    // a finger like any other, whose id no device gives.
+    static constexpr std::int64_t kKeyboardFinger = -2;
 
     struct Pointer {
         std::int64_t id = kMouse;

@@ -5,6 +5,7 @@
 #include "platform/render/RenderAssets.h"
 #include "platform/render/UiDrawContext.h"
 #include "platform/scene/GameObject.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Polyline.h"
@@ -196,6 +197,34 @@ void DrawCaret(UiDrawable& drawable, UiDrawContext& context) {
     context.batch.Quad(p, ToRgba(text.color));
 }
 
+// The keyboard's focus: a ring just outside the button, over its label, in
+// the button's own coordinates so that it grows and shrinks with it.
+void DrawFocusRing(UiDrawable& drawable, UiDrawContext& context) {
+    const Button& self = static_cast<const Button&>(drawable);
+    if (!self.KeyboardFocused() || !context.rect) {
+        return;
+    }
+    constexpr float kGap = 10.0f;
+    constexpr float kWidth = 8.0f;
+    const Vec2 lo = context.rect->LocalMin();
+    const Vec2 size = context.rect->Size();
+    const float x0 = lo.x - kGap - kWidth;
+    const float y0 = lo.y - kGap - kWidth;
+    const float x1 = lo.x + size.x + kGap + kWidth;
+    const float y1 = lo.y + size.y + kGap + kWidth;
+    const Rgba8 color = ToRgba(self.focusColor);
+    context.batch.UseSolid();
+    auto band = [&](float ax, float ay, float bx, float by) {
+        Vec2 p[4] = {{ax, by}, {bx, by}, {bx, ay}, {ax, ay}};
+        context.ToScreen(p, 4);
+        context.batch.Quad(p, color);
+    };
+    band(x0, y1 - kWidth, x1, y1);
+    band(x0, y0, x1, y0 + kWidth);
+    band(x0, y0 + kWidth, x0 + kWidth, y1 - kWidth);
+    band(x1 - kWidth, y0 + kWidth, x1, y1 - kWidth);
+}
+
 } // namespace
 
 void UiPass::AddKitDrawers() {
@@ -204,6 +233,7 @@ void UiPass::AddKitDrawers() {
     Draws<Polyline>({DrawPolyline, nullptr, nullptr});
     Draws<ScrollView>({nullptr, ClipToViewport, EndViewportClip});
     Draws<InputField>({nullptr, nullptr, DrawCaret});
+    Draws<Button>({nullptr, nullptr, DrawFocusRing});
 }
 
 } // namespace platform

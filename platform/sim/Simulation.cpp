@@ -2,6 +2,7 @@
 #include "platform/sim/Simulation.h"
 
 #include "platform/input/InputComponents.h"
+#include "platform/input/PendingInput.h"
 #include "platform/ui/UiComponents.h"
 #include "platform/visual/Camera.h"
 #include "platform/visual/VisualComponents.h"
@@ -49,6 +50,13 @@ void Simulation::Step(double dt, const StepHooks& hooks) {
     engine_->input.BeginFrame();
     if (hooks.gatherInput) {
         hooks.gatherInput();
+    }
+    // What the game made on the player's behalf in the last step follows
+    // the player's own events.
+    if (auto* pending = engine_->services.Find<PendingInput>(); pending && !pending->Empty()) {
+        for (InputEvent& e : pending->Take()) {
+            queue_.Push(std::move(e));
+        }
     }
     arrived_.clear();
     for (std::size_t i = seen_; i < queue_.Size(); ++i) {

@@ -18,7 +18,8 @@ namespace platform {
 
 // A world that runs without a window: the Engine, the UI event system and
 // the world's pointer dispatch that input reaches, stepped in the order of
-// the frame loop: the clock; input (the events queued for this step, then
+// the frame loop: the clock; input (the events queued for this step, those
+// the game made in the last one through PendingInput, then
 // the UI's events, then pointer-enter on world hit areas); the engine's
 // logic (timers, components, tweens, routines, destroys and loads). While
 // the engine's LogicHold holds, a step gathers and applies input and runs

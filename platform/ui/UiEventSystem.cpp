@@ -2,6 +2,7 @@
 #include "platform/ui/UiEventSystem.h"
 
 #include "platform/scene/Engine.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Image.h"
@@ -431,14 +432,18 @@ void UiEventSystem::HandleKeyboard() {
         }
     }
     InputField* field = focused_.Get();
-    if (!field) {
-        return;
-    }
-    if (!field->IsFocused() || !field->IsActiveAndEnabled()) {
+    if (field && (!field->IsFocused() || !field->IsActiveAndEnabled())) {
         focused_ = {};
+        field = nullptr;
+    }
+    if (!field) {
+        HandleButtonKeys();
         return;
     }
     const Input& input = engine_.input;
+    if (focused_.Get()) {
+        SetKeyboardFocus(nullptr);
+    }
     if (input.KeyPressed("Backspace")) {
         field->Backspace();
     }
@@ -447,6 +452,122 @@ void UiEventSystem::HandleKeyboard() {
     if (input.KeyPressed("Return") || input.KeyPressed("Keypad Enter")) {
         focused_ = {};
         field->DeactivateInputField();
+    }
+}
+
+namespace {
+
+// Whether a button can be seen: its own graphics are not all clear, and its
+// centre is on the screen (the title's later screens wait beside it).
+bool Visible(const Button& button, Vec2 screen) {
+    auto* rect = button.Object().GetComponent<RectTransform>();
+    if (!rect) {
+        return false;
+    }
+    bool shown = false;
+    for (const auto& c : button.Object().Components()) {
+        if (auto* g = dynamic_cast<const Graphic*>(c.get()); g && g->DrawColor().a > 0.01f) {
+            shown = true;
+        }
+    }
+    for (const auto& child : button.Object().Children()) {
+        for (const auto& c : child->Components()) {
+            auto* g = dynamic_cast<const Graphic*>(c.get());
+            if (child->ActiveSelf() && g && g->DrawColor().a > 0.01f) {
+                shown = true;
+            }
+        }
+    }
+    if (!shown) {
+        return false;
+    }
+    Vec2 centre;
+    for (const Vec2& p : rect->ScreenCorners()) {
+        centre = centre + p * 0.25f;
+    }
+    return centre.x >= 0.0f && centre.y >= 0.0f && centre.x <= screen.x && centre.y <= screen.y;
+}
+
+} // namespace
+
+std::vector<Button*> UiEventSystem::FocusableButtons() const {
+    std::vector<Button*> out;
+    const Vec2 screen = engine_.screenSize;
+    for (Canvas* canvas : CanvasesInDrawOrder(engine_)) {
+        std::vector<GameObject*> stack{&canvas->Object()};
+        // Depth first, in the scene's own order.
+        while (!stack.empty()) {
+            GameObject* o = stack.back();
+            stack.pop_back();
+            if (!o->ActiveSelf()) {
+                continue;
+            }
+            auto* button = o->GetComponent<Button>();
+            if (button && button->IsActiveAndEnabled() && button->interactable &&
+                Visible(*button, screen)) {
+                out.push_back(button);
+            }
+            const auto& children = o->Children();
+            for (auto it = children.rbegin(); it != children.rend(); ++it) {
+                stack.push_back(it->get());
+            }
+        }
+    }
+    return out;
+}
+
+void UiEventSystem::SetKeyboardFocus(Button* button) {
+    if (Button* old = keyFocus_.Get(); old && old != button) {
+        old->SetKeyboardFocused(false);
+    }
+    keyFocus_ = button ? GameObject::MakeRef(button) : Ref<Button>{};
+    if (button) {
+        button->SetKeyboardFocused(true);
+    }
+}
+
+void UiEventSystem::HandleButtonKeys() {
+    const Input& input = engine_.input;
+    // The mouse or a finger pressing, or the arrows (the board's), end the
+    // keyboard's use of the buttons.
+    bool pressed = false;
+    for (const Input::Pointer& p : input.Pointers()) {
+        pressed = pressed || (p.phase == Input::Phase::Began && p.id != Input::kKeyboardFinger);
+    }
+    pressed = pressed || input.MouseButtonDown();
+    for (const char* arrow : {"Left", "Right", "Up", "Down"}) {
+        pressed = pressed || input.KeyPressed(arrow);
+    }
+    if (pressed) {
+        SetKeyboardFocus(nullptr);
+    }
+    const bool tab = input.KeyPressed("Tab");
+    const bool click = input.KeyPressed("Return") || input.KeyPressed("Keypad Enter") ||
+                       input.KeyPressed("Space");
+    Button* focus = keyFocus_.Get();
+    if (!focus && !tab) {
+        return;
+    }
+    const std::vector<Button*> buttons = FocusableButtons();
+    const auto at = std::find(buttons.begin(), buttons.end(), focus);
+    if (focus && at == buttons.end()) {
+        // Hidden, gone off the screen or no longer pressable.
+        SetKeyboardFocus(nullptr);
+        focus = nullptr;
+    }
+    if (tab) {
+        if (buttons.empty()) {
+            return;
+        }
+        const bool back = input.KeyHeld("Left Shift") || input.KeyHeld("Right Shift");
+        const auto n = static_cast<std::ptrdiff_t>(buttons.size());
+        std::ptrdiff_t i = focus ? at - buttons.begin() : (back ? 0 : -1);
+        i = ((i + (back ? -1 : 1)) % n + n) % n;
+        SetKeyboardFocus(buttons[static_cast<std::size_t>(i)]);
+        return;
+    }
+    if (click && focus) {
+        focus->Click();
     }
 }
 

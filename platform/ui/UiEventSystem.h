@@ -12,6 +12,7 @@
 
 namespace platform {
 
+class Button;
 class Component;
 class Engine;
 class GameObject;
@@ -23,7 +24,12 @@ class RectTransform;
 // Gives the UI its pointer and keyboard events, once a frame after the
 // Input has been filled: presses, releases, clicks and drags go to the
 // widgets under the pointers (see PointerHandler), typed text, IME
-// composition, Backspace and Return to the focused input field. It also
+// composition, Backspace and Return to the focused input field; while no
+// field takes them, Tab (Shift+Tab backwards) moves the keyboard's focus
+// over the buttons that can be seen and pressed, in the order the scene
+// lists them, and Return or Space clicks the focused one. A press of the
+// mouse or a finger, or an arrow key, takes the focus away again, so the
+// ring shows only while the keyboard is being used. It also
 // says which pointers the UI holds, so the world's hit areas ignore them: a
 // pointer over a raycast-target image or text, or one dragging a widget.
 //
@@ -50,6 +56,10 @@ public:
     Graphic* Raycast(Vec2 pixel) const;
     // The focused input field, or null.
     InputField* Focused() const { return focused_.Get(); }
+    // The button the keyboard's focus is on, or null.
+    Button* KeyboardFocus() const { return keyFocus_.Get(); }
+    // The buttons Tab visits now, in order: shown, on screen, pressable.
+    std::vector<Button*> FocusableButtons() const;
 
 private:
     struct PointerState {
@@ -95,11 +105,15 @@ private:
     void Freeing(GameObject& object) override;
     void HandlePointer(const Input::Pointer& pointer);
     void HandleKeyboard();
+    // Tab, Return and Space for the buttons, when no input field has them.
+    void HandleButtonKeys();
+    void SetKeyboardFocus(Button* button);
     void HandleWheel();
 
     Engine& engine_;
     std::unordered_map<std::int64_t, PointerState> states_;
     Ref<InputField> focused_;
+    Ref<Button> keyFocus_;
     std::vector<Target> targets_;
     // The canvases' roots the targets were gathered or last sorted with.
     std::vector<GameObject*> canvasRoots_;
