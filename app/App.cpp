@@ -243,8 +243,12 @@ void App::GatherWindowEvents() {
                              e.kind == platform::InputEvent::Kind::PointerUp;
         const bool focus = e.kind == platform::InputEvent::Kind::FocusLost ||
                            e.kind == platform::InputEvent::Kind::FocusGained;
+        // The keys that play (the board's cursor) make pointers of their own.
+        const bool playKey = (e.kind == platform::InputEvent::Kind::KeyDown ||
+                              e.kind == platform::InputEvent::Kind::KeyUp) &&
+                             e.text != "Escape";
         // A replay plays its own pointers and pauses: the window's would change its round.
-        if ((pointer || focus) && (options_.replay || watch_)) {
+        if ((pointer || focus || playKey) && (options_.replay || watch_)) {
             continue;
         }
         if (watch_) {

@@ -25,9 +25,15 @@ class Engine;
 // Input reports: transform.SetPosition({px, py, 0}) puts a child at that pixel.
 // The layout owns the canvas object's transform. A canvas is a layer of its
 // own: the UI pass draws it, over the world.
+//
+// On a landscape screen (IsLandscape) a canvas with a `landscapeResolution`
+// is fitted to that instead, and each of its objects with a LandscapeRect
+// takes its landscape place.
 class Canvas : public Component, public LayerRoot {
 public:
     Vec2 referenceResolution{1080.0f, 1920.0f};
+    // The reference on a landscape screen; (0, 0): referenceResolution there too.
+    Vec2 landscapeResolution{0.0f, 0.0f};
     // Canvases draw in ascending order, then in hierarchy order.
     int sortingOrder = 0;
 

@@ -6,6 +6,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
+#include "platform/ui/LandscapeRect.h"
 #include "platform/ui/Polyline.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/ScrollView.h"
@@ -18,7 +19,13 @@ namespace platform {
 void RegisterUiComponents(ComponentRegistry& registry) {
     registry.Register<Canvas>("Canvas")
         .Field("referenceResolution", &Canvas::referenceResolution)
+        .Field("landscapeResolution", &Canvas::landscapeResolution)
         .Field("sortingOrder", &Canvas::sortingOrder);
+    registry.Register<LandscapeRect>("LandscapeRect")
+        .Property("anchorMin", &LandscapeRect::SetAnchorMin)
+        .Property("anchorMax", &LandscapeRect::SetAnchorMax)
+        .Property("anchoredPosition", &LandscapeRect::SetAnchoredPosition)
+        .Property("sizeDelta", &LandscapeRect::SetSizeDelta);
     registry.Register<RectTransform>("RectTransform")
         .Field("anchorMin", &RectTransform::anchorMin)
         .Field("anchorMax", &RectTransform::anchorMax)

@@ -1,17 +1,32 @@
 // SPDX-License-Identifier: MIT
 #include "platform/visual/Camera.h"
 
+#include "platform/visual/Orientation.h"
 #include "platform/visual/WorldView.h"
 #include "platform/scene/Engine.h"
 
 namespace platform {
 
+float Camera::SizeFor(Vec2 screen) const {
+    return landscapeSize > 0.0f && IsLandscape(screen) ? landscapeSize : size;
+}
+
 float Camera::PixelsPerUnit(Vec2 screen) const {
-    return size > 0.0f ? screen.y / (2.0f * size) : 1.0f;
+    const float s = SizeFor(screen);
+    return s > 0.0f ? screen.y / (2.0f * s) : 1.0f;
+}
+
+Vec3 Camera::Eye(Vec2 screen) const {
+    const Vec3 own = Object().transform.Position();
+    if (!(landscapeSize > 0.0f) || !IsLandscape(screen)) {
+        return own;
+    }
+    const float ppu = PixelsPerUnit(screen);
+    return {landscapeCentre.x + screen.x * 0.5f / ppu - landscapeInset, landscapeCentre.y, own.z};
 }
 
 WorldView::WorldView(const Camera& c, Vec2 size)
-    : camera(&c), screen(size), eye_(c.Object().transform.Position()), ppu_(c.PixelsPerUnit(size)) {
+    : camera(&c), screen(size), eye_(c.Eye(size)), ppu_(c.PixelsPerUnit(size)) {
 }
 
 Vec2 Camera::WorldToScreen(Vec3 world, Vec2 screen) const {
@@ -19,7 +34,7 @@ Vec2 Camera::WorldToScreen(Vec3 world, Vec2 screen) const {
 }
 
 Vec2 Camera::ScreenToWorld(Vec2 pixel, Vec2 screen) const {
-    const Vec3 c = Object().transform.Position();
+    const Vec3 c = Eye(screen);
     const float ppu = PixelsPerUnit(screen);
     return {c.x + (pixel.x - screen.x * 0.5f) / ppu, c.y - (pixel.y - screen.y * 0.5f) / ppu};
 }

@@ -12,11 +12,27 @@ class Engine;
 // position, `size` scene units from the centre to the top of the screen, y up,
 // looking towards +z (larger z is farther). The screen is cleared to
 // `background` before drawing.
+//
+// On a landscape screen (IsLandscape) a camera with a `landscapeSize` sees
+// `landscapeSize` units from the centre to the top instead, and puts the
+// scene point `landscapeCentre` halfway down, `landscapeInset` scene units
+// from the screen's left edge: the game's board stands at full height on the
+// left and leaves the right for its score. Its object's position counts in portrait
+// only.
 class Camera : public Component {
 public:
     // Scene data may set 0.001 to 1000000.
     float size = 5.0f;
     Color background{0.07f, 0.08f, 0.11f, 1.0f};
+    // 0: the portrait view on every screen. Scene data may set 0.001 to 1000000.
+    float landscapeSize = 0.0f;
+    Vec2 landscapeCentre;
+    float landscapeInset = 0.0f;
+
+    // The half-height seen, in scene units, on a screen of that size.
+    float SizeFor(Vec2 screen) const;
+    // The scene point at the screen's centre on a screen of that size.
+    Vec3 Eye(Vec2 screen) const;
 
     // Screen pixels per scene unit on a screen of that size.
     float PixelsPerUnit(Vec2 screen) const;

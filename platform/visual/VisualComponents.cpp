@@ -11,7 +11,10 @@ namespace platform {
 void RegisterVisualComponents(ComponentRegistry& registry) {
     registry.Register<Camera>("Camera")
         .Field("size", &Camera::size, {0.001, 1e6})
-        .Field("background", &Camera::background);
+        .Field("background", &Camera::background)
+        .Field("landscapeSize", &Camera::landscapeSize, {0.0, 1e6})
+        .Field("landscapeCentre", &Camera::landscapeCentre)
+        .Field("landscapeInset", &Camera::landscapeInset);
     registry.Register<SpriteRenderer>("SpriteRenderer")
         .Field("color", &SpriteRenderer::color)
         .Field("tint", &SpriteRenderer::tint)
