@@ -13,7 +13,13 @@ float Camera::SizeFor(Vec2 screen) const {
 
 float Camera::PixelsPerUnit(Vec2 screen) const {
     const float s = SizeFor(screen);
-    return s > 0.0f ? screen.y / (2.0f * s) : 1.0f;
+    if (!(s > 0.0f)) {
+        return 1.0f;
+    }
+    if (minAspect > 0.0f && screen.x < screen.y * minAspect) {
+        return screen.x / (2.0f * s * minAspect);
+    }
+    return screen.y / (2.0f * s);
 }
 
 Vec3 Camera::Eye(Vec2 screen) const {

@@ -24,6 +24,10 @@ public:
     // Scene data may set 0.001 to 1000000.
     float size = 5.0f;
     Color background{0.07f, 0.08f, 0.11f, 1.0f};
+    // A screen narrower than this (width ÷ height) still sees
+    // 2 × size × minAspect units across, and more than 2 × size from top to
+    // bottom: the game's board keeps its sides on a tall phone. 0: none.
+    float minAspect = 0.0f;
     // 0: the portrait view on every screen. Scene data may set 0.001 to 1000000.
     float landscapeSize = 0.0f;
     Vec2 landscapeCentre;

@@ -12,6 +12,7 @@ void RegisterVisualComponents(ComponentRegistry& registry) {
     registry.Register<Camera>("Camera")
         .Field("size", &Camera::size, {0.001, 1e6})
         .Field("background", &Camera::background)
+        .Field("minAspect", &Camera::minAspect, {0.0, 100.0})
         .Field("landscapeSize", &Camera::landscapeSize, {0.0, 1e6})
         .Field("landscapeCentre", &Camera::landscapeCentre)
         .Field("landscapeInset", &Camera::landscapeInset);

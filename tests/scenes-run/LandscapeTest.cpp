@@ -130,5 +130,20 @@ TEST(Landscape, APortraitScreenKeepsItsLayoutAndGetsItBackAfterTurning) {
     EXPECT_LT(Named(run, "TimeBar").bottom, run.TileScreen(0).y);
 }
 
+TEST(Landscape, ATallPhoneKeepsTheBoardsSidesOnTheScreen) {
+    for (const auto& [width, height] : {std::pair{390, 844}, {300, 960}, {540, 960}}) {
+        GameRun run({.width = width, .height = height});
+        run.Frames(2);
+        platform::Camera* camera = platform::MainCamera(run.Engine());
+        const float half = 0.75f * camera->PixelsPerUnit(run.Engine().screenSize);
+        EXPECT_GE(run.TileScreen(0).x - half, 0.0f) << width;
+        EXPECT_LE(run.TileScreen(3).x + half, static_cast<float>(width)) << width;
+        if (width == 540) {
+            EXPECT_FLOAT_EQ(camera->PixelsPerUnit(run.Engine().screenSize), 960.0f / 15.2f)
+                << "a 9:16 screen sees the scene's own view";
+        }
+    }
+}
+
 } // namespace
 } // namespace tileback::testing
