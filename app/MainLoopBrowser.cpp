@@ -10,9 +10,12 @@
 #include "app/MainLoop.h"
 
 #include "app/App.h"
+#include "app/PagePixels.h"
 #include "platform/devices/PageBridge.h"
 #include "platform/input/InputEvent.h"
 #include "platform/files/BrowserFiles.h"
+#include "platform/render/Renderer.h"
+#include "platform/visual/Camera.h"
 #include "protocol/DataDirectory.h"
 
 #include <SDL.h>
@@ -47,22 +50,58 @@ std::optional<int>& EndAsked() {
     return code;
 }
 
+// Whether the run is headless: its frames go in batches (BatchedFrames).
+bool& Headless() {
+    static bool headless = false;
+    return headless;
+}
+
+// The canvas drawn with the screen's own pixels (ChoosePagePixels) at the
+// size the page gives it, which is the whole page: the window follows the
+// page before each frame, and the next frame is drawn at the new size.
+void FitCanvas() {
+    const platform::PageBridge::CanvasLayout layout = platform::PageBridge::Canvas();
+    if (layout.cssSize.x < 1.0f || layout.cssSize.y < 1.0f) {
+        return;
+    }
+    const PagePixels pixels = ChoosePagePixels(layout.cssSize, layout.devicePixelRatio);
+    if (platform::Renderer* renderer = TheApp()->GetRenderer()) {
+        renderer->ResizeWindow(pixels.width, pixels.height);
+    }
+}
+
+// The page behind the canvas takes the scene's own background colour, so
+// that nothing the canvas leaves (a phone's notch, the moment of a resize)
+// shows another.
+void FollowBackground() {
+    static std::optional<platform::Color> told;
+    platform::Camera* camera = platform::MainCamera(TheApp()->GetEngine());
+    if (!camera) {
+        return;
+    }
+    const platform::Color c = camera->background;
+    if (!told || told->r != c.r || told->g != c.g || told->b != c.b) {
+        told = c;
+        platform::PageBridge::TellBackground(c);
+    }
+}
+
 // One frame of the App; its exit code once the run is over.
 std::optional<int> StepApp() {
     static bool first = true;
+    if (!Headless()) {
+        FitCanvas();
+    }
     const std::optional<int> code = TheApp()->Step();
     if (first) {
         first = false;
         // The page's loading indicator goes once the game shows.
         platform::PageBridge::TellFirstFrame();
     }
+    if (!code && TheApp()) {
+        FollowBackground();
+    }
     return code;
-}
-
-// Whether the run is headless: its frames go in batches (BatchedFrames).
-bool& Headless() {
-    static bool headless = false;
-    return headless;
 }
 
 // The real time a paint of a headless run spends on its frames, in ms: well
@@ -137,11 +176,12 @@ int RunMainLoop(Options options, const AppFactory& make) {
     // the main thread draws alone.
     options.renderThreads = 1;
     Headless() = options.headless;
-    // SDL's window surface in a browser is as large as the canvas in CSS
-    // pixels, and is copied into the canvas unscaled: a canvas of device
-    // pixels would show the frame in its corner. So frames are drawn at CSS
-    // pixels, which the browser scales to the screen (the cheapest size on a
-    // phone, too), whatever the window asks for.
+    // SDL's window surface in a browser is as large as its window, and SDL
+    // would size its window in CSS pixels and the canvas in device pixels,
+    // showing the frame in the canvas's corner. So SDL knows nothing of the
+    // device's pixels: the page lays the canvas out in CSS pixels, and the
+    // window is made as many pixels as the screen has there (FitCanvas), a
+    // pixel of the canvas for each of the frame.
     SDL_SetHintWithPriority(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "1", SDL_HINT_OVERRIDE);
     const std::string dir = protocol::DataDirectory::Resolve(options.dataDir);
     // main() returns before the storage answers: the runtime must live on.
@@ -160,6 +200,22 @@ int RunMainLoop(Options options, const AppFactory& make) {
             return;
         }
         HandlePageCalls();
+        if (platform::Renderer* renderer = TheApp()->GetRenderer()) {
+            // The frame's changed parts go to the canvas from the game's memory.
+            renderer->SetShowHook([parts = std::vector<int>()](
+                                      const std::uint32_t* pixels, int width, int height, int stride,
+                                      const std::vector<platform::PixelRect>& shown) mutable {
+                if (stride != width) {
+                    return false;
+                }
+                parts.clear();
+                for (const platform::PixelRect& r : shown) {
+                    parts.insert(parts.end(), {r.x0, r.y0, r.Width(), r.Height()});
+                }
+                return platform::PageBridge::ShowFrame(pixels, width, height, parts.data(),
+                                                       static_cast<int>(shown.size()));
+            });
+        }
         emscripten_set_main_loop_arg(Frame, nullptr, 0, 0);
     });
     return 0;

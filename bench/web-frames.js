@@ -2,9 +2,9 @@
 // SPDX-License-Identifier: MIT
 // The browser build's speed in headless Chromium (Debian's) on a phone of
 // 540 x 960 CSS pixels at 1 and at 3 device pixels a CSS pixel, the page
-// served by tileback-ranking from this machine's loopback. The game draws at
-// CSS pixels (MainLoopBrowser.cpp), so the frame of 3 device pixels a CSS
-// pixel, 1620 x 2880, is drawn on a page of that many CSS pixels:
+// served by tileback-ranking from this machine's loopback. The game draws
+// the canvas with the screen's own pixels (MainLoopBrowser.cpp), so at 3 it
+// draws 1620 x 2880:
 //   - a frame: the time of the main loop's callback (one App frame: input,
 //     logic, drawing, the copy to the canvas), timed by performance.now()
 //     around it through the runtime's preMainLoop and postMainLoop hooks:
@@ -63,10 +63,7 @@ function timeFrames() {
 }
 
 async function load(browser, origin, args, scale) {
-    const context = await web.phone(browser, {
-        width: phoneSize.width * scale,
-        height: phoneSize.height * scale,
-    });
+    const context = await web.phone(browser, { ...phoneSize, scale });
     await context.addInitScript(timeFrames);
     const page = await context.newPage();
     await page.goto(web.pageUrl(origin, args));

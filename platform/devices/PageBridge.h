@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "platform/core/Math.h"
 #include "platform/input/InputEvent.h"
+
+#include <cstdint>
 
 #include <functional>
 #include <string>
@@ -35,6 +38,22 @@ public:
     static void TellFirstFrame();
     // Tells the page whether the game takes text now (Module.onTextEntry).
     static void TellTextEntry(bool on);
+    // Tells the page the colour behind the scene, for whatever of the page
+    // the canvas does not cover and the browser's own bars (theme-color).
+    static void TellBackground(Color color);
+
+    // The canvas as the page lays it out: its size in CSS pixels and the
+    // screen's pixels a CSS pixel (devicePixelRatio).
+    struct CanvasLayout {
+        Vec2 cssSize;
+        double devicePixelRatio = 1.0;
+    };
+    static CanvasLayout Canvas();
+    // Shows the parts `rects` (x, y, width, height each) of a frame of
+    // RGBA pixels, `width` × `height` of them row after row, on the canvas,
+    // straight from the game's memory; false when the page cannot.
+    static bool ShowFrame(const std::uint32_t* pixels, int width, int height, const int* rects,
+                          int rectCount);
 };
 
 } // namespace platform

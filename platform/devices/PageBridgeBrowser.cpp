@@ -5,6 +5,10 @@
 #include "platform/devices/PageBridge.h"
 
 #include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cmath>
+#include <cstdio>
 
 #include <utility>
 
@@ -40,6 +44,48 @@ EM_JS(void, platform_page_text_entry, (int on), {
         Module['onTextEntry'](!!on);
     }
 });
+EM_JS(void, platform_page_background, (const char* css), {
+    const colour = UTF8ToString(css);
+    document.documentElement.style.background = colour;
+    document.body.style.background = colour;
+    const canvas = Module['canvas'];
+    if (canvas) {
+        canvas.style.background = colour;
+    }
+    const meta = document.querySelector('meta[name=theme-color]');
+    if (meta) {
+        meta.content = colour;
+    }
+});
+
+// The frame's changed parts go to the canvas straight from the game's
+// memory: an ImageData over the wasm heap (made again when the heap grows or
+// the frame moves), put one part at a time. Every pixel the game draws is
+// opaque, so nothing of the page shows through.
+EM_JS(int, platform_page_show_frame, (const void* pixels, int width, int height, const int* rects, int count), {
+    const canvas = Module['canvas'];
+    if (!canvas || canvas.width !== width || canvas.height !== height) {
+        return 0;
+    }
+    let shown = Module['tilebackShown'];
+    if (!shown || shown.canvas !== canvas) {
+        shown = Module['tilebackShown'] = { canvas: canvas, context: canvas.getContext('2d') };
+    }
+    if (!shown.context) {
+        return 0;
+    }
+    if (!shown.image || shown.buffer !== HEAPU8.buffer || shown.pixels !== pixels ||
+        shown.image.width !== width || shown.image.height !== height) {
+        shown.buffer = HEAPU8.buffer;
+        shown.pixels = pixels;
+        shown.image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4), width, height);
+    }
+    for (let i = 0; i < count; ++i) {
+        const at = (rects >> 2) + i * 4;
+        shown.context.putImageData(shown.image, 0, 0, HEAP32[at], HEAP32[at + 1], HEAP32[at + 2], HEAP32[at + 3]);
+    }
+    return 1;
+});
 // clang-format on
 
 } // namespace
@@ -58,6 +104,31 @@ void PageBridge::TellFirstFrame() {
 
 void PageBridge::TellTextEntry(bool on) {
     platform_page_text_entry(on ? 1 : 0);
+}
+
+void PageBridge::TellBackground(Color color) {
+    auto channel = [](float v) {
+        return static_cast<int>(std::lround(std::fmin(1.0f, std::fmax(0.0f, v)) * 255.0f));
+    };
+    char css[8];
+    std::snprintf(css, sizeof css, "#%02x%02x%02x", channel(color.r), channel(color.g), channel(color.b));
+    platform_page_background(css);
+}
+
+PageBridge::CanvasLayout PageBridge::Canvas() {
+    CanvasLayout layout;
+    double w = 0.0;
+    double h = 0.0;
+    if (emscripten_get_element_css_size("#canvas", &w, &h) == EMSCRIPTEN_RESULT_SUCCESS) {
+        layout.cssSize = {static_cast<float>(w), static_cast<float>(h)};
+    }
+    layout.devicePixelRatio = emscripten_get_device_pixel_ratio();
+    return layout;
+}
+
+bool PageBridge::ShowFrame(const std::uint32_t* pixels, int width, int height, const int* rects,
+                           int rectCount) {
+    return platform_page_show_frame(pixels, width, height, rects, rectCount) != 0;
 }
 
 } // namespace platform

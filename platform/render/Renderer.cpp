@@ -67,6 +67,18 @@ Vec2 Renderer::PixelRatio() const {
     return window_ ? window_->PixelRatio() : Vec2{1.0f, 1.0f};
 }
 
+void Renderer::ResizeWindow(int width, int height) {
+    if (window_) {
+        window_->Resize(width, height);
+    }
+}
+
+void Renderer::SetShowHook(ShowHook hook) {
+    if (window_) {
+        window_->SetShowHook(std::move(hook));
+    }
+}
+
 void Renderer::ToggleFullscreen() {
     if (window_) {
         window_->ToggleFullscreen();

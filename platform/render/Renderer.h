@@ -8,6 +8,7 @@
 #include "platform/render/Picture.h"
 #include "platform/render/Raster.h"
 #include "platform/render/RenderWorkers.h"
+#include "platform/render/ShowHook.h"
 
 #include <memory>
 #include <string>
@@ -90,6 +91,9 @@ public:
     // Drawable pixels per window coordinate (mouse events come in the latter).
     Vec2 PixelRatio() const;
     void ToggleFullscreen();
+    // The window's Resize and SetShowHook; nothing without a window.
+    void ResizeWindow(int width, int height);
+    void SetShowHook(ShowHook hook);
     TextCache& Texts();
     int Threads() const { return workers_.Threads(); }
     // Pixels drawn for the last frame (all of them when it was drawn whole).

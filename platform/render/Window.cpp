@@ -292,7 +292,7 @@ void Window::Show(const Raster& frame, const std::vector<PixelRect>& changed,
     }
     if (parts_.empty()) {
         if (exposed) {
-            SDL_UpdateWindowSurface(window_);
+            Update(surface, {frame.Whole()}, true);
         }
         return;
     }
@@ -308,14 +308,37 @@ void Window::Show(const Raster& frame, const std::vector<PixelRect>& changed,
     shown_ = surface;
     shownPixels_ = surface->pixels;
     if (fresh || exposed) {
+        Update(surface, {frame.Whole()}, true);
+        return;
+    }
+    Update(surface, parts_, false);
+}
+
+void Window::Update(SDL_Surface* surface, const std::vector<PixelRect>& parts, bool whole) {
+    if (showHook_ && surface->pitch % 4 == 0 &&
+        showHook_(static_cast<const std::uint32_t*>(surface->pixels), surface->w, surface->h,
+                  surface->pitch / 4, parts)) {
+        return;
+    }
+    if (whole) {
         SDL_UpdateWindowSurface(window_);
         return;
     }
     rects_.clear();
-    for (const PixelRect& r : parts_) {
+    for (const PixelRect& r : parts) {
         rects_.push_back({r.x0, r.y0, r.Width(), r.Height()});
     }
     SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size()));
+}
+
+void Window::Resize(int width, int height) {
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    if (w != width || h != height) {
+        SDL_SetWindowSize(window_, width, height);
+        resized_ = true;
+    }
 }
 
 void Window::CopyParts(const Raster& frame, SDL_Surface* surface, RenderWorkers& workers) {

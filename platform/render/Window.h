@@ -5,6 +5,7 @@
 
 #include "platform/render/PixelRect.h"
 #include "platform/render/Raster.h"
+#include "platform/render/ShowHook.h"
 
 #include <atomic>
 #include <cstdint>
@@ -48,6 +49,11 @@ public:
     // Drawable pixels per window coordinate (mouse events come in the latter).
     Vec2 PixelRatio() const;
     void ToggleFullscreen();
+    // Makes the window that many pixels, unless it is so already (a page's
+    // canvas, whose size the page chooses).
+    void Resize(int width, int height);
+    // Shows frames through `hook` from now on (ShowHook).
+    void SetShowHook(ShowHook hook) { showHook_ = std::move(hook); }
 
     // Where a frame of `width` × `height` can be drawn straight into the
     // window's surface: its pixels, pixels a row and byte order. False when
@@ -67,6 +73,9 @@ public:
 
 private:
     static int Watch(void* self, SDL_Event* event);
+    // Shows `parts` of the surface through the hook, or SDL's way.
+    void Update(SDL_Surface* surface, const std::vector<PixelRect>& parts, bool whole);
+    ShowHook showHook_;
     // The size SDL believes, in pixels.
     Vec2 SdlSize() const;
     // The window's size as the X server has it; false where there is no X11.

@@ -161,48 +161,60 @@ test('the browser\'s back button is the game\'s back key', async () => {
     await context.close();
 });
 
-test('the page fits a phone: portrait fills it, landscape is letterboxed, nothing scrolls or zooms', async () => {
-    for (const [width, height, scale] of [[540, 960, 1], [960, 540, 1], [390, 844, 1], [360, 640, 3]]) {
+test('the game fills the page upright or on its side, drawn with the screen\'s pixels on the scene\'s colour, nothing scrolls or zooms', async () => {
+    for (const [width, height, scale] of [[540, 960, 1], [960, 540, 1], [390, 844, 3], [844, 390, 3], [360, 640, 3]]) {
         const context = await web.phone(browser, { width, height, scale });
         const page = await context.newPage();
         await page.goto(web.pageUrl(server.origin, [...trace, '--scene', 'Main']));
         await web.waitForEvent(page, (e) => e.type === 'state' && e.state === 'Start');
         await page.waitForTimeout(700);
         const box = await web.canvasBox(page);
-        // The largest 9:16 box that fits, centred.
-        const w = Math.min(width, (height * 9) / 16);
-        const h = Math.min(height, (width * 16) / 9);
-        assert.ok(Math.abs(box.width - w) < 1 && Math.abs(box.height - h) < 1,
-            `${width}x${height}: ${JSON.stringify(box)}`);
-        assert.ok(Math.abs(box.x - (width - w) / 2) < 1 && Math.abs(box.y - (height - h) / 2) < 1);
-        // Drawn at the box's size in CSS pixels, which the browser scales to
-        // the screen: the whole frame, not a corner of a larger canvas.
-        assert.ok(Math.abs(box.pixelsX - Math.floor(w)) <= 1 && Math.abs(box.pixelsY - Math.floor(h)) <= 1,
-            JSON.stringify(box));
-        const corner = await web.tileCentre(page, 19);
-        const shade = await page.evaluate(([x, y]) => {
-            const c = document.getElementById('canvas');
-            const r = c.getBoundingClientRect();
-            const px = ((x - r.x) * c.width) / r.width;
-            const py = ((y - r.y) * c.height) / r.height;
-            return Array.from(c.getContext('2d').getImageData(px, py, 1, 1).data);
-        }, [corner.x, corner.y]);
-        assert.ok(shade[0] > 30 && shade[1] > 30 && shade[2] > 30,
-            `${width}x${height}@${scale}: the last tile is drawn where it belongs: ${shade}`);
+        assert.ok(Math.abs(box.width - width) < 1 && Math.abs(box.height - height) < 1 &&
+            Math.abs(box.x) < 1 && Math.abs(box.y) < 1, `${width}x${height}: ${JSON.stringify(box)}`);
+        // The screen's own pixels, up to three a CSS pixel and a phone's
+        // worth in all (app/PagePixels.h): sharp, and the whole frame.
+        const ratio = Math.max(1, Math.min(scale, 3, Math.sqrt((1620 * 2880) / (width * height))));
+        assert.ok(Math.abs(box.pixelsX - Math.round(width * ratio)) <= 1 &&
+            Math.abs(box.pixelsY - Math.round(height * ratio)) <= 1,
+            `${width}x${height}@${scale}: ${JSON.stringify(box)}`);
+        for (const tile of [0, 3, 16, 19]) {
+            const at = await web.tileCentre(page, tile);
+            const shade = await page.evaluate(([x, y]) => {
+                const c = document.getElementById('canvas');
+                const r = c.getBoundingClientRect();
+                const px = ((x - r.x) * c.width) / r.width;
+                const py = ((y - r.y) * c.height) / r.height;
+                return Array.from(c.getContext('2d').getImageData(px, py, 1, 1).data);
+            }, [at.x, at.y]);
+            assert.ok(shade[0] > 30 && shade[1] > 30 && shade[2] > 30 && shade[3] === 255,
+                `${width}x${height}@${scale}: tile ${tile} is drawn where it belongs: ${shade}`);
+        }
         const page_ = await page.evaluate(() => ({
             scrollW: document.documentElement.scrollWidth,
             scrollH: document.documentElement.scrollHeight,
             touchAction: getComputedStyle(document.getElementById('canvas')).touchAction,
             viewport: document.querySelector('meta[name=viewport]').content,
             loading: document.getElementById('loading').hidden,
+            behind: getComputedStyle(document.body).backgroundColor,
         }));
         assert.ok(page_.scrollW <= width && page_.scrollH <= height, JSON.stringify(page_));
         assert.equal(page_.touchAction, 'none');
         assert.match(page_.viewport, /user-scalable=no/);
         assert.equal(page_.loading, true, 'the loading indicator is gone once the game shows');
+        // Scene Main's camera clears to (0.05, 0.06, 0.09).
+        assert.equal(page_.behind, 'rgb(13, 15, 23)');
         await page.screenshot({ path: path.join(shots, `main-${width}x${height}@${scale}.png`) });
         await context.close();
     }
+    // The title's darker colour is the page's too while it shows.
+    const context = await web.phone(browser, { width: 844, height: 390, scale: 3 });
+    const page = await context.newPage();
+    await page.goto(web.pageUrl(server.origin, [...trace, '--scene', 'Title']));
+    await web.waitForEvent(page, (e) => e.type === 'scene' && e.name === 'Title');
+    await page.waitForTimeout(700);
+    assert.equal(await page.evaluate(() => getComputedStyle(document.body).backgroundColor), 'rgb(4, 4, 6)');
+    await page.screenshot({ path: path.join(shots, 'title-844x390@3.png') });
+    await context.close();
 });
 
 test('a loading indicator shows while the data file downloads', async () => {

@@ -299,10 +299,19 @@ async function tileCentre(page, id) {
     const wx = boardObject.position[0] + (column - (board.columns - 1) / 2) * board.pitch;
     const wy = boardObject.position[1] + ((board.rows - 1) / 2 - row) * board.pitch;
     const box = await canvasBox(page);
-    const perUnit = box.height / (2 * camera.size);
+    // A landscape screen (16:10 and wider) has the camera's landscape view,
+    // as platform/visual/Camera.cpp works it out.
+    const landscape = camera.landscapeSize > 0 && box.width >= box.height * 1.6;
+    const narrow = !landscape && camera.minAspect > 0 && box.width < box.height * camera.minAspect;
+    const perUnit = narrow
+        ? box.width / (2 * camera.size * camera.minAspect)
+        : box.height / (2 * (landscape ? camera.landscapeSize : camera.size));
+    const eye = landscape
+        ? [camera.landscapeCentre[0] + box.width / 2 / perUnit - camera.landscapeInset, camera.landscapeCentre[1]]
+        : cameraObject.position;
     return {
-        x: box.x + box.width / 2 + (wx - cameraObject.position[0]) * perUnit,
-        y: box.y + box.height / 2 - (wy - cameraObject.position[1]) * perUnit,
+        x: box.x + box.width / 2 + (wx - eye[0]) * perUnit,
+        y: box.y + box.height / 2 - (wy - eye[1]) * perUnit,
     };
 }
 
