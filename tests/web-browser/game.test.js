@@ -147,6 +147,23 @@ test('the page finds the ranking at its own origin when its server serves it', a
     await context.close();
 });
 
+test('the keyboard plays: the arrows and a held Space trace from the ringed tile, Tab and Return press a button', async () => {
+    const context = await web.phone(browser);
+    const page = await context.newPage();
+    await page.goto(web.pageUrl(server.origin, [...trace, '--scene', 'Main']));
+    await web.waitForEvent(page, (e) => e.type === 'state' && e.state === 'Play', { timeout: 30000 });
+    await page.keyboard.press('ArrowRight'); // shows the ring where it stands: tile 9
+    await page.keyboard.down('Space');
+    await web.waitForEvent(page, (e) => e.type === 'enter' && e.tile === 9);
+    await page.keyboard.press('ArrowRight');
+    await web.waitForEvent(page, (e) => e.type === 'enter' && e.tile === 10);
+    await page.keyboard.up('Space');
+    await page.keyboard.press('Tab');
+    await page.keyboard.press('Enter');
+    await web.waitForEvent(page, (e) => e.type === 'scene' && e.name === 'Title');
+    await context.close();
+});
+
 test('the browser\'s back button is the game\'s back key', async () => {
     const context = await web.phone(browser);
     const page = await context.newPage();

@@ -44,7 +44,7 @@ test('after one visit the game starts and plays a round offline', async () => {
             const link = document.querySelector('link[rel=manifest]');
             return (await fetch(link.href)).json();
         });
-        assert.equal(manifest.orientation, 'portrait');
+        assert.equal(manifest.orientation, 'any');
         assert.ok(manifest.icons.some((i) => i.sizes === '512x512'));
 
         // No network: the server is gone and the browser is offline.
