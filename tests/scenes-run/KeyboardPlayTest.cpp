@@ -145,6 +145,23 @@ TEST(KeyboardPlay, ARoundTracedByTheKeysIsRecordedAndReplaysToItsScore) {
     EXPECT_GT(verdict.score, 60);
 }
 
+TEST(KeyboardPlay, TheGuidedRoundIsPlayedByTheKeysToo) {
+    GameRun run({.scene = "HowToPlay", .seed = 5});
+    ASSERT_NE(Cursor(run), nullptr);
+    ASSERT_TRUE(run.RunUntil([&] { return run.Tracer() && run.Tracer()->Judging(); }, 20.0));
+    const std::vector<int> path = run.Front();
+    const std::size_t before = run.Tracer()->patternCache.size();
+    TraceByKeys(run, path);
+    std::vector<int> entered;
+    for (const auto& e : run.TraceOf("enter")) {
+        entered.push_back(e["tile"]);
+    }
+    EXPECT_EQ(entered, path);
+    EXPECT_GT(run.Score()->score, 0.0f);
+    EXPECT_TRUE(run.Tracer()->patternCache.size() != before || run.Front() != path)
+        << "the path was taken as traced";
+}
+
 platform::Button* ButtonNamed(GameRun& run, const std::string& name) {
     platform::GameObject* o = run.Engine().scenes.Find(name);
     return o ? o->GetComponent<platform::Button>() : nullptr;
@@ -175,7 +192,10 @@ TEST(KeyboardButtons, TabAndReturnOnTheTitleChooseASettingAndStartTheGame) {
     run.Wait(0.5);
     EXPECT_EQ(FocusName(run), "") << "no focus before the keyboard is used";
     const std::vector<std::string> first = TabTo(run, "Start");
-    EXPECT_EQ(first.front(), "Start") << "the first button the title lists";
+    for (const std::string& name : first) {
+        EXPECT_EQ(name.rfind("Chain", 0), std::string::npos) << "the screens beside wait unvisited";
+        EXPECT_EQ(name.rfind("BackNum", 0), std::string::npos) << name;
+    }
     Tap(run, "Return");
     auto* title = run.Engine().scenes.FindObjectOfType<TitleSceneUI>();
     ASSERT_TRUE(run.RunUntil([&] { return title->CurrentScreen() == 1; }, 2.0));
