@@ -21,6 +21,15 @@ struct Endpoints {
     // POST with HandleForm's fields; answers {"handle": string}, the
     // player's public handle, the text of the "id" of their ranking rows.
     static constexpr const char* kHandle = "home/player_handle.json";
+    // GET with the query StandingQuery::kPageOrder (chain_n, period, offset,
+    // limit); answers a StandingsKeys object: one setting's rows, a page of them.
+    static constexpr const char* kRankingOf = "home/ranking_of.json";
+    // POST with MyRankForm's fields; answers a StandingsKeys object: the
+    // player's own row in one setting with the rows around it.
+    static constexpr const char* kMyRank = "home/my_rank.json";
+    // GET with the query StandingQuery::kPercentileOrder (chain_n, score);
+    // answers a PercentileKeys object.
+    static constexpr const char* kPercentile = "home/percentile.json";
     // GET at the server's root: where a page served by the server finds its
     // base path. Absolute, outside any base URL.
     static constexpr const char* kAbout = "/tileback-ranking.json";

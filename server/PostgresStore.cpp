@@ -50,7 +50,10 @@ SELECT coalesce((SELECT value FROM meta WHERE key = 'schema'), 1);
 // and whether review must look at it first (flagged); rows kept before count
 // as neither, and two partial indexes serve the ranking that shows replayed
 // rows alone and review.
-constexpr std::array<const char*, 2> kMigrations{
+// Version 4: each setting's bests in rank order, and the bests of each week
+// (Monday 00:00 UTC on) beside the all-time ones, with the same marks;
+// bests kept before it count in the all-time ranking only.
+constexpr std::array<const char*, 3> kMigrations{
     "CREATE INDEX IF NOT EXISTS bests_player ON bests (player_id, score)",
     R"sql(
 ALTER TABLE bests ADD COLUMN IF NOT EXISTS verified integer NOT NULL DEFAULT 0;
@@ -58,6 +61,20 @@ ALTER TABLE bests ADD COLUMN IF NOT EXISTS flagged integer NOT NULL DEFAULT 0;
 CREATE INDEX IF NOT EXISTS bests_verified ON bests (score DESC, reached)
     WHERE verified = 1 AND flagged = 0;
 CREATE INDEX IF NOT EXISTS bests_flagged ON bests (player_id) WHERE flagged = 1;
+)sql",
+    R"sql(
+CREATE INDEX IF NOT EXISTS bests_setting ON bests (chain_n, score DESC, reached);
+CREATE TABLE IF NOT EXISTS week_bests (
+    week bigint NOT NULL,
+    chain_n text NOT NULL,
+    player_id text NOT NULL REFERENCES players (id),
+    score integer NOT NULL,
+    reached bigint NOT NULL,
+    verified integer NOT NULL DEFAULT 0,
+    flagged integer NOT NULL DEFAULT 0,
+    PRIMARY KEY (week, chain_n, player_id)
+);
+CREATE INDEX IF NOT EXISTS week_bests_order ON week_bests (week, chain_n, score DESC, reached);
 )sql",
 };
 constexpr long kSchemaVersion = 1 + static_cast<long>(kMigrations.size());
@@ -73,7 +90,8 @@ std::string EdgeOf(const std::string& visible) {
 // The one statement of a registration: the player must exist; the row is
 // inserted, or updated only when the new one beats it (a replayed round
 // beats one that was not, then the higher score). Answers (player found, row
-// written, others told). A write tells the other processes by NOTIFY only
+// written, others told). The player's best of the week that began at $6
+// is kept beside it when the score beats it. A write tells the other processes by NOTIFY only
 // when it can change the rows shown: a row the public sees that beats the
 // score of the last row shown (or fewer rows are shown), or a flagged one,
 // which may take the place of one it saw. A transaction that notifies holds
@@ -87,6 +105,14 @@ std::string RegisterSql(const std::string& visible) {
     }
     return R"sql(
 WITH p AS (SELECT id FROM players WHERE id = $1),
+weekly AS (
+    INSERT INTO week_bests AS w (week, chain_n, player_id, score, reached, verified, flagged)
+    SELECT $6::bigint, $2, id, $3::integer, nextval('bests_reached'), $4::integer, $5::integer
+    FROM p
+    ON CONFLICT (week, chain_n, player_id) DO UPDATE
+        SET score = EXCLUDED.score, reached = EXCLUDED.reached,
+            verified = EXCLUDED.verified, flagged = EXCLUDED.flagged
+        WHERE w.score < EXCLUDED.score),
 written AS (
     INSERT INTO bests AS b (player_id, chain_n, score, reached, verified, flagged)
     SELECT id, $2, $3::integer, nextval('bests_reached'), $4::integer, $5::integer FROM p
@@ -270,6 +296,7 @@ void PostgresStore::Prepare(pg_conn* c) const {
     Check(c, PQprepare(c, "own_hidden", kOwnHidden, 0, nullptr), "prepare");
     Check(c, PQprepare(c, "player_exists", "SELECT 1 FROM players WHERE id = $1", 0, nullptr),
           "prepare");
+    PrepareBoards(c, visible);
 }
 
 PostgresStore::Lease PostgresStore::Acquire() {
@@ -402,9 +429,10 @@ Registration PostgresStore::RegisterIfNewRecord(std::string_view id, std::string
                                                 int score, RoundCheck check) {
     Lease c = Acquire();
     const std::string scoreText = std::to_string(score);
+    const std::string weekText = std::to_string(WeekStart(Now()));
     const Result r = Exec(c.get(), "register",
                           {id, chainAndN, scoreText, check.verified ? "1" : "0",
-                           check.flagged ? "1" : "0"});
+                           check.flagged ? "1" : "0", weekText});
     if (PQntuples(r.get()) != 1 || std::string_view(PQgetvalue(r.get(), 0, 0)) == "0") {
         return Registration::UnknownPlayer;
     }
@@ -575,6 +603,209 @@ std::string PostgresStore::Redacted(const std::string& url) {
                     (valueEnd == std::string::npos ? out.size() : valueEnd) - valueStart, "***");
     }
     return out;
+}
+
+// The boards: each setting's all-time bests (bests) and weekly bests
+// (week_bests), read through the indexes bests_setting and week_bests_order.
+
+namespace {
+
+struct BoardStatement {
+    const char* name;
+    // "{B}" stands for the board's condition; the week is the parameter
+    // after the statement's own `params`.
+    const char* text;
+    int params;
+};
+
+// The columns of a row, as the ranking answers them.
+#define TILEBACK_ROWS                                                                              \
+    "SELECT b.player_id, p.name, b.chain_n, b.score FROM {T} AS b "                               \
+    "JOIN players AS p ON p.id = b.player_id WHERE {B} "
+
+constexpr std::array<BoardStatement, 8> kBoardStatements{{
+    {"distribution", "SELECT b.score, count(*) FROM {T} AS b WHERE {B} GROUP BY b.score "
+                     "ORDER BY b.score", 1},
+    {"page", TILEBACK_ROWS "AND b.score <= $2::integer ORDER BY b.score DESC, b.reached "
+             "LIMIT $4::bigint OFFSET $3::bigint", 4},
+    {"own", "SELECT b.score, b.reached, p.name FROM {T} AS b JOIN players AS p "
+            "ON p.id = b.player_id WHERE {B} AND b.player_id = $2", 2},
+    {"ties_ahead", "SELECT count(*) FROM {T} AS b WHERE {B} AND b.score = $2::integer "
+                   "AND b.reached < $3::bigint", 3},
+    {"ties_above", TILEBACK_ROWS "AND b.score = $2::integer AND b.reached < $3::bigint "
+                   "ORDER BY b.reached DESC LIMIT $4::bigint", 4},
+    {"above", TILEBACK_ROWS "AND b.score > $2::integer ORDER BY b.score, b.reached DESC "
+              "LIMIT $3::bigint", 3},
+    {"ties_below", TILEBACK_ROWS "AND b.score = $2::integer AND b.reached > $3::bigint "
+                   "ORDER BY b.reached LIMIT $4::bigint", 4},
+    {"below", TILEBACK_ROWS "AND b.score < $2::integer ORDER BY b.score DESC, b.reached "
+              "LIMIT $3::bigint", 3},
+}};
+#undef TILEBACK_ROWS
+
+std::string Replace(std::string text, std::string_view what, const std::string& with) {
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size())) {
+        text.replace(at, what.size(), with);
+    }
+    return text;
+}
+
+// The prepared name of a board statement: "all_page", "week_page".
+std::string BoardName(const char* name, const Board& board) {
+    return std::string(board.weekStart != 0 ? "week_" : "all_") + name;
+}
+
+// Runs a board statement with the board's setting first, `params` next and
+// the week (for a weekly board) last.
+Result OnBoard(PGconn* c, std::size_t statement, const Board& board,
+               std::initializer_list<std::string> params) {
+    std::vector<std::string> copies{board.chainAndN};
+    copies.insert(copies.end(), params.begin(), params.end());
+    if (board.weekStart != 0) {
+        copies.push_back(std::to_string(board.weekStart));
+    }
+    std::vector<const char*> values;
+    for (const std::string& v : copies) {
+        values.push_back(v.c_str());
+    }
+    const std::string name = BoardName(kBoardStatements[statement].name, board);
+    return Check(c,
+                 PQexecPrepared(c, name.c_str(), static_cast<int>(values.size()), values.data(),
+                                nullptr, nullptr, 0),
+                 name.c_str());
+}
+
+int ScoreOf(const char* text) {
+    const auto score =
+        platform::ParseInt(text, platform::IntRange::Of<int>(), platform::Sign::MinusAllowed);
+    if (!score) {
+        throw StoreError("postgresql: a score that is not a 32-bit whole number");
+    }
+    return static_cast<int>(*score);
+}
+
+std::uint64_t CountOf(const char* text) {
+    const auto n = platform::ParseInt(text, {0, platform::IntRange::Of<std::int64_t>().max});
+    if (!n) {
+        throw StoreError("postgresql: a count that is not a whole number");
+    }
+    return static_cast<std::uint64_t>(*n);
+}
+
+void ReadRows(const Result& r, std::vector<RankingRow>& out) {
+    for (int i = 0; i < PQntuples(r.get()); ++i) {
+        out.push_back({PQgetvalue(r.get(), i, 0), PQgetvalue(r.get(), i, 1),
+                       PQgetvalue(r.get(), i, 2), ScoreOf(PQgetvalue(r.get(), i, 3))});
+    }
+}
+
+enum : std::size_t { kDistribution, kPage, kOwn, kTiesAhead, kTiesAbove, kAbove, kTiesBelow, kBelow };
+
+} // namespace
+
+void PostgresStore::PrepareBoards(pg_conn* c, const std::string& visible) {
+    for (const BoardStatement& s : kBoardStatements) {
+        for (const bool week : {false, true}) {
+            std::string text = Replace(s.text, "{T}", week ? "week_bests" : "bests");
+            text = Replace(std::move(text), "{B}",
+                           (week ? "b.chain_n = $1 AND b.week = $" + std::to_string(s.params + 1) +
+                                       "::bigint"
+                                 : std::string("b.chain_n = $1")) +
+                               " AND " + visible);
+            const std::string name = std::string(week ? "week_" : "all_") + s.name;
+            Check(c, PQprepare(c, name.c_str(), text.c_str(), 0, nullptr), "prepare");
+        }
+    }
+    Check(c, PQprepare(c, "write_stamp", "SELECT last_value FROM bests_reached", 0, nullptr),
+          "prepare");
+}
+
+std::vector<ScoreCount> PostgresStore::Distribution(const Board& board) {
+    Lease c = Acquire();
+    const Result r = OnBoard(c.get(), kDistribution, board, {});
+    std::vector<ScoreCount> out;
+    out.reserve(static_cast<std::size_t>(PQntuples(r.get())));
+    for (int i = 0; i < PQntuples(r.get()); ++i) {
+        out.push_back({ScoreOf(PQgetvalue(r.get(), i, 0)), CountOf(PQgetvalue(r.get(), i, 1))});
+    }
+    return out;
+}
+
+std::vector<RankingRow> PostgresStore::Page(const Board& board, int atMost, std::uint64_t skip,
+                                            std::size_t limit) {
+    Lease c = Acquire();
+    const Result r = OnBoard(c.get(), kPage, board,
+                             {std::to_string(atMost), std::to_string(skip), std::to_string(limit)});
+    std::vector<RankingRow> out;
+    ReadRows(r, out);
+    return out;
+}
+
+std::optional<Standing> PostgresStore::Around(const Board& board, std::string_view id,
+                                              std::size_t each) {
+    Lease lease = Acquire();
+    PGconn* c = lease.get();
+    // One snapshot for the row and its neighbours.
+    Check(c, PQexec(c, "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"), "begin");
+    struct Rollback {
+        PGconn* c;
+        bool done = false;
+        ~Rollback() {
+            if (!done) {
+                PQclear(PQexec(c, "ROLLBACK"));
+            }
+        }
+    } rollback{c};
+    const auto finish = [&] {
+        Check(c, PQexec(c, "COMMIT"), "commit");
+        rollback.done = true;
+    };
+    const std::string idText(id);
+    {
+        const char* values[] = {idText.c_str()};
+        const Result known = Check(
+            c, PQexecPrepared(c, "player_exists", 1, values, nullptr, nullptr, 0), "player_exists");
+        if (PQntuples(known.get()) == 0) {
+            finish();
+            return std::nullopt;
+        }
+    }
+    Standing standing;
+    const Result own = OnBoard(c, kOwn, board, {idText});
+    if (PQntuples(own.get()) == 0) {
+        finish();
+        return standing;
+    }
+    standing.ranked = true;
+    standing.own = {idText, PQgetvalue(own.get(), 0, 2), board.chainAndN,
+                    ScoreOf(PQgetvalue(own.get(), 0, 0))};
+    const std::string score = std::to_string(standing.own.score);
+    const std::string reached = PQgetvalue(own.get(), 0, 1);
+    const std::string limit = std::to_string(each);
+    {
+        const Result ties = OnBoard(c, kTiesAhead, board, {score, reached});
+        standing.tiesAhead = CountOf(PQgetvalue(ties.get(), 0, 0));
+    }
+    // Nearest first, then turned into rank order.
+    std::vector<RankingRow> above;
+    ReadRows(OnBoard(c, kTiesAbove, board, {score, reached, limit}), above);
+    if (above.size() < each) {
+        ReadRows(OnBoard(c, kAbove, board, {score, std::to_string(each - above.size())}), above);
+    }
+    standing.above.assign(above.rbegin(), above.rend());
+    ReadRows(OnBoard(c, kTiesBelow, board, {score, reached, limit}), standing.below);
+    if (standing.below.size() < each) {
+        ReadRows(OnBoard(c, kBelow, board, {score, std::to_string(each - standing.below.size())}),
+                 standing.below);
+    }
+    finish();
+    return standing;
+}
+
+std::uint64_t PostgresStore::WriteStamp() {
+    Lease c = Acquire();
+    const Result r = Exec(c.get(), "write_stamp", {});
+    return PQntuples(r.get()) == 1 ? CountOf(PQgetvalue(r.get(), 0, 0)) : 0;
 }
 
 } // namespace tileback::server

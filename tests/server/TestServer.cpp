@@ -48,6 +48,8 @@ RankingServer::Config TestServer::Defaults() {
     config.rate = 0;
     config.threads = 64;
     config.handleKey = kHandleKey;
+    // Every answer about standings reflects the writes before it.
+    config.standingsStaleFor = std::chrono::milliseconds(0);
     return config;
 }
 
