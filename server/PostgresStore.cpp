@@ -9,6 +9,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <memory>
@@ -623,23 +624,40 @@ struct BoardStatement {
     "SELECT b.player_id, p.name, b.chain_n, b.score FROM {T} AS b "                               \
     "JOIN players AS p ON p.id = b.player_id WHERE {B} "
 
-constexpr std::array<BoardStatement, 8> kBoardStatements{{
+// The player's row and its neighbours in one statement (one round trip and
+// one snapshot): rows of part 0 (the player's, with the ties ahead of it in
+// `ahead`), 1 (above), 2 (below), each with when it was reached, in no
+// order, and 3 (whether the player exists, in `ahead`). $2 is the id, $3 the
+// rows either side.
+#define TILEBACK_SIDE(TIES, BEYOND, ORDER)                                                        \
+    "(SELECT * FROM ((SELECT b.player_id, b.score, b.reached FROM {T} AS b, me WHERE {B} "         \
+    "AND b.score = me.score AND " TIES " LIMIT $3::bigint) UNION ALL (SELECT b.player_id, "        \
+    "b.score, b.reached FROM {T} AS b, me WHERE {B} AND " BEYOND " LIMIT $3::bigint)) AS s "      \
+    "ORDER BY " ORDER " LIMIT $3::bigint)"
+constexpr const char* kAroundSql =
+    "WITH me AS (SELECT b.score, b.reached, p.name FROM {T} AS b JOIN players AS p "
+    "ON p.id = b.player_id WHERE {B} AND b.player_id = $2), "
+    "up AS " TILEBACK_SIDE("b.reached < me.reached ORDER BY b.reached DESC",
+                           "b.score > me.score ORDER BY b.score, b.reached DESC",
+                           "score, reached DESC") ", "
+    "down AS " TILEBACK_SIDE("b.reached > me.reached ORDER BY b.reached",
+                             "b.score < me.score ORDER BY b.score DESC, b.reached",
+                             "score DESC, reached") " "
+    "SELECT 0 AS part, $2::text AS id, me.name, me.score, (SELECT count(*) FROM {T} AS b "
+    "WHERE {B} AND b.score = me.score AND b.reached < me.reached) AS ahead, me.reached FROM me "
+    "UNION ALL SELECT 1, up.player_id, p.name, up.score, 0, up.reached FROM up "
+    "JOIN players AS p ON p.id = up.player_id "
+    "UNION ALL SELECT 2, down.player_id, p.name, down.score, 0, down.reached FROM down "
+    "JOIN players AS p ON p.id = down.player_id "
+    "UNION ALL SELECT 3, NULL, NULL, NULL, (SELECT count(*) FROM players WHERE id = $2), NULL";
+#undef TILEBACK_SIDE
+
+constexpr std::array<BoardStatement, 3> kBoardStatements{{
     {"distribution", "SELECT b.score, count(*) FROM {T} AS b WHERE {B} GROUP BY b.score "
                      "ORDER BY b.score", 1},
     {"page", TILEBACK_ROWS "AND b.score <= $2::integer ORDER BY b.score DESC, b.reached "
              "LIMIT $4::bigint OFFSET $3::bigint", 4},
-    {"own", "SELECT b.score, b.reached, p.name FROM {T} AS b JOIN players AS p "
-            "ON p.id = b.player_id WHERE {B} AND b.player_id = $2", 2},
-    {"ties_ahead", "SELECT count(*) FROM {T} AS b WHERE {B} AND b.score = $2::integer "
-                   "AND b.reached < $3::bigint", 3},
-    {"ties_above", TILEBACK_ROWS "AND b.score = $2::integer AND b.reached < $3::bigint "
-                   "ORDER BY b.reached DESC LIMIT $4::bigint", 4},
-    {"above", TILEBACK_ROWS "AND b.score > $2::integer ORDER BY b.score, b.reached DESC "
-              "LIMIT $3::bigint", 3},
-    {"ties_below", TILEBACK_ROWS "AND b.score = $2::integer AND b.reached > $3::bigint "
-                   "ORDER BY b.reached LIMIT $4::bigint", 4},
-    {"below", TILEBACK_ROWS "AND b.score < $2::integer ORDER BY b.score DESC, b.reached "
-              "LIMIT $3::bigint", 3},
+    {"around", kAroundSql, 3},
 }};
 #undef TILEBACK_ROWS
 
@@ -699,7 +717,7 @@ void ReadRows(const Result& r, std::vector<RankingRow>& out) {
     }
 }
 
-enum : std::size_t { kDistribution, kPage, kOwn, kTiesAhead, kTiesAbove, kAbove, kTiesBelow, kBelow };
+enum : std::size_t { kDistribution, kPage, kAround };
 
 } // namespace
 
@@ -743,62 +761,47 @@ std::vector<RankingRow> PostgresStore::Page(const Board& board, int atMost, std:
 
 std::optional<Standing> PostgresStore::Around(const Board& board, std::string_view id,
                                               std::size_t each) {
-    Lease lease = Acquire();
-    PGconn* c = lease.get();
-    // One snapshot for the row and its neighbours.
-    Check(c, PQexec(c, "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"), "begin");
-    struct Rollback {
-        PGconn* c;
-        bool done = false;
-        ~Rollback() {
-            if (!done) {
-                PQclear(PQexec(c, "ROLLBACK"));
-            }
-        }
-    } rollback{c};
-    const auto finish = [&] {
-        Check(c, PQexec(c, "COMMIT"), "commit");
-        rollback.done = true;
-    };
-    const std::string idText(id);
-    {
-        const char* values[] = {idText.c_str()};
-        const Result known = Check(
-            c, PQexecPrepared(c, "player_exists", 1, values, nullptr, nullptr, 0), "player_exists");
-        if (PQntuples(known.get()) == 0) {
-            finish();
-            return std::nullopt;
-        }
-    }
+    Lease c = Acquire();
+    const Result r = OnBoard(c.get(), kAround, board, {std::string(id), std::to_string(each)});
     Standing standing;
-    const Result own = OnBoard(c, kOwn, board, {idText});
-    if (PQntuples(own.get()) == 0) {
-        finish();
-        return standing;
+    bool known = false;
+    // Rank order: higher scores first, ties by when they were reached.
+    std::vector<std::pair<std::pair<int, std::int64_t>, RankingRow>> above, below;
+    for (int i = 0; i < PQntuples(r.get()); ++i) {
+        const std::string_view part = PQgetvalue(r.get(), i, 0);
+        if (part == "3") {
+            known = CountOf(PQgetvalue(r.get(), i, 4)) > 0;
+            continue;
+        }
+        RankingRow row{PQgetvalue(r.get(), i, 1), PQgetvalue(r.get(), i, 2), board.chainAndN,
+                       ScoreOf(PQgetvalue(r.get(), i, 3))};
+        if (part == "0") {
+            standing.ranked = true;
+            standing.own = std::move(row);
+            standing.tiesAhead = CountOf(PQgetvalue(r.get(), i, 4));
+        } else {
+            const auto reached = platform::ParseInt(PQgetvalue(r.get(), i, 5),
+                                                    platform::IntRange::Of<std::int64_t>());
+            if (!reached) {
+                throw StoreError("postgresql: around: a row without a whole number reached");
+            }
+            const std::pair<int, std::int64_t> key{-row.score, *reached};
+            (part == "1" ? above : below).push_back({key, std::move(row)});
+        }
     }
-    standing.ranked = true;
-    standing.own = {idText, PQgetvalue(own.get(), 0, 2), board.chainAndN,
-                    ScoreOf(PQgetvalue(own.get(), 0, 0))};
-    const std::string score = std::to_string(standing.own.score);
-    const std::string reached = PQgetvalue(own.get(), 0, 1);
-    const std::string limit = std::to_string(each);
-    {
-        const Result ties = OnBoard(c, kTiesAhead, board, {score, reached});
-        standing.tiesAhead = CountOf(PQgetvalue(ties.get(), 0, 0));
+    if (!known) {
+        return std::nullopt;
     }
-    // Nearest first, then turned into rank order.
-    std::vector<RankingRow> above;
-    ReadRows(OnBoard(c, kTiesAbove, board, {score, reached, limit}), above);
-    if (above.size() < each) {
-        ReadRows(OnBoard(c, kAbove, board, {score, std::to_string(each - above.size())}), above);
+    for (auto* side : {&above, &below}) {
+        std::sort(side->begin(), side->end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
     }
-    standing.above.assign(above.rbegin(), above.rend());
-    ReadRows(OnBoard(c, kTiesBelow, board, {score, reached, limit}), standing.below);
-    if (standing.below.size() < each) {
-        ReadRows(OnBoard(c, kBelow, board, {score, std::to_string(each - standing.below.size())}),
-                 standing.below);
+    for (auto& [key, row] : above) {
+        standing.above.push_back(std::move(row));
     }
-    finish();
+    for (auto& [key, row] : below) {
+        standing.below.push_back(std::move(row));
+    }
     return standing;
 }
 
