@@ -629,22 +629,25 @@ struct BoardStatement {
 // `ahead`), 1 (above), 2 (below), each with when it was reached, in no
 // order, and 3 (whether the player exists, in `ahead`). $2 is the id, $3 the
 // rows either side.
+// The player's score and reached are scalar subqueries, not a join, so that
+// each side is a range of the index read in its order and cut at $3 rows.
 #define TILEBACK_SIDE(TIES, BEYOND, ORDER)                                                        \
-    "(SELECT * FROM ((SELECT b.player_id, b.score, b.reached FROM {T} AS b, me WHERE {B} "         \
-    "AND b.score = me.score AND " TIES " LIMIT $3::bigint) UNION ALL (SELECT b.player_id, "        \
-    "b.score, b.reached FROM {T} AS b, me WHERE {B} AND " BEYOND " LIMIT $3::bigint)) AS s "      \
-    "ORDER BY " ORDER " LIMIT $3::bigint)"
+    "(SELECT * FROM ((SELECT b.player_id, b.score, b.reached FROM {T} AS b WHERE {B} "             \
+    "AND b.score = (SELECT score FROM me) AND " TIES " LIMIT $3::bigint) UNION ALL "               \
+    "(SELECT b.player_id, b.score, b.reached FROM {T} AS b WHERE {B} AND " BEYOND                  \
+    " LIMIT $3::bigint)) AS s ORDER BY " ORDER " LIMIT $3::bigint)"
 constexpr const char* kAroundSql =
-    "WITH me AS (SELECT b.score, b.reached, p.name FROM {T} AS b JOIN players AS p "
+    "WITH me AS MATERIALIZED (SELECT b.score, b.reached, p.name FROM {T} AS b JOIN players AS p "
     "ON p.id = b.player_id WHERE {B} AND b.player_id = $2), "
-    "up AS " TILEBACK_SIDE("b.reached < me.reached ORDER BY b.reached DESC",
-                           "b.score > me.score ORDER BY b.score, b.reached DESC",
+    "up AS " TILEBACK_SIDE("b.reached < (SELECT reached FROM me) ORDER BY b.reached DESC",
+                           "b.score > (SELECT score FROM me) ORDER BY b.score, b.reached DESC",
                            "score, reached DESC") ", "
-    "down AS " TILEBACK_SIDE("b.reached > me.reached ORDER BY b.reached",
-                             "b.score < me.score ORDER BY b.score DESC, b.reached",
+    "down AS " TILEBACK_SIDE("b.reached > (SELECT reached FROM me) ORDER BY b.reached",
+                             "b.score < (SELECT score FROM me) ORDER BY b.score DESC, b.reached",
                              "score DESC, reached") " "
     "SELECT 0 AS part, $2::text AS id, me.name, me.score, (SELECT count(*) FROM {T} AS b "
-    "WHERE {B} AND b.score = me.score AND b.reached < me.reached) AS ahead, me.reached FROM me "
+    "WHERE {B} AND b.score = (SELECT score FROM me) AND b.reached < (SELECT reached FROM me)) "
+    "AS ahead, me.reached FROM me "
     "UNION ALL SELECT 1, up.player_id, p.name, up.score, 0, up.reached FROM up "
     "JOIN players AS p ON p.id = up.player_id "
     "UNION ALL SELECT 2, down.player_id, p.name, down.score, 0, down.reached FROM down "
