@@ -97,7 +97,7 @@ std::optional<Board> Standings::BoardOf(std::string chainAndN, std::string_view 
     return std::nullopt;
 }
 
-Standings::Kept& Standings::KeptFor(const Board& board) {
+std::shared_ptr<Standings::Kept> Standings::KeptFor(const Board& board) {
     std::lock_guard lock(keptMutex_);
     if (board.weekStart != 0) {
         // Only the week now is asked for: the weeks before go.
@@ -107,13 +107,14 @@ Standings::Kept& Standings::KeptFor(const Board& board) {
     }
     auto& slot = kept_[{board.chainAndN, board.weekStart}];
     if (!slot) {
-        slot = std::make_unique<Kept>();
+        slot = std::make_shared<Kept>();
     }
-    return *slot;
+    return slot;
 }
 
 std::shared_ptr<const ScoreDistribution> Standings::DistributionOf(const Board& board) {
-    Kept& kept = KeptFor(board);
+    const std::shared_ptr<Kept> held = KeptFor(board);
+    Kept& kept = *held;
     // Read before the board is: a write after it moves the stamp past what is kept.
     const std::uint64_t stamp = store_.WriteStamp();
     const auto current = [&]() -> std::shared_ptr<const ScoreDistribution> {

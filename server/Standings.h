@@ -63,7 +63,9 @@ private:
     // The board a period names ("all", "week"); nothing for another text.
     std::optional<Board> BoardOf(std::string chainAndN, std::string_view period);
     std::shared_ptr<const ScoreDistribution> DistributionOf(const Board& board);
-    Kept& KeptFor(const Board& board);
+    // Shared, so that a week's entry dropped at Monday midnight stays alive
+    // for the requests still using it.
+    std::shared_ptr<Kept> KeptFor(const Board& board);
 
     // The rows with their players' handles in place of their ids.
     std::vector<RankingRow> Public(std::vector<RankingRow> rows) const;
@@ -72,7 +74,7 @@ private:
     PlayerHandles handles_;
     Options options_;
     std::mutex keptMutex_;
-    std::map<std::pair<std::string, std::int64_t>, std::unique_ptr<Kept>> kept_;
+    std::map<std::pair<std::string, std::int64_t>, std::shared_ptr<Kept>> kept_;
     std::atomic<std::uint64_t> builds_{0};
 };
 
