@@ -40,8 +40,8 @@ const char* kFillSqlite = R"sql(
 BEGIN;
 WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000000)
 INSERT INTO players SELECT printf('%032x', i), 'p' || i, 0 FROM n;
-INSERT INTO bests SELECT id, '5-3', (CAST(substr(id, 25) AS INTEGER) * 7919) % 29001,
-    CAST(substr(id, 25) AS INTEGER) FROM players;
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000000)
+INSERT INTO bests SELECT printf('%032x', i), '5-3', (i * 7919) % 29001, i FROM n;
 UPDATE meta SET value = 1000000 WHERE key = 'reached';
 COMMIT;
 )sql";
