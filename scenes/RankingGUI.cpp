@@ -332,15 +332,19 @@ void RankingGUI::ShowChoice() {
     if (periodTabs) {
         periodTabs->SetActive(!setting_.empty());
     }
+    platform::Engine& engine = GetEngine();
     if (titleText) {
-        titleText->text = setting_.empty() ? "Top 100"
-                                           : SettingLabel(setting_) +
-                                                 (period_ == protocol::Periods::kWeek
-                                                      ? " this week"
-                                                      : " all time");
+        titleText->text =
+            setting_.empty()
+                ? Texts::Tr(engine, "Top 100")
+                : Texts::TrFormat(engine,
+                                  period_ == protocol::Periods::kWeek ? "{0} this week"
+                                                                      : "{0} all time",
+                                  {SettingLabel(setting_)});
     }
     if (youText) {
-        youText->text = setting_.empty() ? "Choose a setting to see where you stand" : "";
+        youText->text =
+            setting_.empty() ? Texts::Tr(engine, "Choose a setting to see where you stand") : "";
     }
 }
 
@@ -450,8 +454,10 @@ void RankingGUI::ShowStandings(const JsonModel::Standings& page,
     ScrollTo(ownRow);
     if (youText) {
         const std::uint64_t total = mine ? std::max(mine->total, page.total) : page.total;
-        youText->text = mine ? YouText(own, total, setting_, period_)
-                             : std::string("You: no rank until the ranking knows you");
+        youText->text =
+            mine ? YouText(own, total, setting_, period_,
+                           Settings::Of(engine).CurrentLanguage())
+                 : Texts::Tr(engine, "You: no rank until the ranking knows you");
     }
 }
 
@@ -505,12 +511,16 @@ std::string RankingGUI::SettingLabel(const std::string& chainAndN) {
 }
 
 std::string RankingGUI::YouText(std::uint64_t rank, std::uint64_t total,
-                                const std::string& chainAndN, const std::string& period) {
+                                const std::string& chainAndN, const std::string& period,
+                                Language language) {
     if (rank > 0) {
-        return "You: #" + Grouped(rank) + " of " + Grouped(total);
+        return Texts::Format(Texts::Translate(language, "You: #{0} of {1}"),
+                             {Grouped(rank), Grouped(total)});
     }
-    return "You: no score at " + SettingLabel(chainAndN) +
-           (period == protocol::Periods::kWeek ? " this week" : " yet");
+    return Texts::Format(Texts::Translate(language, period == protocol::Periods::kWeek
+                                                        ? "You: no score at {0} this week"
+                                                        : "You: no score at {0} yet"),
+                         {SettingLabel(chainAndN)});
 }
 
 void RankingGUI::Show() {

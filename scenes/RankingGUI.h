@@ -73,7 +73,8 @@ public:
     // What the line about the player says: "You: #1,234 of 56,789" when
     // ranked (rank > 0), else that the player has no score there.
     static std::string YouText(std::uint64_t rank, std::uint64_t total,
-                               const std::string& chainAndN, const std::string& period);
+                               const std::string& chainAndN, const std::string& period,
+                               Language language = Language::English);
     // A whole number with its thousands marked: 56789 is "56,789".
     static std::string Grouped(std::uint64_t n);
     // A chain-and-N as the panel shows it: "5-3" is "5·3".

@@ -206,11 +206,13 @@ void ResultSceneUI::OnClickPlayAgainButton() {
     fadeManager->FadeOutAndLoad(0.4f, platform::tween::Ease::InQuad, "Main");
 }
 
-std::string ResultSceneUI::PercentileWords(int percentile, const std::string& chainAndN) {
+std::string ResultSceneUI::PercentileWords(int percentile, const std::string& chainAndN,
+                                           Language language) {
     const auto parts = protocol::ChainAndN::Split(chainAndN);
     const std::string setting =
         parts ? std::string(parts->first) + "\u00B7" + std::string(parts->second) : chainAndN;
-    return "Better than " + std::to_string(percentile) + " % of players at " + setting;
+    return Texts::Format(Texts::Translate(language, "Better than {0} % of players at {1}"),
+                         {std::to_string(percentile), setting});
 }
 
 void ResultSceneUI::FetchPercentile(const std::string& chainAndN) {
@@ -219,7 +221,9 @@ void ResultSceneUI::FetchPercentile(const std::string& chainAndN) {
             [this, chainAndN](const JsonModel::Percentile& answer) {
                 // Nobody else has played the setting: there is no one to be better than.
                 if (answer.total > 0) {
-                    percentileText->text = PercentileWords(answer.percentile, chainAndN);
+                    percentileText->text =
+                        PercentileWords(answer.percentile, chainAndN,
+                                        Settings::Of(GetEngine()).CurrentLanguage());
                 }
             },
             [this, chainAndN](std::exception_ptr error) {

@@ -5,6 +5,7 @@
 #include "platform/scene/ComponentRegistry.h"
 
 #include "records/NextStep.h"
+#include "settings/PlayerSettings.h"
 
 #include <memory>
 #include <optional>
@@ -74,7 +75,8 @@ public:
     platform::Text* percentileText = nullptr;
 
     // The words of percentileText for `percentile` at `chainAndN` ("5-3").
-    static std::string PercentileWords(int percentile, const std::string& chainAndN);
+    static std::string PercentileWords(int percentile, const std::string& chainAndN,
+                                       Language language = Language::English);
     // Seconds between asks for the percentile while the server cannot be reached.
     static constexpr double kPercentileRetry = 5.0;
 
