@@ -621,7 +621,7 @@ struct BoardStatement {
 
 // The columns of a row, as the ranking answers them.
 #define TILEBACK_ROWS                                                                              \
-    "SELECT b.player_id, p.name, b.chain_n, b.score FROM {T} AS b "                               \
+    "SELECT b.player_id, p.name, b.chain_n, b.score, b.verified FROM {T} AS b "                   \
     "JOIN players AS p ON p.id = b.player_id WHERE {B} "
 
 // The player's row and its neighbours in one statement (one round trip and
@@ -632,12 +632,13 @@ struct BoardStatement {
 // The player's score and reached are scalar subqueries, not a join, so that
 // each side is a range of the index read in its order and cut at $3 rows.
 #define TILEBACK_SIDE(TIES, BEYOND, ORDER)                                                        \
-    "(SELECT * FROM ((SELECT b.player_id, b.score, b.reached FROM {T} AS b WHERE {B} "             \
+    "(SELECT * FROM ((SELECT b.player_id, b.score, b.reached, b.verified FROM {T} AS b WHERE {B} "             \
     "AND b.score = (SELECT score FROM me) AND " TIES " LIMIT $3::bigint) UNION ALL "               \
-    "(SELECT b.player_id, b.score, b.reached FROM {T} AS b WHERE {B} AND " BEYOND                  \
+    "(SELECT b.player_id, b.score, b.reached, b.verified FROM {T} AS b WHERE {B} AND " BEYOND                  \
     " LIMIT $3::bigint)) AS s ORDER BY " ORDER " LIMIT $3::bigint)"
 constexpr const char* kAroundSql =
-    "WITH me AS MATERIALIZED (SELECT b.score, b.reached, p.name FROM {T} AS b JOIN players AS p "
+    "WITH me AS MATERIALIZED (SELECT b.score, b.reached, p.name, b.verified FROM {T} AS b "
+    "JOIN players AS p "
     "ON p.id = b.player_id WHERE {B} AND b.player_id = $2), "
     "up AS " TILEBACK_SIDE("b.reached < (SELECT reached FROM me) ORDER BY b.reached DESC",
                            "b.score > (SELECT score FROM me) ORDER BY b.score, b.reached DESC",
@@ -647,12 +648,14 @@ constexpr const char* kAroundSql =
                              "score DESC, reached") " "
     "SELECT 0 AS part, $2::text AS id, me.name, me.score, (SELECT count(*) FROM {T} AS b "
     "WHERE {B} AND b.score = (SELECT score FROM me) AND b.reached < (SELECT reached FROM me)) "
-    "AS ahead, me.reached FROM me "
-    "UNION ALL SELECT 1, up.player_id, p.name, up.score, 0, up.reached FROM up "
+    "AS ahead, me.reached, me.verified FROM me "
+    "UNION ALL SELECT 1, up.player_id, p.name, up.score, 0, up.reached, up.verified FROM up "
     "JOIN players AS p ON p.id = up.player_id "
-    "UNION ALL SELECT 2, down.player_id, p.name, down.score, 0, down.reached FROM down "
+    "UNION ALL SELECT 2, down.player_id, p.name, down.score, 0, down.reached, down.verified "
+    "FROM down "
     "JOIN players AS p ON p.id = down.player_id "
-    "UNION ALL SELECT 3, NULL, NULL, NULL, (SELECT count(*) FROM players WHERE id = $2), NULL";
+    "UNION ALL SELECT 3, NULL, NULL, NULL, (SELECT count(*) FROM players WHERE id = $2), NULL, "
+    "NULL";
 #undef TILEBACK_SIDE
 
 constexpr std::array<BoardStatement, 3> kBoardStatements{{
@@ -716,7 +719,8 @@ std::uint64_t CountOf(const char* text) {
 void ReadRows(const Result& r, std::vector<RankingRow>& out) {
     for (int i = 0; i < PQntuples(r.get()); ++i) {
         out.push_back({PQgetvalue(r.get(), i, 0), PQgetvalue(r.get(), i, 1),
-                       PQgetvalue(r.get(), i, 2), ScoreOf(PQgetvalue(r.get(), i, 3))});
+                       PQgetvalue(r.get(), i, 2), ScoreOf(PQgetvalue(r.get(), i, 3)),
+                       std::string_view(PQgetvalue(r.get(), i, 4)) == "1"});
     }
 }
 
@@ -777,7 +781,8 @@ std::optional<Standing> PostgresStore::Around(const Board& board, std::string_vi
             continue;
         }
         RankingRow row{PQgetvalue(r.get(), i, 1), PQgetvalue(r.get(), i, 2), board.chainAndN,
-                       ScoreOf(PQgetvalue(r.get(), i, 3))};
+                       ScoreOf(PQgetvalue(r.get(), i, 3)),
+                       std::string_view(PQgetvalue(r.get(), i, 6)) == "1"};
         if (part == "0") {
             standing.ranked = true;
             standing.own = std::move(row);

@@ -131,6 +131,7 @@ constexpr std::array kEntries = {
     Texts::Entry{"Top 100", "上位100"},
     Texts::Entry{"{0} all time", "{0} 全期間"},
     Texts::Entry{"{0} this week", "{0} 今週"},
+    Texts::Entry{"All", "全部"},
     Texts::Entry{"All time", "全期間"},
     Texts::Entry{"This week", "今週"},
     Texts::Entry{"You: #{0} of {1}", "あなた: {1}人中 {0}位"},

@@ -69,8 +69,10 @@ void StoreIdentity(const std::string& dir, const std::string& id, const std::str
 struct Standings : ::testing::Test {
     platform::testing::TempDirectory serverDir{"tileback-standings-server"};
     platform::testing::TempDirectory data{"tileback-standings-data"};
-    platform::testing::RankingServerProcess server{TILEBACK_RANKING_BINARY,
-                                                   serverDir.Path().string()};
+    // The other players register as an older client does, without a round
+    // the server could replay: shown all the same.
+    platform::testing::RankingServerProcess server{
+        TILEBACK_RANKING_BINARY, serverDir.Path().string(), {"--unverified", "accept"}};
 };
 
 std::vector<std::string> Column(const RankingGUI& gui, platform::Text* RankRecord::*text) {

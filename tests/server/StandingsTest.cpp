@@ -85,7 +85,7 @@ protected:
                                                          const std::string& setting) {
         std::vector<std::pair<std::string, int>> out;
         for (const json& row : answer.at("rows")) {
-            EXPECT_EQ(row.size(), 4u) << row.dump();
+            EXPECT_EQ(row.size(), 5u) << row.dump();
             EXPECT_EQ(row.at("chain_n"), setting);
             EXPECT_TRUE(row.at("name").is_string());
             out.emplace_back(row.at("id").get<std::string>(),

@@ -25,9 +25,10 @@ namespace platform::testing {
 
 class RankingServerProcess {
 public:
-    // Starts `binary` with its data under `dir`; throws when it does not
-    // announce its base URL within a few seconds.
-    RankingServerProcess(const std::string& binary, const std::string& dir) {
+    // Starts `binary` with its data under `dir` and the options `extra`;
+    // throws when it does not announce its base URL within a few seconds.
+    RankingServerProcess(const std::string& binary, const std::string& dir,
+                         const std::vector<std::string>& extra = {}) {
         const std::string startLine = dir + "/start-line";
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
@@ -38,6 +39,7 @@ public:
         std::vector<std::string> args{binary, "--listen", "127.0.0.1:0",        "--data-dir",
                                       dir,    "--log",    dir + "/ranking.log", "--rate",
                                       "0"};
+        args.insert(args.end(), extra.begin(), extra.end());
         std::vector<char*> argv;
         for (auto& a : args) {
             argv.push_back(a.data());
