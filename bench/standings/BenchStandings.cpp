@@ -9,6 +9,7 @@
 
 #include "PostgresCluster.h"
 #include "TempDir.h"
+#include "server/PlayerHandles.h"
 #include "server/RankingStore.h"
 #include "server/Standings.h"
 
@@ -34,14 +35,15 @@ constexpr int kRows = 1'000'000;
 constexpr int kRequests = 2000;
 
 // Fills the tables the store made: players 1..kRows (ids their number in 32
-// hexadecimal digits), each with a best at 5-3 spread over 0..29,000 and
-// reached in the players' order.
+// hexadecimal digits), each with a best at 5-3 spread over 0..29,000,
+// reached in the players' order and replayed (so the public ranking shows it).
 const char* kFillSqlite = R"sql(
 BEGIN;
 WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000000)
 INSERT INTO players SELECT printf('%032x', i), 'p' || i, 0 FROM n;
 WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000000)
-INSERT INTO bests SELECT printf('%032x', i), '5-3', (i * 7919) % 29001, i FROM n;
+INSERT INTO bests (player_id, chain_n, score, reached, verified)
+    SELECT printf('%032x', i), '5-3', (i * 7919) % 29001, i, 1 FROM n;
 UPDATE meta SET value = 1000000 WHERE key = 'reached';
 COMMIT;
 )sql";
@@ -49,7 +51,8 @@ COMMIT;
 const char* kFillPostgres = R"sql(
 INSERT INTO players (id, name) SELECT lpad(to_hex(i), 32, '0'), 'p' || i
     FROM generate_series(1, 1000000) AS i;
-INSERT INTO bests SELECT lpad(to_hex(i), 32, '0'), '5-3', (i::bigint * 7919) % 29001, i
+INSERT INTO bests (player_id, chain_n, score, reached, verified)
+    SELECT lpad(to_hex(i), 32, '0'), '5-3', (i::bigint * 7919) % 29001, i, 1
     FROM generate_series(1, 1000000) AS i;
 SELECT setval('bests_reached', 1000000);
 ANALYZE;
@@ -125,7 +128,8 @@ void Run(benchmark::State& state, Filled& filled, Ask ask) {
     std::uniform_int_distribution<int> offset(0, kRows - 100);
     for (auto _ : state) {
         // A new service: its first request makes the distribution.
-        Standings standings(*filled.store, Standings::Options{});
+        Standings standings(*filled.store, PlayerHandles("the benchmark's handle key"),
+                            Standings::Options{});
         const auto buildStart = Clock::now();
         benchmark::DoNotOptimize(standings.Percentile("chain_n=5-3&score=1"));
         const double buildMs =
