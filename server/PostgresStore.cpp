@@ -64,7 +64,7 @@ CREATE INDEX IF NOT EXISTS bests_verified ON bests (score DESC, reached)
 CREATE INDEX IF NOT EXISTS bests_flagged ON bests (player_id) WHERE flagged = 1;
 )sql",
     R"sql(
-CREATE INDEX IF NOT EXISTS bests_setting ON bests (chain_n, score DESC, reached);
+CREATE INDEX IF NOT EXISTS bests_setting ON bests (chain_n, score DESC, reached, verified, flagged);
 CREATE TABLE IF NOT EXISTS week_bests (
     week bigint NOT NULL,
     chain_n text NOT NULL,
@@ -75,7 +75,7 @@ CREATE TABLE IF NOT EXISTS week_bests (
     flagged integer NOT NULL DEFAULT 0,
     PRIMARY KEY (week, chain_n, player_id)
 );
-CREATE INDEX IF NOT EXISTS week_bests_order ON week_bests (week, chain_n, score DESC, reached);
+CREATE INDEX IF NOT EXISTS week_bests_order ON week_bests (week, chain_n, score DESC, reached, verified, flagged);
 )sql",
 };
 constexpr long kSchemaVersion = 1 + static_cast<long>(kMigrations.size());

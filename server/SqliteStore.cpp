@@ -62,7 +62,7 @@ CREATE INDEX IF NOT EXISTS bests_verified ON bests (score DESC, reached)
 CREATE INDEX IF NOT EXISTS bests_flagged ON bests (player_id) WHERE flagged = 1;
 )sql",
     R"sql(
-CREATE INDEX IF NOT EXISTS bests_setting ON bests (chain_n, score DESC, reached);
+CREATE INDEX IF NOT EXISTS bests_setting ON bests (chain_n, score DESC, reached, verified, flagged);
 CREATE TABLE IF NOT EXISTS week_bests (
     week INTEGER NOT NULL,
     chain_n TEXT NOT NULL,
@@ -73,7 +73,7 @@ CREATE TABLE IF NOT EXISTS week_bests (
     flagged INTEGER NOT NULL DEFAULT 0,
     PRIMARY KEY (week, chain_n, player_id)
 ) WITHOUT ROWID;
-CREATE INDEX IF NOT EXISTS week_bests_order ON week_bests (week, chain_n, score DESC, reached);
+CREATE INDEX IF NOT EXISTS week_bests_order ON week_bests (week, chain_n, score DESC, reached, verified, flagged);
 )sql",
 };
 constexpr std::int64_t kSchemaVersion = 1 + static_cast<std::int64_t>(kMigrations.size());
