@@ -79,4 +79,27 @@ void RankRecord::Set(int rank, const JsonModel::Record& record, const std::strin
     }
 }
 
+void RankRecord::SetRanked(std::uint64_t rank, const JsonModel::Record& record, bool own) {
+    platform::Text* texts[] = {rankTextUI, nameTextUI, chainAndNUI, socreTextUI};
+    const std::string values[] = {std::to_string(rank), record.name.value_or(""),
+                                  record.chain_n.value_or(""), record.score.value_or("")};
+    for (int i = 0; i < 4; ++i) {
+        if (!texts[i]) {
+            continue;
+        }
+        texts[i]->text = values[i];
+        if (own) {
+            texts[i]->color = kSelfColor;
+        }
+    }
+}
+
+void RankRecord::SetGap() {
+    for (platform::Text* text : {rankTextUI, nameTextUI, chainAndNUI, socreTextUI}) {
+        if (text) {
+            text->text = text == rankTextUI ? "..." : "";
+        }
+    }
+}
+
 } // namespace tileback

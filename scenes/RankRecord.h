@@ -6,6 +6,7 @@
 #include "platform/scene/ComponentRegistry.h"
 #include "records/JsonModel.h"
 
+#include <cstdint>
 #include <string>
 
 namespace platform {
@@ -34,6 +35,11 @@ public:
     // and `selfHandle` its public handle, or empty.
     void Set(int rank, const JsonModel::Record& record, const std::string& selfPlayerId,
              const std::string& selfHandle = "");
+    // Fills the row at `rank` of one setting's ranking, yellow when `own`:
+    // the server said which row is the player's, by its rank.
+    void SetRanked(std::uint64_t rank, const JsonModel::Record& record, bool own);
+    // Makes the row the gap between the first rows and the player's: "...".
+    void SetGap();
 
     platform::Text* rankTextUI = nullptr;
     platform::Text* nameTextUI = nullptr;
