@@ -129,7 +129,8 @@ weekly AS (
     ON CONFLICT (week, chain_n, player_id) DO UPDATE
         SET score = EXCLUDED.score, reached = EXCLUDED.reached,
             verified = EXCLUDED.verified, flagged = EXCLUDED.flagged
-        WHERE w.score < EXCLUDED.score),
+        WHERE w.verified < EXCLUDED.verified
+           OR (w.verified = EXCLUDED.verified AND w.score < EXCLUDED.score)),
 written AS (
     INSERT INTO bests AS b (player_id, chain_n, score, reached, verified, flagged)
     SELECT id, $2, $3::integer, nextval('bests_reached'), $4::integer, $5::integer FROM p
@@ -642,14 +643,17 @@ bool PostgresStore::ReviewChange(const char* sql, std::string_view id, std::stri
 bool PostgresStore::Approve(std::string_view id, std::string_view chainAndN) {
     return ReviewChange(R"sql(
         WITH changed AS (UPDATE bests SET flagged = 0
-                         WHERE player_id = $1 AND chain_n = $2 AND flagged = 1 RETURNING 1)
+                         WHERE player_id = $1 AND chain_n = $2 AND flagged = 1 RETURNING 1),
+        weeks AS (UPDATE week_bests SET flagged = 0
+                  WHERE player_id = $1 AND chain_n = $2 AND flagged = 1)
         SELECT pg_notify('tileback_ranking', '') FROM changed)sql",
                         id, chainAndN);
 }
 
 bool PostgresStore::Remove(std::string_view id, std::string_view chainAndN) {
     return ReviewChange(R"sql(
-        WITH changed AS (DELETE FROM bests WHERE player_id = $1 AND chain_n = $2 RETURNING 1)
+        WITH changed AS (DELETE FROM bests WHERE player_id = $1 AND chain_n = $2 RETURNING 1),
+        weeks AS (DELETE FROM week_bests WHERE player_id = $1 AND chain_n = $2)
         SELECT pg_notify('tileback_ranking', '') FROM changed)sql",
                         id, chainAndN);
 }

@@ -846,6 +846,9 @@ bool SqliteStore::Approve(std::string_view id, std::string_view chainAndN) {
                                 "WHERE player_id = ?1 AND chain_n = ?2 AND flagged = 1");
         approve.Bind(1, id).Bind(2, chainAndN).Step();
         changed = sqlite3_changes(c.db) == 1;
+        Statement weeks(c.db, "UPDATE week_bests SET flagged = 0 "
+                              "WHERE player_id = ?1 AND chain_n = ?2 AND flagged = 1");
+        weeks.Bind(1, id).Bind(2, chainAndN).Step();
         return changed ? Bump(c.bump) : 0;
     });
     return changed;
@@ -857,6 +860,8 @@ bool SqliteStore::Remove(std::string_view id, std::string_view chainAndN) {
         Statement remove(c.db, "DELETE FROM bests WHERE player_id = ?1 AND chain_n = ?2");
         remove.Bind(1, id).Bind(2, chainAndN).Step();
         changed = sqlite3_changes(c.db) == 1;
+        Statement weeks(c.db, "DELETE FROM week_bests WHERE player_id = ?1 AND chain_n = ?2");
+        weeks.Bind(1, id).Bind(2, chainAndN).Step();
         return changed ? Bump(c.bump) : 0;
     });
     return changed;
@@ -934,13 +939,16 @@ std::uint64_t SqliteStore::ChangeStamp() {
 
 namespace {
 
+// A week's best is chosen as an all-time one is: a replayed round before
+// one that was not, then the higher score.
 constexpr const char* kWeekUpsert = R"sql(
     INSERT INTO week_bests (week, chain_n, player_id, score, reached, verified, flagged)
     VALUES (?1, ?2, ?3, ?4, (SELECT value + 1 FROM meta WHERE key = 'reached'), ?5, ?6)
     ON CONFLICT (week, chain_n, player_id) DO UPDATE
         SET score = excluded.score, reached = excluded.reached,
             verified = excluded.verified, flagged = excluded.flagged
-        WHERE excluded.score > week_bests.score)sql";
+        WHERE excluded.verified > week_bests.verified
+           OR (excluded.verified = week_bests.verified AND excluded.score > week_bests.score))sql";
 
 constexpr const char* kWriteStamp = "SELECT value FROM meta WHERE key = 'reached'";
 

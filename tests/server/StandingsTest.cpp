@@ -234,6 +234,49 @@ TEST_P(Standings, TheDistributionIsMadeAgainOnlyAfterABestChanged) {
     EXPECT_EQ(MyRank(players[0].id, "5-3", "all").at("rank"), 2);
 }
 
+TEST_P(Standings, AWeeksBestsKeepTheMarksAndTheOrderOfPreferenceOfTheAllTimeOnes) {
+    const std::int64_t week = RankingStore::WeekStart(now_.load());
+    const auto scores = [&](std::int64_t weekStart) {
+        std::vector<std::pair<int, bool>> out;
+        for (const RankingRow& row : Store().Page({"4-2", weekStart}, 1000, 0, 10)) {
+            out.emplace_back(row.score, row.verified);
+        }
+        return out;
+    };
+    const std::string id = Server().NewPlayer();
+    RoundCheck replayed;
+    replayed.verified = true;
+    replayed.roundId = "a round";
+    replayed.issuedMs = 1;
+    EXPECT_EQ(Store().RegisterIfNewRecord(id, "4-2", 100, replayed), Registration::NewRecord);
+    // The same round again registers nothing, in the week either.
+    EXPECT_EQ(Store().RegisterIfNewRecord(id, "4-2", 300, replayed), Registration::UsedRound);
+    // A higher score of a round not replayed leaves the replayed best, in the
+    // week as of all time.
+    EXPECT_EQ(Store().RegisterIfNewRecord(id, "4-2", 400), Registration::NotNewRecord);
+    for (const std::int64_t board : {std::int64_t{0}, week}) {
+        SCOPED_TRACE(board);
+        EXPECT_EQ(scores(board), (std::vector<std::pair<int, bool>>{{100, true}}));
+    }
+    // A flagged round is left out of the week as of all time until review
+    // approves it, and review's removal takes it out of both.
+    const std::string other = Server().NewPlayer();
+    RoundCheck flagged = replayed;
+    flagged.roundId = "another round";
+    flagged.flagged = true;
+    EXPECT_EQ(Store().RegisterIfNewRecord(other, "4-2", 200, flagged), Registration::NewRecord);
+    const std::vector<std::pair<int, bool>> alone{{100, true}};
+    const std::vector<std::pair<int, bool>> both{{200, true}, {100, true}};
+    EXPECT_EQ(scores(0), alone);
+    EXPECT_EQ(scores(week), alone);
+    ASSERT_TRUE(Store().Approve(other, "4-2"));
+    EXPECT_EQ(scores(0), both);
+    EXPECT_EQ(scores(week), both);
+    ASSERT_TRUE(Store().Remove(other, "4-2"));
+    EXPECT_EQ(scores(0), alone);
+    EXPECT_EQ(scores(week), alone);
+}
+
 TEST_P(Standings, MalformedRequestsAreRefusedWithOneLine) {
     const std::string id = Players("5-3", {100})[0].id;
     const struct {
