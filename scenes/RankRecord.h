@@ -38,7 +38,8 @@ public:
     // Fills the row at `rank` of one setting's ranking, yellow when `own`:
     // the server said which row is the player's, by its rank.
     void SetRanked(std::uint64_t rank, const JsonModel::Record& record, bool own);
-    // Makes the row the gap between the first rows and the player's: "...".
+    // Makes the row the gap between the first rows and the player's: "...",
+    // with no mark and no Watch.
     void SetGap();
 
     platform::Text* rankTextUI = nullptr;
@@ -57,6 +58,10 @@ public:
     void OnClickWatchButton();
 
 private:
+    // Shows `record` at `rank`: its texts, its mark when verified, and the
+    // best its Watch asks for; yellow when `self`.
+    void Fill(const std::string& rank, const JsonModel::Record& record, bool self);
+
     std::string id_;
     std::string chainAndN_;
     platform::Disposable fetch_;

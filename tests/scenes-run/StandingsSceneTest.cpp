@@ -119,6 +119,10 @@ TEST_F(Standings, TheRankingSceneListsOneSettingWithThePlayersRowsBelowTheFirstH
     for (std::size_t i = 0; i < gui->rankingTableContents.size(); ++i) {
         const auto* row = gui->rankingTableContents[i]->GetComponent<RankRecord>();
         EXPECT_EQ(row->socreTextUI->color == RankRecord::kSelfColor, i == 106) << "row " << i;
+        // No best here was replayed, so no row is marked; every row but the
+        // gap offers its best to watch.
+        EXPECT_FALSE(row->verifiedMarkUI->Object().ActiveSelf()) << "row " << i;
+        EXPECT_EQ(row->watchTextUI->Object().Parent()->ActiveSelf(), i != 100) << "row " << i;
     }
     // The table is scrolled to show the player's row.
     auto* scroll = run.Engine().scenes.Find("RankingScroll")->GetComponent<platform::ScrollView>();
