@@ -24,5 +24,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         tileback::ApiJson::ParseRanking(body);
     } catch (const tileback::ApiJson::Error&) {
     }
+    try {
+        tileback::ApiJson::ParseStandings(body);
+    } catch (const tileback::ApiJson::Error&) {
+    }
+    try {
+        tileback::ApiJson::ParsePercentile(body);
+    } catch (const tileback::ApiJson::Error&) {
+    }
     return 0;
 }

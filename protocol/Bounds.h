@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -18,6 +19,13 @@ struct Bounds {
     static constexpr std::size_t kMaxNameUnits = 8;
     // The most rows one ranking answer may hold.
     static constexpr std::size_t kMaxRankingRows = 1000;
+    // The most rows one page of a setting's ranking may ask for.
+    static constexpr std::size_t kMaxPageRows = 100;
+    // The rows shown above and below the player's own.
+    static constexpr std::size_t kNeighbourRows = 5;
+    // The most rows one setting's ranking can count (and so the largest
+    // offset and rank); more than any ranking will hold.
+    static constexpr std::int64_t kMaxStandingRows = 1'000'000'000;
 
     // Whether `id` is kIdDigits hexadecimal digits (either case).
     static bool IsPlayerId(std::string_view id);

@@ -27,6 +27,15 @@ struct Endpoints {
     // GET with the query RoundRecordQuery; answers the record kept with a
     // ranking row's best (RoundRecordKeys), 404 when none is kept.
     static constexpr const char* kRoundRecord = "home/round_record.json";
+    // GET with the query StandingQuery::kPageOrder (chain_n, period, offset,
+    // limit); answers a StandingsKeys object: one setting's rows, a page of them.
+    static constexpr const char* kRankingOf = "home/ranking_of.json";
+    // POST with MyRankForm's fields; answers a StandingsKeys object: the
+    // player's own row in one setting with the rows around it.
+    static constexpr const char* kMyRank = "home/my_rank.json";
+    // GET with the query StandingQuery::kPercentileOrder (chain_n, score);
+    // answers a PercentileKeys object.
+    static constexpr const char* kPercentile = "home/percentile.json";
     // GET at the server's root: where a page served by the server finds its
     // base path. Absolute, outside any base URL.
     static constexpr const char* kAbout = "/tileback-ranking.json";

@@ -107,4 +107,61 @@ struct Handle {
     static constexpr std::size_t kDigits = 32;
 };
 
+// The fields of a request for the player's own place in one setting's
+// ranking; the id is the player's secret, so it travels in a POST body.
+struct MyRankForm {
+    static constexpr const char* kId = "id";
+    static constexpr const char* kChainAndN = "chainAndN";
+    static constexpr const char* kPeriod = "period";
+    static constexpr std::array<std::string_view, 3> kOrder{kId, kChainAndN, kPeriod};
+};
+
+// The query fields of the two GETs of one setting's standings, each
+// required, in the order the game sends them.
+struct StandingQuery {
+    static constexpr const char* kChainN = "chain_n";
+    static constexpr const char* kPeriod = "period";
+    static constexpr const char* kOffset = "offset";
+    static constexpr const char* kLimit = "limit";
+    static constexpr const char* kScore = "score";
+    static constexpr std::array<std::string_view, 4> kPageOrder{kChainN, kPeriod, kOffset, kLimit};
+    static constexpr std::array<std::string_view, 2> kPercentileOrder{kChainN, kScore};
+};
+
+// The two periods a setting's ranking is kept for: every best since the
+// start, and the bests reached this week (from Monday 00:00 UTC).
+struct Periods {
+    static constexpr const char* kAllTime = "all";
+    static constexpr const char* kWeek = "week";
+};
+
+// A page of one setting's ranking, or the rows around the player:
+// {"chain_n":"5-3","period":"week","since":"2024-04-29T00:00:00Z",
+//  "total":57,"rank":12,"offset":6,"rows":[Record...]}. "rows" holds
+// RecordKeys objects in rank order, the first at rank offset + 1; "total"
+// counts the rows of the setting and period; "since" is the Monday the week
+// began (the all-time ranking has none); "rank" is the player's own (0 when
+// the player has no row there), only in the answer about the player.
+struct StandingsKeys {
+    static constexpr const char* kChainN = "chain_n";
+    static constexpr const char* kPeriod = "period";
+    static constexpr const char* kSince = "since";
+    static constexpr const char* kTotal = "total";
+    static constexpr const char* kRank = "rank";
+    static constexpr const char* kOffset = "offset";
+    static constexpr const char* kRows = "rows";
+};
+
+// Where a score stands in its setting's all-time ranking:
+// {"chain_n":"5-3","score":"120","below":41,"total":56,"percentile":73}:
+// "below" players have a best lower than the score, of "total" with a best
+// there; "percentile" is 100 * below / total rounded down (0 when none).
+struct PercentileKeys {
+    static constexpr const char* kChainN = "chain_n";
+    static constexpr const char* kScore = "score";
+    static constexpr const char* kBelow = "below";
+    static constexpr const char* kTotal = "total";
+    static constexpr const char* kPercentile = "percentile";
+};
+
 } // namespace tileback::protocol

@@ -187,17 +187,19 @@ Observable<R> PostWithId(platform::Engine& engine, const char* path, const char*
                      true);
 }
 
-// A GET of `path`, with `query` (already encoded) after a "?" when not empty;
+// A GET of `path`, with `query` (form-encoded after a "?") when it has fields;
 // the trace names the path alone.
 template <class R>
 Observable<R> Get(platform::Engine& engine, const char* path,
-                  std::function<R(const std::string&)> parse, const std::string& query = "") {
+                  std::function<R(const std::string&)> parse,
+                  const platform::net::FormFields& query = {}) {
     std::optional<Call> call = Begin(engine, path, HttpMethod::Get);
     if (!call) {
         return NotConfigured<R>(path, HttpMethod::Get);
     }
-    HttpRequest request =
-        HttpRequest::Get(call->context->hostName + path + (query.empty() ? "" : "?" + query));
+    HttpRequest request = HttpRequest::Get(
+        call->context->hostName + path +
+        (query.empty() ? std::string() : "?" + platform::net::FormEncode(query)));
     return Answer<R>(*call, call->context->client->Send(std::move(request)), std::move(parse),
                      true);
 }
@@ -345,11 +347,10 @@ Observable<JsonModel::RoundRecord> API::FetchRoundRecord(platform::Engine& engin
                                                          const std::string& id,
                                                          const std::string& chainAndN) {
     using Query = protocol::RoundRecordQuery;
-    const std::string query = platform::net::FormEncode(
-        {{Query::kId, id}, {Query::kChainAndN, chainAndN}});
     return Get<JsonModel::RoundRecord>(
         engine, protocol::Endpoints::kRoundRecord,
-        [](const std::string& body) { return ApiJson::ParseRoundRecord(body); }, query);
+        [](const std::string& body) { return ApiJson::ParseRoundRecord(body); },
+        {{Query::kId, id}, {Query::kChainAndN, chainAndN}});
 }
 
 Observable<JsonModel::PlayerInfo> API::UpdatePlayerName(platform::Engine& engine,
@@ -406,6 +407,39 @@ Observable<std::string> API::PlayerHandle(platform::Engine& engine) {
             }
             return *handle;
         });
+}
+
+Observable<JsonModel::Standings> API::FetchRankingOf(platform::Engine& engine,
+                                                     const std::string& chainAndN,
+                                                     const std::string& period,
+                                                     std::uint64_t offset, std::uint64_t limit) {
+    using Q = protocol::StandingQuery;
+    return Get<JsonModel::Standings>(
+        engine, protocol::Endpoints::kRankingOf,
+        [](const std::string& body) { return ApiJson::ParseStandings(body); },
+        {{Q::kChainN, chainAndN},
+         {Q::kPeriod, period},
+         {Q::kOffset, std::to_string(offset)},
+         {Q::kLimit, std::to_string(limit)}});
+}
+
+Observable<JsonModel::Standings> API::FetchMyRank(platform::Engine& engine,
+                                                  const std::string& chainAndN,
+                                                  const std::string& period) {
+    return PostWithId<JsonModel::Standings>(
+        engine, protocol::Endpoints::kMyRank, protocol::MyRankForm::kId,
+        {{protocol::MyRankForm::kChainAndN, chainAndN}, {protocol::MyRankForm::kPeriod, period}},
+        [](const std::string& body) { return ApiJson::ParseStandings(body); });
+}
+
+Observable<JsonModel::Percentile> API::FetchPercentile(platform::Engine& engine,
+                                                       const std::string& chainAndN,
+                                                       const std::string& score) {
+    using Q = protocol::StandingQuery;
+    return Get<JsonModel::Percentile>(
+        engine, protocol::Endpoints::kPercentile,
+        [](const std::string& body) { return ApiJson::ParsePercentile(body); },
+        {{Q::kChainN, chainAndN}, {Q::kScore, score}});
 }
 
 } // namespace tileback

@@ -7,6 +7,7 @@
 #include "records/JsonModel.h"
 #include "protocol/ServerDefaults.h"
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -123,6 +124,21 @@ public:
     // POST home/player_handle.json with the stored id: the player's public
     // handle, the "id" of their ranking rows. An answer without one fails.
     static platform::rx::Observable<std::string> PlayerHandle(platform::Engine& engine);
+
+    // GET home/ranking_of.json?chain_n=&period=&offset=&limit=: a page of
+    // one setting's ranking, all time (period "all") or this week ("week").
+    static platform::rx::Observable<JsonModel::Standings>
+    FetchRankingOf(platform::Engine& engine, const std::string& chainAndN,
+                   const std::string& period, std::uint64_t offset, std::uint64_t limit);
+    // POST home/my_rank.json with id, chainAndN and period, in that order:
+    // the player's own rank there with the rows around it.
+    static platform::rx::Observable<JsonModel::Standings>
+    FetchMyRank(platform::Engine& engine, const std::string& chainAndN, const std::string& period);
+    // GET home/percentile.json?chain_n=&score=: where `score` stands among
+    // the bests of its setting.
+    static platform::rx::Observable<JsonModel::Percentile>
+    FetchPercentile(platform::Engine& engine, const std::string& chainAndN,
+                    const std::string& score);
 };
 
 } // namespace tileback

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -122,6 +123,31 @@ void CheckRow(const JsonModel::Record& row) {
     }
 }
 
+// A count of rows: a whole number from 0 to the most a ranking counts;
+// absent or null reads as 0.
+std::uint64_t CountField(const json& object, const char* key) {
+    const auto it = object.find(key);
+    if (it == object.end() || it->is_null()) {
+        return 0;
+    }
+    if (!it->is_number_unsigned() ||
+        it->get<std::uint64_t>() > static_cast<std::uint64_t>(protocol::Bounds::kMaxStandingRows)) {
+        throw ApiJson::Error(std::string("\"") + key + "\" is not a whole number from 0 to " +
+                             std::to_string(protocol::Bounds::kMaxStandingRows));
+    }
+    return it->get<std::uint64_t>();
+}
+
+JsonModel::Record ReadRow(const json& entry) {
+    const json& object = ExpectObject(entry, "an array of objects");
+    using Keys = protocol::RecordKeys;
+    JsonModel::Record row{StringField(object, Keys::kId), StringField(object, Keys::kName),
+                          StringField(object, Keys::kChainN), StringField(object, Keys::kScore),
+                          BoolField(object, Keys::kVerified)};
+    CheckRow(row);
+    return row;
+}
+
 } // namespace
 
 JsonModel::CheckRecord ApiJson::ParseCheckRecord(std::string_view body) {
@@ -178,12 +204,7 @@ std::vector<JsonModel::Record> ApiJson::ParseRanking(std::string_view body) {
     std::vector<JsonModel::Record> records;
     records.reserve(answer.size());
     for (const json& entry : answer) {
-        const json& object = ExpectObject(entry, "an array of objects");
-        using Keys = protocol::RecordKeys;
-        records.push_back({StringField(object, Keys::kId), StringField(object, Keys::kName),
-                           StringField(object, Keys::kChainN), StringField(object, Keys::kScore),
-                           BoolField(object, Keys::kVerified)});
-        CheckRow(records.back());
+        records.push_back(ReadRow(entry));
     }
     return records;
 }
@@ -197,6 +218,52 @@ std::optional<std::string> ApiJson::ParseHandle(std::string_view body) {
                     "\" is not 32 hexadecimal digits");
     }
     return handle;
+}
+
+JsonModel::Standings ApiJson::ParseStandings(std::string_view body) {
+    const json answer = Parse(body);
+    const json& object = ExpectObject(answer, "an object");
+    using Keys = protocol::StandingsKeys;
+    JsonModel::Standings standings;
+    standings.chain_n = StringField(object, Keys::kChainN);
+    standings.period = StringField(object, Keys::kPeriod);
+    standings.since = StringField(object, Keys::kSince);
+    standings.total = CountField(object, Keys::kTotal);
+    standings.rank = CountField(object, Keys::kRank);
+    standings.offset = CountField(object, Keys::kOffset);
+    const auto rows = object.find(Keys::kRows);
+    if (rows != object.end() && !rows->is_null()) {
+        if (!rows->is_array()) {
+            throw Error(std::string("\"") + Keys::kRows + "\" is not an array");
+        }
+        if (rows->size() > protocol::Bounds::kMaxPageRows) {
+            throw Error("the answer has " + std::to_string(rows->size()) + " rows, more than " +
+                        std::to_string(protocol::Bounds::kMaxPageRows));
+        }
+        for (const json& entry : *rows) {
+            standings.rows.push_back(ReadRow(entry));
+        }
+    }
+    return standings;
+}
+
+JsonModel::Percentile ApiJson::ParsePercentile(std::string_view body) {
+    const json answer = Parse(body);
+    const json& object = ExpectObject(answer, "an object");
+    using Keys = protocol::PercentileKeys;
+    JsonModel::Percentile p;
+    p.chain_n = StringField(object, Keys::kChainN);
+    p.score = StringField(object, Keys::kScore);
+    p.below = CountField(object, Keys::kBelow);
+    p.total = CountField(object, Keys::kTotal);
+    const std::uint64_t percentile = CountField(object, Keys::kPercentile);
+    if (p.below > p.total || percentile > 100 ||
+        percentile != (p.total == 0 ? 0 : p.below * 100 / p.total)) {
+        throw Error(std::string("\"") + Keys::kPercentile + "\" does not agree with \"" +
+                    Keys::kBelow + "\" and \"" + Keys::kTotal + "\"");
+    }
+    p.percentile = static_cast<int>(percentile);
+    return p;
 }
 
 } // namespace tileback

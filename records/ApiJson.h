@@ -44,6 +44,13 @@ public:
     static JsonModel::Round ParseRound(std::string_view body);
     // A row's record: its "record" key, a string.
     static JsonModel::RoundRecord ParseRoundRecord(std::string_view body);
+    // One object: a page of one setting's ranking or the rows around the
+    // player, of at most 100 rows, each as a ranking's row, with counts of
+    // at most protocol::Bounds::kMaxStandingRows.
+    static JsonModel::Standings ParseStandings(std::string_view body);
+    // One object: where a score stands; a percentile from 0 to 100 that
+    // agrees with its counts.
+    static JsonModel::Percentile ParsePercentile(std::string_view body);
 };
 
 } // namespace tileback

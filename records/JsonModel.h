@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 // The plain records that the local data file holds and the ranking server
 // sends: public fields that map one to one, in declaration order, onto JSON
@@ -73,6 +75,32 @@ struct RoundRecord {
     std::optional<std::string> chain_n;
     std::optional<std::string> record;
     friend bool operator==(const RoundRecord&, const RoundRecord&) = default;
+};
+
+// One setting's ranking in one period: a page of it, or the rows around
+// the player. The first row ranks offset + 1; rank is the player's own (0
+// when the player has no row there, or the answer is a page).
+struct Standings {
+    std::optional<std::string> chain_n;
+    std::optional<std::string> period;
+    // The Monday 00:00 UTC the week began, for a weekly ranking.
+    std::optional<std::string> since;
+    std::uint64_t total = 0;
+    std::uint64_t rank = 0;
+    std::uint64_t offset = 0;
+    std::vector<Record> rows;
+    friend bool operator==(const Standings&, const Standings&) = default;
+};
+
+// Where a score stands among the bests of its setting.
+struct Percentile {
+    std::optional<std::string> chain_n;
+    std::optional<std::string> score;
+    std::uint64_t below = 0;
+    std::uint64_t total = 0;
+    // 100 * below / total rounded down; 0 when total is.
+    int percentile = 0;
+    friend bool operator==(const Percentile&, const Percentile&) = default;
 };
 
 } // namespace tileback::JsonModel

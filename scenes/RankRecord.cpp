@@ -55,13 +55,38 @@ void RankRecord::OnClickWatchButton() {
 
 void RankRecord::Set(int rank, const JsonModel::Record& record, const std::string& selfPlayerId,
                      const std::string& selfHandle) {
-    platform::Text* texts[] = {rankTextUI, nameTextUI, chainAndNUI, socreTextUI};
-    const std::string values[] = {std::to_string(rank), record.name.value_or(""),
-                                  record.chain_n.value_or(""), record.score.value_or("")};
-    id_ = record.id.value_or("");
-    chainAndN_ = record.chain_n.value_or("");
     const bool self = record.id && (*record.id == selfPlayerId ||
                                     (!selfHandle.empty() && *record.id == selfHandle));
+    Fill(std::to_string(rank), record, self);
+}
+
+void RankRecord::SetRanked(std::uint64_t rank, const JsonModel::Record& record, bool own) {
+    Fill(std::to_string(rank), record, own);
+}
+
+void RankRecord::SetGap() {
+    for (platform::Text* text : {rankTextUI, nameTextUI, chainAndNUI, socreTextUI}) {
+        if (text) {
+            text->text = text == rankTextUI ? "..." : "";
+        }
+    }
+    // A gap has no best to mark or to watch.
+    id_.clear();
+    chainAndN_.clear();
+    if (verifiedMarkUI) {
+        verifiedMarkUI->Object().SetActive(false);
+    }
+    if (watchTextUI && watchTextUI->Object().Parent()) {
+        watchTextUI->Object().Parent()->SetActive(false);
+    }
+}
+
+void RankRecord::Fill(const std::string& rank, const JsonModel::Record& record, bool self) {
+    platform::Text* texts[] = {rankTextUI, nameTextUI, chainAndNUI, socreTextUI};
+    const std::string values[] = {rank, record.name.value_or(""), record.chain_n.value_or(""),
+                                  record.score.value_or("")};
+    id_ = record.id.value_or("");
+    chainAndN_ = record.chain_n.value_or("");
     if (verifiedMarkUI) {
         verifiedMarkUI->Object().SetActive(record.verified);
         if (self) {

@@ -6,6 +6,7 @@
 #include "platform/scene/ComponentRegistry.h"
 #include "records/JsonModel.h"
 
+#include <cstdint>
 #include <string>
 
 namespace platform {
@@ -34,6 +35,12 @@ public:
     // and `selfHandle` its public handle, or empty.
     void Set(int rank, const JsonModel::Record& record, const std::string& selfPlayerId,
              const std::string& selfHandle = "");
+    // Fills the row at `rank` of one setting's ranking, yellow when `own`:
+    // the server said which row is the player's, by its rank.
+    void SetRanked(std::uint64_t rank, const JsonModel::Record& record, bool own);
+    // Makes the row the gap between the first rows and the player's: "...",
+    // with no mark and no Watch.
+    void SetGap();
 
     platform::Text* rankTextUI = nullptr;
     platform::Text* nameTextUI = nullptr;
@@ -51,6 +58,10 @@ public:
     void OnClickWatchButton();
 
 private:
+    // Shows `record` at `rank`: its texts, its mark when verified, and the
+    // best its Watch asks for; yellow when `self`.
+    void Fill(const std::string& rank, const JsonModel::Record& record, bool self);
+
     std::string id_;
     std::string chainAndN_;
     platform::Disposable fetch_;

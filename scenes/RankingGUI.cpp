@@ -8,14 +8,21 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/VerticalLayout.h"
 #include "platform/ui/Text.h"
+#include "protocol/ChainAndN.h"
+#include "protocol/Fields.h"
 #include "protocol/PlayerName.h"
 #include "records/API.h"
 #include "records/LocalData.h"
 #include "records/PendingWork.h"
 #include "records/PlayerHandle.h"
 #include "records/ScoreRegistrations.h"
+#include "rules/GameSettings.h"
 #include "scenes/RankRecord.h"
 
 #include <algorithm>
@@ -43,6 +50,10 @@ std::size_t Utf16Length(const std::string& text) {
     return units;
 }
 
+// The setting buttons and tabs: the chosen one lit, the others plain.
+constexpr platform::Color kChosenColor{0.26f, 0.52f, 0.86f, 1.0f};
+constexpr platform::Color kPlainColor{0.16f, 0.18f, 0.25f, 1.0f};
+
 std::string StoredPlayerId(platform::Engine& engine) {
     const auto info = LocalData::PlayerInfo(engine);
     return info && info->id ? *info->id : "";
@@ -58,6 +69,24 @@ void RankingGUI::Register(platform::ComponentRegistry& registry) {
         .Field("nameInputField", &RankingGUI::nameInputField)
         .Field("messageText", &RankingGUI::messageText)
         .Field("nameChangeButton", &RankingGUI::nameChangeButton)
+        .Field("settingSelector", &RankingGUI::settingSelector)
+        .Field("periodTabs", &RankingGUI::periodTabs)
+        .Field("youText", &RankingGUI::youText)
+        .Field("titleText", &RankingGUI::titleText)
+        .Method("OnClickSettingButton", &RankingGUI::OnClickSettingButton,
+                [](const std::string& arg) -> std::string {
+                    if (arg == kEverySetting || GameSettings::ParseMenuChainAndN(arg)) {
+                        return "";
+                    }
+                    return std::string("a setting button names ") + kEverySetting +
+                           " or one of the title menu's settings (4-2 to 6-4)";
+                })
+        .Method("OnClickPeriodButton", &RankingGUI::OnClickPeriodButton,
+                [](const std::string& arg) -> std::string {
+                    return arg == protocol::Periods::kAllTime || arg == protocol::Periods::kWeek
+                               ? ""
+                               : "a period button names all or week";
+                })
         .Method("Show", &RankingGUI::Show)
         .Method("Hide", &RankingGUI::Hide)
         .Method("OnEndEditName", &RankingGUI::OnEndEditName)
@@ -95,6 +124,7 @@ void RankingGUI::Awake() {
             placeholder->text = NamePlaceholder(Settings::Of(engine).CurrentLanguage());
         }
     }
+    ShowChoice();
     FetchRanking();
     rankingPanel->transform.localPosition = {0.0f, -100000.0f, 0.0f};
 
@@ -174,7 +204,7 @@ void RankingGUI::Awake() {
                     [this, name](const JsonModel::PlayerInfo&) {
                         PendingWork::ClearRename(GetEngine(), name);
                         SetMessage(Texts::Tr(GetEngine(), kRenamedMessage));
-                        FetchRanking();
+                        Refresh();
                     },
                     [this, name](std::exception_ptr error) {
                         if (ScoreRegistrations::RefusedForGood(error)) {
@@ -206,12 +236,13 @@ void RankingGUI::SetMessage(const std::string& message) {
 void RankingGUI::FetchRanking() {
     API::FetchRanking(GetEngine())
         .Subscribe(
-            [this](const std::vector<JsonModel::Record>& records) {
-                platform::Engine& engine = GetEngine();
-                for (platform::GameObject* row : rankingTableContents) {
-                    engine.scenes.Destroy(*row);
+            [this, view = view_](const std::vector<JsonModel::Record>& records) {
+                // A setting chosen meanwhile lists its own rows.
+                if (view != view_) {
+                    return;
                 }
-                rankingTableContents.clear();
+                platform::Engine& engine = GetEngine();
+                ClearTable();
                 // The table shows the first rows the server sent, the rest
                 // told once a scene (a longer answer is refused by ApiJson).
                 const std::size_t shown = std::min(records.size(), kShownRows);
@@ -232,12 +263,264 @@ void RankingGUI::FetchRanking() {
                     rankingTableContents.push_back(&row);
                 }
             },
-            [this](std::exception_ptr) {
+            [this, view = view_](std::exception_ptr) {
                 GetEngine()
-                    .scheduler.StartHeld(kRetryDelay, std::nullopt, [this] { FetchRanking(); })
+                    .scheduler.StartHeld(kRetryDelay, std::nullopt,
+                                         [this, view] {
+                                             if (view == view_) {
+                                                 FetchRanking();
+                                             }
+                                         })
                     .AddTo(Object());
             })
         .AddTo(Object());
+}
+
+void RankingGUI::ClearTable() {
+    platform::Engine& engine = GetEngine();
+    scrollTarget_ = nullptr;
+    for (platform::GameObject* row : rankingTableContents) {
+        engine.scenes.Destroy(*row);
+    }
+    rankingTableContents.clear();
+}
+
+void RankingGUI::Refresh() {
+    if (setting_.empty()) {
+        FetchRanking();
+    } else {
+        FetchStandings(view_);
+    }
+}
+
+void RankingGUI::OnClickSettingButton(const std::string& setting) {
+    const std::string chosen = setting == kEverySetting ? "" : setting;
+    if (chosen == setting_) {
+        return;
+    }
+    setting_ = chosen;
+    ++view_;
+    ShowChoice();
+    Refresh();
+}
+
+void RankingGUI::OnClickPeriodButton(const std::string& period) {
+    if (period == period_) {
+        return;
+    }
+    period_ = period;
+    ++view_;
+    ShowChoice();
+    Refresh();
+}
+
+void RankingGUI::ShowChoice() {
+    // The lit button and tab, the title, and the tabs only for one setting.
+    const auto light = [](platform::GameObject* parent, const std::string& prefix,
+                          const std::string& chosen) {
+        if (!parent) {
+            return;
+        }
+        for (const auto& child : parent->Children()) {
+            if (auto* image = child->GetComponent<platform::Image>()) {
+                image->color = child->Name() == prefix + chosen ? kChosenColor : kPlainColor;
+            }
+        }
+    };
+    light(settingSelector, "Setting ", setting_.empty() ? kEverySetting : setting_);
+    light(periodTabs, "Period ", period_);
+    if (periodTabs) {
+        periodTabs->SetActive(!setting_.empty());
+    }
+    platform::Engine& engine = GetEngine();
+    if (titleText) {
+        titleText->text =
+            setting_.empty()
+                ? Texts::Tr(engine, "Top 100")
+                : Texts::TrFormat(engine,
+                                  period_ == protocol::Periods::kWeek ? "{0} this week"
+                                                                      : "{0} all time",
+                                  {SettingLabel(setting_)});
+    }
+    if (youText) {
+        youText->text =
+            setting_.empty() ? Texts::Tr(engine, "Choose a setting to see where you stand") : "";
+    }
+}
+
+void RankingGUI::FetchStandings(std::uint64_t view) {
+    platform::Engine& engine = GetEngine();
+    // The two answers meet here; the table is rebuilt once both are in.
+    struct Meeting {
+        std::optional<JsonModel::Standings> page;
+        std::optional<JsonModel::Standings> mine;
+        bool mineDone = false;
+        bool failed = false;
+    };
+    auto meeting = std::make_shared<Meeting>();
+    const bool identified = !StoredPlayerId(engine).empty();
+    meeting->mineDone = !identified;
+    const auto finish = [this, view, meeting] {
+        if (view == view_ && meeting->page && meeting->mineDone && !meeting->failed) {
+            ShowStandings(*meeting->page, meeting->mine);
+        }
+    };
+    // One retry for the pair, 5 s after the first failure; the rows shown stay.
+    const auto fail = [this, view, meeting] {
+        if (meeting->failed || view != view_) {
+            return;
+        }
+        meeting->failed = true;
+        GetEngine()
+            .scheduler.StartHeld(kRetryDelay, std::nullopt,
+                                 [this, view] {
+                                     if (view == view_) {
+                                         FetchStandings(view);
+                                     }
+                                 })
+            .AddTo(Object());
+    };
+    API::FetchRankingOf(engine, setting_, period_, 0, kPageRows)
+        .Subscribe(
+            [meeting, finish](const JsonModel::Standings& page) {
+                meeting->page = page;
+                finish();
+            },
+            [fail](std::exception_ptr) { fail(); })
+        .AddTo(Object());
+    if (identified) {
+        API::FetchMyRank(engine, setting_, period_)
+            .Subscribe(
+                [meeting, finish](const JsonModel::Standings& mine) {
+                    meeting->mine = mine;
+                    meeting->mineDone = true;
+                    finish();
+                },
+                [meeting, finish, fail](std::exception_ptr error) {
+                    // An id the server does not know has no place there:
+                    // the rows are shown without one. Anything else is tried again.
+                    if (ScoreRegistrations::RefusedForGood(error)) {
+                        meeting->mineDone = true;
+                        finish();
+                    } else {
+                        fail();
+                    }
+                })
+            .AddTo(Object());
+    }
+}
+
+void RankingGUI::ShowStandings(const JsonModel::Standings& page,
+                               const std::optional<JsonModel::Standings>& mine) {
+    platform::Engine& engine = GetEngine();
+    ClearTable();
+    const std::uint64_t own = mine ? mine->rank : 0;
+    platform::GameObject* ownRow = nullptr;
+    const auto add = [&](std::uint64_t rank, const JsonModel::Record* record) {
+        platform::GameObject& row = engine.scenes.Instantiate(rankRecordPrefab);
+        if (record && rank == own) {
+            ownRow = &row;
+        }
+        row.SetParent(rankingTable, true);
+        row.transform.localScale = {1.0f, 1.0f, 1.0f};
+        if (auto* r = row.GetComponent<RankRecord>()) {
+            if (record) {
+                r->SetRanked(rank, *record, rank == own);
+            } else {
+                r->SetGap();
+            }
+        }
+        rankingTableContents.push_back(&row);
+    };
+    const std::size_t shown = std::min<std::size_t>(page.rows.size(), kShownRows);
+    for (std::size_t i = 0; i < shown; ++i) {
+        add(page.offset + i + 1, &page.rows[i]);
+    }
+    // The player's rows further down, after a gap when some lie between.
+    std::uint64_t last = page.offset + shown;
+    if (mine) {
+        for (std::size_t i = 0; i < mine->rows.size(); ++i) {
+            const std::uint64_t rank = mine->offset + i + 1;
+            if (rank <= last) {
+                continue;
+            }
+            if (rank > last + 1) {
+                add(0, nullptr);
+            }
+            add(rank, &mine->rows[i]);
+            last = rank;
+        }
+    }
+    ScrollTo(ownRow);
+    if (youText) {
+        const std::uint64_t total = mine ? std::max(mine->total, page.total) : page.total;
+        youText->text =
+            mine ? YouText(own, total, setting_, period_,
+                           Settings::Of(engine).CurrentLanguage())
+                 : Texts::Tr(engine, "You: no rank until the ranking knows you");
+    }
+}
+
+void RankingGUI::ScrollTo(platform::GameObject* row) {
+    // The next frame's layout places the new rows; the scroll follows it.
+    scrollTarget_ = row;
+    scrollPending_ = true;
+}
+
+void RankingGUI::Update() {
+    if (!scrollPending_) {
+        return;
+    }
+    platform::GameObject* row = scrollTarget_;
+    auto* rect = row ? row->GetComponent<platform::RectTransform>() : nullptr;
+    // The table's height follows its rows one layout later than they are placed.
+    const auto* layout = rankingTable->GetComponent<platform::VerticalLayout>();
+    const auto* table = rankingTable->GetComponent<platform::RectTransform>();
+    if (rect && (!rect->LaidOut() ||
+                 (layout && table && table->Size().y != layout->ContentHeight()))) {
+        return;
+    }
+    scrollPending_ = false;
+    scrollTarget_ = nullptr;
+    platform::GameObject* viewport = rankingTable->Parent();
+    auto* scroll = viewport ? viewport->GetComponent<platform::ScrollView>() : nullptr;
+    if (!scroll) {
+        return;
+    }
+    auto* view = viewport->GetComponent<platform::RectTransform>();
+    if (!rect || !view) {
+        scroll->SetScrollOffset(0.0f);
+        return;
+    }
+    // The player's row in the middle of the view, as far as the table reaches.
+    const float top = -rect->AnchoredPosition().y;
+    scroll->SetScrollOffset(top - (view->Size().y - rect->sizeDelta.y) * 0.5f);
+}
+
+std::string RankingGUI::Grouped(std::uint64_t n) {
+    std::string digits = std::to_string(n);
+    for (std::size_t at = digits.size(); at > 3; at -= 3) {
+        digits.insert(at - 3, ",");
+    }
+    return digits;
+}
+
+std::string RankingGUI::SettingLabel(const std::string& chainAndN) {
+    const auto parts = protocol::ChainAndN::Split(chainAndN);
+    return parts ? std::string(parts->first) + "\u00B7" + std::string(parts->second) : chainAndN;
+}
+
+std::string RankingGUI::YouText(std::uint64_t rank, std::uint64_t total,
+                                const std::string& chainAndN, const std::string& period,
+                                Language language) {
+    if (rank > 0) {
+        return Texts::Format(Texts::Translate(language, "You: #{0} of {1}"),
+                             {Grouped(rank), Grouped(total)});
+    }
+    return Texts::Format(Texts::Translate(language, period == protocol::Periods::kWeek
+                                                        ? "You: no score at {0} this week"
+                                                        : "You: no score at {0} yet"),
+                         {SettingLabel(chainAndN)});
 }
 
 void RankingGUI::Show() {
@@ -245,7 +528,7 @@ void RankingGUI::Show() {
         return;
     }
     isHiding = false;
-    FetchRanking();
+    Refresh();
     const auto info = LocalData::PlayerInfo(GetEngine());
     nameInputField->SetText(info && info->name ? *info->name : "");
     SetMessage("");

@@ -8,7 +8,11 @@
 #include "settings/PlayerSettings.h"
 #include "platform/scene/Template.h"
 
+#include "records/JsonModel.h"
+
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,9 +28,13 @@ namespace tileback {
 // The ranking panel of scene "Ranking": fetches the online ranking and lists
 // it in rank order, the player's own rows in yellow; obtains a player id
 // from the server when the device has none; takes a new player name from
-// its field and button; and slides in from below and out upwards. Fetches
-// that fail are retried every 5 s while the scene lasts; everything it
-// starts ends with its object.
+// its field and button; and slides in from below and out upwards. Its
+// setting buttons choose between the first rows of every setting (the
+// start) and one setting's ranking, all time or this week by its tabs: then
+// the table lists that ranking's first rows and, further down, the rows
+// around the player's own, and a line says where the player stands
+// ("You: #1,234 of 56,789"). Fetches that fail are retried every 5 s while
+// the scene lasts; everything it starts ends with its object.
 class RankingGUI : public platform::Component {
 public:
     static void Register(platform::ComponentRegistry& registry);
@@ -40,6 +48,7 @@ public:
     static constexpr float kSlideDistance = 1700.0f;
 
     void Awake() override;
+    void Update() override;
 
     // Opens the panel: a fresh fetch, the stored name in the field, the
     // message cleared, a slide in from (0, -1700, 0). Nothing while shown.
@@ -51,6 +60,29 @@ public:
     void OnEndEditName(const std::string& text);
     // Bound to the change button: submits the field's current text.
     void OnClickNameChangeButton();
+    // Bound to the setting buttons: kEverySetting, or a chain-and-N of the
+    // title menu ("5-3"), whose ranking the table then lists.
+    void OnClickSettingButton(const std::string& setting);
+    // Bound to the tabs: "all" (every best) or "week" (this week's).
+    void OnClickPeriodButton(const std::string& period);
+
+    // The setting button's argument for the first rows of every setting.
+    static constexpr const char* kEverySetting = "All";
+    // The table's first rows of one setting; more are not asked for.
+    static constexpr std::uint64_t kPageRows = 100;
+    // What the line about the player says: "You: #1,234 of 56,789" when
+    // ranked (rank > 0), else that the player has no score there.
+    static std::string YouText(std::uint64_t rank, std::uint64_t total,
+                               const std::string& chainAndN, const std::string& period,
+                               Language language = Language::English);
+    // A whole number with its thousands marked: 56789 is "56,789".
+    static std::string Grouped(std::uint64_t n);
+    // A chain-and-N as the panel shows it: "5-3" is "5·3".
+    static std::string SettingLabel(const std::string& chainAndN);
+
+    // The setting chosen: empty for every setting, else a chain-and-N.
+    const std::string& ChosenSetting() const { return setting_; }
+    const std::string& ChosenPeriod() const { return period_; }
 
     // Whether `name` is refused: absent or empty, or longer than maxLength
     // UTF-16 code units (a character outside the basic plane counts two).
@@ -77,16 +109,44 @@ public:
     platform::InputField* nameInputField = nullptr;
     platform::Text* messageText = nullptr;
     platform::Button* nameChangeButton = nullptr;
+    // The setting buttons, children named "Setting " and their argument
+    // ("Setting All", "Setting 5-3"); the chosen one is lit. Optional.
+    platform::GameObject* settingSelector = nullptr;
+    // The period tabs, children "Period all" and "Period week"; shown while
+    // one setting is chosen. Optional.
+    platform::GameObject* periodTabs = nullptr;
+    // The line about the player's own place; optional.
+    platform::Text* youText = nullptr;
+    // The panel's title, naming what the table lists; optional.
+    platform::Text* titleText = nullptr;
     // The rows now in the table, in rank order.
     std::vector<platform::GameObject*> rankingTableContents;
 
 private:
+    // Fetches what the chosen setting and period list.
+    void Refresh();
     void FetchRanking();
+    // Fetches one setting's first rows and the player's place there, for
+    // the view numbered `view`; answers for an older view are dropped.
+    void FetchStandings(std::uint64_t view);
+    void ShowStandings(const JsonModel::Standings& page,
+                       const std::optional<JsonModel::Standings>& mine);
+    void ClearTable();
+    void ShowChoice();
+    // Scrolls the table to show `row` in its middle, or to its top for none.
+    void ScrollTo(platform::GameObject* row);
     void SubmitName(const std::string& name);
     void SetMessage(const std::string& message);
     void SlidePanel(float fromY, float toY, bool hideAtEnd);
 
     bool isHiding = true;
+    std::string setting_;
+    std::string period_ = "all";
+    // Counts the choices made, so that an answer for an earlier one is dropped.
+    std::uint64_t view_ = 0;
+    // The row to scroll to once the table's new rows are laid out.
+    platform::GameObject* scrollTarget_ = nullptr;
+    bool scrollPending_ = false;
     // Whether a ranking longer than the table has been told already.
     bool toldRowsCut_ = false;
     // Each submitted name, heard by the three reactions in order.

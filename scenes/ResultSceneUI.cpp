@@ -8,6 +8,8 @@
 #include "platform/scene/GameObject.h"
 #include "platform/ui/Text.h"
 #include "rules/GameSettings.h"
+#include "protocol/ChainAndN.h"
+#include "records/API.h"
 #include "records/HistoryStats.h"
 #include "records/LocalData.h"
 #include "records/RoundHistory.h"
@@ -35,6 +37,7 @@ void ResultSceneUI::Register(platform::ComponentRegistry& registry) {
         .Field("suggestionButton", &ResultSceneUI::suggestionButton)
         .Field("suggestionText", &ResultSceneUI::suggestionText)
         .Field("registrationText", &ResultSceneUI::registrationText)
+        .Field("percentileText", &ResultSceneUI::percentileText)
         .Method("OnClickWatchButton", &ResultSceneUI::OnClickWatchButton)
         .Method("OnClickReturnButton", &ResultSceneUI::OnClickReturnButton)
         .Method("OnClickPlayAgainButton", &ResultSceneUI::OnClickPlayAgainButton)
@@ -87,6 +90,17 @@ void ResultSceneUI::Awake() {
     }
     if (scoreText) {
         scoreText->text = "Score: " + score_;
+    }
+    if (percentileText) {
+        percentileText->text = "";
+        // The settings the score is registered under; only the title menu's
+        // have a ranking to stand in.
+        const std::string chainAndN =
+            GameSettings::ChainAndN(Storage::Get(engine, GameSettings::kChainKey).value_or(""),
+                                    Storage::Get(engine, GameSettings::kBackNumKey).value_or(""));
+        if (GameSettings::ParseMenuChainAndN(chainAndN)) {
+            FetchPercentile(chainAndN);
+        }
     }
     engine.trace.Write("result", {{"score", score},
                                   {"best", best},
@@ -201,6 +215,38 @@ void ResultSceneUI::OnClickPlayAgainButton() {
     // The same fade as the way back; the settings stay in the store as the
     // title wrote them, so the new round reads what the last one did.
     fadeManager->FadeOutAndLoad(0.4f, platform::tween::Ease::InQuad, "Main");
+}
+
+std::string ResultSceneUI::PercentileWords(int percentile, const std::string& chainAndN,
+                                           Language language) {
+    const auto parts = protocol::ChainAndN::Split(chainAndN);
+    const std::string setting =
+        parts ? std::string(parts->first) + "\u00B7" + std::string(parts->second) : chainAndN;
+    return Texts::Format(Texts::Translate(language, "Better than {0} % of players at {1}"),
+                         {std::to_string(percentile), setting});
+}
+
+void ResultSceneUI::FetchPercentile(const std::string& chainAndN) {
+    API::FetchPercentile(GetEngine(), chainAndN, score_)
+        .Subscribe(
+            [this, chainAndN](const JsonModel::Percentile& answer) {
+                // Nobody else has played the setting: there is no one to be better than.
+                if (answer.total > 0) {
+                    percentileText->text =
+                        PercentileWords(answer.percentile, chainAndN,
+                                        Settings::Of(GetEngine()).CurrentLanguage());
+                }
+            },
+            [this, chainAndN](std::exception_ptr error) {
+                if (ScoreRegistrations::RefusedForGood(error)) {
+                    return;
+                }
+                GetEngine()
+                    .scheduler.StartHeld(kPercentileRetry, std::nullopt,
+                                         [this, chainAndN] { FetchPercentile(chainAndN); })
+                    .AddTo(Object());
+            })
+        .AddTo(Object());
 }
 
 } // namespace tileback

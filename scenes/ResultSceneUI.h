@@ -5,6 +5,7 @@
 #include "platform/scene/ComponentRegistry.h"
 
 #include "records/NextStep.h"
+#include "settings/PlayerSettings.h"
 
 #include <memory>
 #include <optional>
@@ -68,6 +69,16 @@ public:
     // The line shown when the ranking refuses this game's score for good.
     static constexpr const char* kRefusedMessage =
         "The ranking refused this score; it is not sent again";
+    // Where the score stands among the players of its setting ("Better than
+    // 73 % of players at 5·3"), once the ranking server says; empty while it
+    // cannot be reached. Optional.
+    platform::Text* percentileText = nullptr;
+
+    // The words of percentileText for `percentile` at `chainAndN` ("5-3").
+    static std::string PercentileWords(int percentile, const std::string& chainAndN,
+                                       Language language = Language::English);
+    // Seconds between asks for the percentile while the server cannot be reached.
+    static constexpr double kPercentileRetry = 5.0;
 
     // The score this screen shows, as decimal text.
     const std::string& Score() const { return score_; }
@@ -81,6 +92,9 @@ private:
     // Shows the best at the setting played and the suggestion; returns
     // whether this game raised that best.
     bool ShowSettingBest(int score, const HistoryRound* round);
+    // Asks the ranking server where the score stands, again every
+    // kPercentileRetry seconds while it cannot answer and the screen lasts.
+    void FetchPercentile(const std::string& chainAndN);
 
     std::string score_ = "0";
     // Lives as long as this screen: the registration series, which outlives

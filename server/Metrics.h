@@ -18,10 +18,13 @@ namespace tileback::server {
 class Metrics {
 public:
     // The endpoints counted one by one; every other path counts as "other".
-    static constexpr std::array<std::string_view, 9> kEndpoints{
-        "home/ranking.json",           "home/create_player_id.json", "home/regist_if_new_record.json",
-        "home/update_player_name.json", "home/player_handle.json",    "healthz",
-        "readyz",                       "metrics",                    "other"};
+    static constexpr std::array<std::string_view, 12> kEndpoints{
+        "home/ranking.json",           "home/create_player_id.json",
+        "home/regist_if_new_record.json", "home/update_player_name.json",
+        "home/player_handle.json",     "home/ranking_of.json",
+        "home/my_rank.json",           "home/percentile.json",
+        "healthz",                     "readyz",
+        "metrics",                     "other"};
 
     // Counts a request to `endpoint` (one of kEndpoints; anything else is
     // "other") answered `status` after `took`.

@@ -9,6 +9,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <memory>
@@ -51,7 +52,10 @@ SELECT coalesce((SELECT value FROM meta WHERE key = 'schema'), 1);
 // as neither, and two partial indexes serve the ranking that shows replayed
 // rows alone and review. Version 4: the records of replayed bests and the
 // round ids used, as for SQLite.
-constexpr std::array<const char*, 3> kMigrations{
+// Version 5: each setting's bests in rank order, and the bests of each week
+// (Monday 00:00 UTC on) beside the all-time ones, with the same marks;
+// bests kept before it count in the all-time ranking only.
+constexpr std::array<const char*, 4> kMigrations{
     "CREATE INDEX IF NOT EXISTS bests_player ON bests (player_id, score)",
     R"sql(
 ALTER TABLE bests ADD COLUMN IF NOT EXISTS verified integer NOT NULL DEFAULT 0;
@@ -75,6 +79,20 @@ CREATE TABLE IF NOT EXISTS used_rounds (
 );
 CREATE INDEX IF NOT EXISTS used_rounds_issued ON used_rounds (issued);
 )sql",
+    R"sql(
+CREATE INDEX IF NOT EXISTS bests_setting ON bests (chain_n, score DESC, reached, verified, flagged);
+CREATE TABLE IF NOT EXISTS week_bests (
+    week bigint NOT NULL,
+    chain_n text NOT NULL,
+    player_id text NOT NULL REFERENCES players (id),
+    score integer NOT NULL,
+    reached bigint NOT NULL,
+    verified integer NOT NULL DEFAULT 0,
+    flagged integer NOT NULL DEFAULT 0,
+    PRIMARY KEY (week, chain_n, player_id)
+);
+CREATE INDEX IF NOT EXISTS week_bests_order ON week_bests (week, chain_n, score DESC, reached, verified, flagged);
+)sql",
 };
 constexpr long kSchemaVersion = 1 + static_cast<long>(kMigrations.size());
 
@@ -89,7 +107,8 @@ std::string EdgeOf(const std::string& visible) {
 // The one statement of a registration: the player must exist; the row is
 // inserted, or updated only when the new one beats it (a replayed round
 // beats one that was not, then the higher score). Answers (player found, row
-// written, others told). A write tells the other processes by NOTIFY only
+// written, others told). The player's best of the week that began at $6
+// is kept beside it when the score beats it. A write tells the other processes by NOTIFY only
 // when it can change the rows shown: a row the public sees that beats the
 // score of the last row shown (or fewer rows are shown), or a flagged one,
 // which may take the place of one it saw. A transaction that notifies holds
@@ -103,6 +122,15 @@ std::string RegisterSql(const std::string& visible) {
     }
     return R"sql(
 WITH p AS (SELECT id FROM players WHERE id = $1),
+weekly AS (
+    INSERT INTO week_bests AS w (week, chain_n, player_id, score, reached, verified, flagged)
+    SELECT $6::bigint, $2, id, $3::integer, nextval('bests_reached'), $4::integer, $5::integer
+    FROM p
+    ON CONFLICT (week, chain_n, player_id) DO UPDATE
+        SET score = EXCLUDED.score, reached = EXCLUDED.reached,
+            verified = EXCLUDED.verified, flagged = EXCLUDED.flagged
+        WHERE w.verified < EXCLUDED.verified
+           OR (w.verified = EXCLUDED.verified AND w.score < EXCLUDED.score)),
 written AS (
     INSERT INTO bests AS b (player_id, chain_n, score, reached, verified, flagged)
     SELECT id, $2, $3::integer, nextval('bests_reached'), $4::integer, $5::integer FROM p
@@ -323,6 +351,7 @@ void PostgresStore::Prepare(pg_conn* c) const {
     Check(c, PQprepare(c, "own_hidden", kOwnHidden, 0, nullptr), "prepare");
     Check(c, PQprepare(c, "player_exists", "SELECT 1 FROM players WHERE id = $1", 0, nullptr),
           "prepare");
+    PrepareBoards(c, visible);
 }
 
 PostgresStore::Lease PostgresStore::Acquire() {
@@ -455,6 +484,7 @@ Registration PostgresStore::RegisterIfNewRecord(std::string_view id, std::string
                                                 int score, const RoundCheck& check) {
     Lease c = Acquire();
     const std::string scoreText = std::to_string(score);
+    const std::string weekText = std::to_string(WeekStart(Now()));
     const auto value = [](const Result& r, int column) {
         return std::string_view(PQgetvalue(r.get(), 0, column));
     };
@@ -476,7 +506,7 @@ Registration PostgresStore::RegisterIfNewRecord(std::string_view id, std::string
     }
     const Result r = Exec(c.get(), "register",
                           {id, chainAndN, scoreText, check.verified ? "1" : "0",
-                           check.flagged ? "1" : "0"});
+                           check.flagged ? "1" : "0", weekText});
     if (PQntuples(r.get()) != 1 || value(r, 0) == "0") {
         return Registration::UnknownPlayer;
     }
@@ -613,14 +643,17 @@ bool PostgresStore::ReviewChange(const char* sql, std::string_view id, std::stri
 bool PostgresStore::Approve(std::string_view id, std::string_view chainAndN) {
     return ReviewChange(R"sql(
         WITH changed AS (UPDATE bests SET flagged = 0
-                         WHERE player_id = $1 AND chain_n = $2 AND flagged = 1 RETURNING 1)
+                         WHERE player_id = $1 AND chain_n = $2 AND flagged = 1 RETURNING 1),
+        weeks AS (UPDATE week_bests SET flagged = 0
+                  WHERE player_id = $1 AND chain_n = $2 AND flagged = 1)
         SELECT pg_notify('tileback_ranking', '') FROM changed)sql",
                         id, chainAndN);
 }
 
 bool PostgresStore::Remove(std::string_view id, std::string_view chainAndN) {
     return ReviewChange(R"sql(
-        WITH changed AS (DELETE FROM bests WHERE player_id = $1 AND chain_n = $2 RETURNING 1)
+        WITH changed AS (DELETE FROM bests WHERE player_id = $1 AND chain_n = $2 RETURNING 1),
+        weeks AS (DELETE FROM week_bests WHERE player_id = $1 AND chain_n = $2)
         SELECT pg_notify('tileback_ranking', '') FROM changed)sql",
                         id, chainAndN);
 }
@@ -682,6 +715,219 @@ std::string PostgresStore::Redacted(const std::string& url) {
                     (valueEnd == std::string::npos ? out.size() : valueEnd) - valueStart, "***");
     }
     return out;
+}
+
+// The boards: each setting's all-time bests (bests) and weekly bests
+// (week_bests), read through the indexes bests_setting and week_bests_order.
+
+namespace {
+
+struct BoardStatement {
+    const char* name;
+    // "{B}" stands for the board's condition; the week is the parameter
+    // after the statement's own `params`.
+    const char* text;
+    int params;
+};
+
+// The columns of a row, as the ranking answers them.
+#define TILEBACK_ROWS                                                                              \
+    "SELECT b.player_id, p.name, b.chain_n, b.score, b.verified FROM {T} AS b "                   \
+    "JOIN players AS p ON p.id = b.player_id WHERE {B} "
+
+// The player's row and its neighbours in one statement (one round trip and
+// one snapshot): rows of part 0 (the player's, with the ties ahead of it in
+// `ahead`), 1 (above), 2 (below), each with when it was reached, in no
+// order, and 3 (whether the player exists, in `ahead`). $2 is the id, $3 the
+// rows either side.
+// The player's score and reached are scalar subqueries, not a join, so that
+// each side is a range of the index read in its order and cut at $3 rows.
+#define TILEBACK_SIDE(TIES, BEYOND, ORDER)                                                        \
+    "(SELECT * FROM ((SELECT b.player_id, b.score, b.reached, b.verified FROM {T} AS b WHERE {B} "             \
+    "AND b.score = (SELECT score FROM me) AND " TIES " LIMIT $3::bigint) UNION ALL "               \
+    "(SELECT b.player_id, b.score, b.reached, b.verified FROM {T} AS b WHERE {B} AND " BEYOND                  \
+    " LIMIT $3::bigint)) AS s ORDER BY " ORDER " LIMIT $3::bigint)"
+constexpr const char* kAroundSql =
+    "WITH me AS MATERIALIZED (SELECT b.score, b.reached, p.name, b.verified FROM {T} AS b "
+    "JOIN players AS p "
+    "ON p.id = b.player_id WHERE {B} AND b.player_id = $2), "
+    "up AS " TILEBACK_SIDE("b.reached < (SELECT reached FROM me) ORDER BY b.reached DESC",
+                           "b.score > (SELECT score FROM me) ORDER BY b.score, b.reached DESC",
+                           "score, reached DESC") ", "
+    "down AS " TILEBACK_SIDE("b.reached > (SELECT reached FROM me) ORDER BY b.reached",
+                             "b.score < (SELECT score FROM me) ORDER BY b.score DESC, b.reached",
+                             "score DESC, reached") " "
+    "SELECT 0 AS part, $2::text AS id, me.name, me.score, (SELECT count(*) FROM {T} AS b "
+    "WHERE {B} AND b.score = (SELECT score FROM me) AND b.reached < (SELECT reached FROM me)) "
+    "AS ahead, me.reached, me.verified FROM me "
+    "UNION ALL SELECT 1, up.player_id, p.name, up.score, 0, up.reached, up.verified FROM up "
+    "JOIN players AS p ON p.id = up.player_id "
+    "UNION ALL SELECT 2, down.player_id, p.name, down.score, 0, down.reached, down.verified "
+    "FROM down "
+    "JOIN players AS p ON p.id = down.player_id "
+    "UNION ALL SELECT 3, NULL, NULL, NULL, (SELECT count(*) FROM players WHERE id = $2), NULL, "
+    "NULL";
+#undef TILEBACK_SIDE
+
+constexpr std::array<BoardStatement, 3> kBoardStatements{{
+    {"distribution", "SELECT b.score, count(*) FROM {T} AS b WHERE {B} GROUP BY b.score "
+                     "ORDER BY b.score", 1},
+    {"page", TILEBACK_ROWS "AND b.score <= $2::integer ORDER BY b.score DESC, b.reached "
+             "LIMIT $4::bigint OFFSET $3::bigint", 4},
+    {"around", kAroundSql, 3},
+}};
+#undef TILEBACK_ROWS
+
+std::string Replace(std::string text, std::string_view what, const std::string& with) {
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size())) {
+        text.replace(at, what.size(), with);
+    }
+    return text;
+}
+
+// The prepared name of a board statement: "all_page", "week_page".
+std::string BoardName(const char* name, const Board& board) {
+    return std::string(board.weekStart != 0 ? "week_" : "all_") + name;
+}
+
+// Runs a board statement with the board's setting first, `params` next and
+// the week (for a weekly board) last.
+Result OnBoard(PGconn* c, std::size_t statement, const Board& board,
+               std::initializer_list<std::string> params) {
+    std::vector<std::string> copies{board.chainAndN};
+    copies.insert(copies.end(), params.begin(), params.end());
+    if (board.weekStart != 0) {
+        copies.push_back(std::to_string(board.weekStart));
+    }
+    std::vector<const char*> values;
+    for (const std::string& v : copies) {
+        values.push_back(v.c_str());
+    }
+    const std::string name = BoardName(kBoardStatements[statement].name, board);
+    return Check(c,
+                 PQexecPrepared(c, name.c_str(), static_cast<int>(values.size()), values.data(),
+                                nullptr, nullptr, 0),
+                 name.c_str());
+}
+
+int ScoreOf(const char* text) {
+    const auto score =
+        platform::ParseInt(text, platform::IntRange::Of<int>(), platform::Sign::MinusAllowed);
+    if (!score) {
+        throw StoreError("postgresql: a score that is not a 32-bit whole number");
+    }
+    return static_cast<int>(*score);
+}
+
+std::uint64_t CountOf(const char* text) {
+    const auto n = platform::ParseInt(text, {0, platform::IntRange::Of<std::int64_t>().max});
+    if (!n) {
+        throw StoreError("postgresql: a count that is not a whole number");
+    }
+    return static_cast<std::uint64_t>(*n);
+}
+
+void ReadRows(const Result& r, std::vector<RankingRow>& out) {
+    for (int i = 0; i < PQntuples(r.get()); ++i) {
+        out.push_back({PQgetvalue(r.get(), i, 0), PQgetvalue(r.get(), i, 1),
+                       PQgetvalue(r.get(), i, 2), ScoreOf(PQgetvalue(r.get(), i, 3)),
+                       std::string_view(PQgetvalue(r.get(), i, 4)) == "1"});
+    }
+}
+
+enum : std::size_t { kDistribution, kPage, kAround };
+
+} // namespace
+
+void PostgresStore::PrepareBoards(pg_conn* c, const std::string& visible) {
+    for (const BoardStatement& s : kBoardStatements) {
+        for (const bool week : {false, true}) {
+            std::string text = Replace(s.text, "{T}", week ? "week_bests" : "bests");
+            text = Replace(std::move(text), "{B}",
+                           (week ? "b.chain_n = $1 AND b.week = $" + std::to_string(s.params + 1) +
+                                       "::bigint"
+                                 : std::string("b.chain_n = $1")) +
+                               " AND " + visible);
+            const std::string name = std::string(week ? "week_" : "all_") + s.name;
+            Check(c, PQprepare(c, name.c_str(), text.c_str(), 0, nullptr), "prepare");
+        }
+    }
+    Check(c, PQprepare(c, "write_stamp", "SELECT last_value FROM bests_reached", 0, nullptr),
+          "prepare");
+}
+
+std::vector<ScoreCount> PostgresStore::Distribution(const Board& board) {
+    Lease c = Acquire();
+    const Result r = OnBoard(c.get(), kDistribution, board, {});
+    std::vector<ScoreCount> out;
+    out.reserve(static_cast<std::size_t>(PQntuples(r.get())));
+    for (int i = 0; i < PQntuples(r.get()); ++i) {
+        out.push_back({ScoreOf(PQgetvalue(r.get(), i, 0)), CountOf(PQgetvalue(r.get(), i, 1))});
+    }
+    return out;
+}
+
+std::vector<RankingRow> PostgresStore::Page(const Board& board, int atMost, std::uint64_t skip,
+                                            std::size_t limit) {
+    Lease c = Acquire();
+    const Result r = OnBoard(c.get(), kPage, board,
+                             {std::to_string(atMost), std::to_string(skip), std::to_string(limit)});
+    std::vector<RankingRow> out;
+    ReadRows(r, out);
+    return out;
+}
+
+std::optional<Standing> PostgresStore::Around(const Board& board, std::string_view id,
+                                              std::size_t each) {
+    Lease c = Acquire();
+    const Result r = OnBoard(c.get(), kAround, board, {std::string(id), std::to_string(each)});
+    Standing standing;
+    bool known = false;
+    // Rank order: higher scores first, ties by when they were reached.
+    std::vector<std::pair<std::pair<int, std::int64_t>, RankingRow>> above, below;
+    for (int i = 0; i < PQntuples(r.get()); ++i) {
+        const std::string_view part = PQgetvalue(r.get(), i, 0);
+        if (part == "3") {
+            known = CountOf(PQgetvalue(r.get(), i, 4)) > 0;
+            continue;
+        }
+        RankingRow row{PQgetvalue(r.get(), i, 1), PQgetvalue(r.get(), i, 2), board.chainAndN,
+                       ScoreOf(PQgetvalue(r.get(), i, 3)),
+                       std::string_view(PQgetvalue(r.get(), i, 6)) == "1"};
+        if (part == "0") {
+            standing.ranked = true;
+            standing.own = std::move(row);
+            standing.tiesAhead = CountOf(PQgetvalue(r.get(), i, 4));
+        } else {
+            const auto reached = platform::ParseInt(PQgetvalue(r.get(), i, 5),
+                                                    platform::IntRange::Of<std::int64_t>());
+            if (!reached) {
+                throw StoreError("postgresql: around: a row without a whole number reached");
+            }
+            const std::pair<int, std::int64_t> key{-row.score, *reached};
+            (part == "1" ? above : below).push_back({key, std::move(row)});
+        }
+    }
+    if (!known) {
+        return std::nullopt;
+    }
+    for (auto* side : {&above, &below}) {
+        std::sort(side->begin(), side->end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+    }
+    for (auto& [key, row] : above) {
+        standing.above.push_back(std::move(row));
+    }
+    for (auto& [key, row] : below) {
+        standing.below.push_back(std::move(row));
+    }
+    return standing;
+}
+
+std::uint64_t PostgresStore::WriteStamp() {
+    Lease c = Acquire();
+    const Result r = Exec(c.get(), "write_stamp", {});
+    return PQntuples(r.get()) == 1 ? CountOf(PQgetvalue(r.get(), 0, 0)) : 0;
 }
 
 } // namespace tileback::server

@@ -54,6 +54,12 @@ public:
     FindPlayer(const std::function<bool(const std::string&)>& visit) override;
     std::uint64_t ChangeStamp() override;
     std::optional<std::uint64_t> KnownStamp() override;
+    std::vector<ScoreCount> Distribution(const Board& board) override;
+    std::vector<RankingRow> Page(const Board& board, int atMost, std::uint64_t skip,
+                                 std::size_t limit) override;
+    std::optional<Standing> Around(const Board& board, std::string_view id,
+                                   std::size_t each) override;
+    std::uint64_t WriteStamp() override;
     void Ping() override;
     std::string Describe() const override;
 
@@ -68,6 +74,7 @@ private:
     pg_conn* Connect() const;
     void MakeTables(pg_conn* c) const;
     void Prepare(pg_conn* c) const;
+    static void PrepareBoards(pg_conn* c, const std::string& visible);
     // A review's change: runs `sql` with `params`, tells every process when
     // a row changed, and answers whether one did.
     bool ReviewChange(const char* sql, std::string_view id, std::string_view chainAndN);

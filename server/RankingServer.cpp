@@ -20,6 +20,9 @@ constexpr const char* kUpdateName = protocol::Endpoints::kUpdateName;
 constexpr const char* kHandle = protocol::Endpoints::kHandle;
 constexpr const char* kRound = protocol::Endpoints::kRound;
 constexpr const char* kRoundRecord = protocol::Endpoints::kRoundRecord;
+constexpr const char* kRankingOf = protocol::Endpoints::kRankingOf;
+constexpr const char* kMyRank = protocol::Endpoints::kMyRank;
+constexpr const char* kPercentile = protocol::Endpoints::kPercentile;
 
 // The one thing a client learns when the database fails; the log says more.
 constexpr const char* kUnavailable = "database unavailable";
@@ -116,6 +119,8 @@ std::optional<std::string> DecodedPath(std::string_view path) {
 RankingServer::RankingServer(Config config, RankingStore& store, AccessToken token, RequestLog& log)
     : config_(std::move(config)), store_(store), token_(std::move(token)), log_(log),
       service_(store, PlayerHandles(config_.handleKey), config_.rounds),
+      standings_(store, PlayerHandles(config_.handleKey),
+                 Standings::Options{config_.standingsStaleFor}),
       limiter_(config_.rate, std::max(1.0, 2.0 * config_.rate)),
       prefix_(std::string("/") + kDirectory + "____"),
       http_(
@@ -237,11 +242,14 @@ HttpFront::Plan RankingServer::Route(const HttpRequest& req, RequestContext& ctx
     ctx.tokenMatched = true;
     ctx.endpoint = std::string(rest.substr(AccessToken::kLength + 1));
     // The ranking is also asked for by POST, by a player who may have rows
-    // the public does not see.
+    // the public does not see. The GETs about one setting take their fields
+    // as a query string.
     const bool both = ctx.endpoint == kRanking;
-    const bool get = both || ctx.endpoint == kCreatePlayerId || ctx.endpoint == kRoundRecord;
+    const bool queried = ctx.endpoint == kRankingOf || ctx.endpoint == kPercentile ||
+                         ctx.endpoint == kRoundRecord;
+    const bool get = both || ctx.endpoint == kCreatePlayerId || queried;
     const bool post = both || ctx.endpoint == kRegist || ctx.endpoint == kUpdateName ||
-                      ctx.endpoint == kHandle || ctx.endpoint == kRound;
+                      ctx.endpoint == kHandle || ctx.endpoint == kRound || ctx.endpoint == kMyRank;
     const char* methods = both ? "GET, POST" : get ? "GET" : "POST";
     if (!get && !post) {
         ctx.reason = "no such endpoint";
@@ -263,20 +271,27 @@ HttpFront::Plan RankingServer::Route(const HttpRequest& req, RequestContext& ctx
         plan.reply.message.set(http::field::allow, methods);
         return plan;
     }
-    if (ctx.query != (ctx.endpoint == kRoundRecord)) {
-        return refuse(Answer::Refused(400, ctx.query ? "no query string is taken"
-                                                     : "expected the query id=ID&chainAndN=C-N"));
+    if (ctx.query && !queried) {
+        return refuse(Answer::Refused(400, "no query string is taken"));
+    }
+    if (!ctx.query && ctx.endpoint == kRoundRecord) {
+        return refuse(Answer::Refused(400, "expected the query id=ID&chainAndN=C-N"));
     }
     if (isGet) {
         if (hasBody) {
             return refuse(Answer::Refused(400, "a GET takes no body"));
         }
-        if (ctx.endpoint == kRoundRecord) {
+        if (queried) {
             const std::string_view target = req.target();
-            std::string query(target.substr(target.find('?') + 1));
+            const auto mark = target.find('?');
+            std::string query(mark == std::string_view::npos ? "" : target.substr(mark + 1));
             return withCors(OnStore(
-                [this, query = std::move(query)](const HttpRequest&) {
-                    return service_.RoundRecord(query);
+                [this, endpoint = ctx.endpoint, query = std::move(query)](const HttpRequest&) {
+                    if (endpoint == kRoundRecord) {
+                        return service_.RoundRecord(query);
+                    }
+                    return endpoint == kRankingOf ? standings_.RankingOf(query)
+                                                  : standings_.Percentile(query);
                 },
                 false));
         }
@@ -320,6 +335,9 @@ HttpFront::Plan RankingServer::Route(const HttpRequest& req, RequestContext& ctx
             }
             if (endpoint == kUpdateName) {
                 return service_.UpdatePlayerName(r.body());
+            }
+            if (endpoint == kMyRank) {
+                return standings_.MyRank(r.body());
             }
             if (endpoint == kHandle) {
                 return service_.PlayerHandle(r.body());

@@ -8,6 +8,7 @@
 #include "server/Metrics.h"
 #include "server/RankingService.h"
 #include "server/RateLimiter.h"
+#include "server/Standings.h"
 #include "server/StaticFiles.h"
 
 #include <cstddef>
@@ -20,7 +21,7 @@ namespace tileback::server {
 class RankingStore;
 class RequestLog;
 
-// The ranking server: the four endpoints under the base path
+// The ranking server: the endpoints under the base path
 // "/ranking____<token>/", over HTTP, with the checks every request passes
 // before it reaches the rules: the rate limit per client, the token (a wrong
 // one is a bare 404), the method, the form's type and size. Answers to the
@@ -64,6 +65,8 @@ public:
         std::string handleKey;
         // Rounds handed out and replayed.
         RoundRules rounds;
+        // How long a setting's kept score distribution serves after a best changed.
+        std::chrono::milliseconds standingsStaleFor = Standings::Options{}.staleFor;
     };
 
     // Where a page served from the web root learns the base path.
@@ -96,6 +99,7 @@ public:
     // The address of the web root's index, "http://HOST:PORT/".
     std::string PageUrl() const;
     RankingService& Service() { return service_; }
+    Standings& StandingsService() { return standings_; }
     const Metrics& Counters() const { return metrics_; }
 
 private:
@@ -113,6 +117,7 @@ private:
     AccessToken token_;
     RequestLog& log_;
     RankingService service_;
+    Standings standings_;
     RateLimiter limiter_;
     Metrics metrics_;
     std::string prefix_;

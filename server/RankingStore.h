@@ -65,6 +65,33 @@ struct RankingSnapshot {
 enum class Registration { UnknownPlayer, NotNewRecord, NewRecord, UsedRound };
 
 
+// One setting's ranking in one period: every best kept for `chainAndN`
+// (weekStart 0), or the bests reached in the week that began at weekStart
+// (a Monday 00:00 UTC, in seconds since 1970).
+struct Board {
+    std::string chainAndN;
+    std::int64_t weekStart = 0;
+    friend bool operator==(const Board&, const Board&) = default;
+};
+
+// How many rows of a board hold one score.
+struct ScoreCount {
+    int score = 0;
+    std::uint64_t rows = 0;
+    friend bool operator==(const ScoreCount&, const ScoreCount&) = default;
+};
+
+// A player's row on a board with its neighbours: `above` and `below` in rank
+// order, and how many rows with the player's score rank ahead of it
+// (reached earlier). `ranked` is false when the player has no row there.
+struct Standing {
+    bool ranked = false;
+    RankingRow own;
+    std::uint64_t tiesAhead = 0;
+    std::vector<RankingRow> above;
+    std::vector<RankingRow> below;
+};
+
 // Where the ranking is kept: players with their names, and each player's
 // best score for each chain-and-N with when it was reached. Two
 // implementations (SQLite, PostgreSQL) keep the same rules, so one test suite
@@ -151,6 +178,33 @@ public:
     // thread that must never wait. When it answers nothing, the caller is to
     // call ChangeStamp() (SQLite lets one caller at a time be told so).
     virtual std::optional<std::uint64_t> KnownStamp() = 0;
+    // The bests of one board by score, lowest score first: the source of
+    // its ranks and percentiles. A scan of the board: callers keep it.
+    virtual std::vector<ScoreCount> Distribution(const Board& board) = 0;
+    // The board's rows in rank order (highest score first, ties in the order
+    // they were reached) among those scoring at most `atMost`: `limit` of
+    // them after the first `skip`.
+    virtual std::vector<RankingRow> Page(const Board& board, int atMost, std::uint64_t skip,
+                                         std::size_t limit) = 0;
+    // The player's row on the board and up to `each` rows on either side;
+    // nothing when `id` names no player.
+    virtual std::optional<Standing> Around(const Board& board, std::string_view id,
+                                           std::size_t each) = 0;
+    // A value that moves on whenever any best changes (all time or weekly),
+    // by this process or another: a kept distribution is current while it
+    // stands still. Cheap: one small read. PostgreSQL moves it for every
+    // registration of a known player (its sequence is drawn before the row
+    // is compared), which costs a distribution more, never a stale one.
+    virtual std::uint64_t WriteStamp() = 0;
+
+    // The start of the week (Monday 00:00 UTC) that `unixSeconds` falls in.
+    static std::int64_t WeekStart(std::int64_t unixSeconds);
+    // Seconds since 1970 now, from the clock the weekly bests are kept by.
+    std::int64_t Now() const;
+    // Replaces the clock (tests move it across a Monday); before any other
+    // call, never while requests are served.
+    void SetClock(std::function<std::int64_t()> clock) { clock_ = std::move(clock); }
+
     // Asks the database something small; throws StoreError when it cannot
     // answer (for /readyz).
     virtual void Ping() = 0;
@@ -167,6 +221,7 @@ protected:
 
 private:
     Unverified unverified_;
+    std::function<std::int64_t()> clock_;
 };
 
 } // namespace tileback::server

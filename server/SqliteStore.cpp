@@ -10,6 +10,8 @@
 
 #include <array>
 #include <chrono>
+#include <map>
+#include <mutex>
 #include <utility>
 
 namespace tileback::server {
@@ -51,7 +53,10 @@ INSERT OR IGNORE INTO meta (key, value) VALUES ('schema', 1), ('version', 0),
 // table with rowids, whose leaves hold a record of a few KiB whole where an
 // index's would spill it onto a page of its own), and the round ids used
 // (until they expire).
-constexpr std::array<const char*, 3> kMigrations{
+// Version 5: each setting's bests in rank order, and the bests of each week
+// (Monday 00:00 UTC on) beside the all-time ones, with the same marks;
+// bests kept before it count in the all-time ranking only.
+constexpr std::array<const char*, 4> kMigrations{
     R"sql(CREATE INDEX IF NOT EXISTS bests_player ON bests (player_id, score))sql",
     R"sql(
 ALTER TABLE bests ADD COLUMN verified INTEGER NOT NULL DEFAULT 0;
@@ -74,6 +79,20 @@ CREATE TABLE IF NOT EXISTS used_rounds (
     issued INTEGER NOT NULL
 ) WITHOUT ROWID;
 CREATE INDEX IF NOT EXISTS used_rounds_issued ON used_rounds (issued);
+)sql",
+    R"sql(
+CREATE INDEX IF NOT EXISTS bests_setting ON bests (chain_n, score DESC, reached, verified, flagged);
+CREATE TABLE IF NOT EXISTS week_bests (
+    week INTEGER NOT NULL,
+    chain_n TEXT NOT NULL,
+    player_id TEXT NOT NULL REFERENCES players (id),
+    score INTEGER NOT NULL,
+    reached INTEGER NOT NULL,
+    verified INTEGER NOT NULL DEFAULT 0,
+    flagged INTEGER NOT NULL DEFAULT 0,
+    PRIMARY KEY (week, chain_n, player_id)
+) WITHOUT ROWID;
+CREATE INDEX IF NOT EXISTS week_bests_order ON week_bests (week, chain_n, score DESC, reached, verified, flagged);
 )sql",
 };
 constexpr std::int64_t kSchemaVersion = 1 + static_cast<std::int64_t>(kMigrations.size());
@@ -138,6 +157,8 @@ public:
         sqlite3_reset(stmt_);
         Fail(db_, "step");
     }
+    // The largest parameter index the statement names.
+    int Parameters() const { return sqlite3_bind_parameter_count(stmt_); }
     std::int64_t Int(int column) const { return sqlite3_column_int64(stmt_, column); }
     std::string Text(int column) const {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
@@ -188,6 +209,16 @@ struct SqliteStore::Connection {
     Statement begin, beginImmediate, commit, rollback;
     Statement version, playerExists, edge, upsert, reached, bump, addPlayer, rename, playerReaches,
         ranking, ownHidden, useRound, keepRecord, dropRecord, readRecord, forgetRounds;
+    // Statements prepared at their first use, by their text.
+    std::map<const char*, Statement> prepared;
+
+    Statement& Prepared(const char* sql) {
+        auto it = prepared.find(sql);
+        if (it == prepared.end()) {
+            it = prepared.emplace(sql, Statement(db, sql)).first;
+        }
+        return it->second;
+    }
 
     explicit Connection(const std::filesystem::path& file) {
         const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
@@ -293,6 +324,7 @@ struct SqliteStore::Connection {
         dropRecord = Statement();
         readRecord = Statement();
         forgetRounds = Statement();
+        prepared.clear();
         sqlite3_close_v2(db);
     }
 
@@ -315,6 +347,7 @@ public:
         }
     }
     Connection* operator->() { return c_.get(); }
+    Connection& operator*() { return *c_; }
 
 private:
     SqliteStore& store_;
@@ -613,6 +646,11 @@ std::optional<std::int64_t> Edge(Statement& edge) {
     return std::nullopt;
 }
 
+// Keeps `score` as the player's best of the week when it beats the one
+// kept; whether it did. Defined with the reads of the boards, below.
+bool KeepWeekBest(SqliteStore::Connection& c, std::int64_t week, std::string_view chainAndN,
+                  std::string_view id, int score, const RoundCheck& check);
+
 std::uint64_t Bump(Statement& bump) {
     Use use(bump);
     return use->Step() ? static_cast<std::uint64_t>(use->Int(0)) : 0;
@@ -647,6 +685,7 @@ Registration SqliteStore::RegisterIfNewRecord(std::string_view id, std::string_v
     // flagged one may take the place of a row it saw.
     const bool shown =
         !check.flagged && (check.verified || UnverifiedRule() == Unverified::Accept);
+    const std::int64_t week = WeekStart(Now());
     Submit([&](Connection& c) -> std::uint64_t {
         {
             Use use(c.playerExists);
@@ -677,12 +716,16 @@ Registration SqliteStore::RegisterIfNewRecord(std::string_view id, std::string_v
             result =
                 sqlite3_changes(c.db) == 1 ? Registration::NewRecord : Registration::NotNewRecord;
         }
-        if (result != Registration::NewRecord) {
+        const bool weekly = KeepWeekBest(c, week, chainAndN, id, score, check);
+        if (result != Registration::NewRecord && !weekly) {
             return 0;
         }
         {
             Use use(c.reached);
             use->Step();
+        }
+        if (result != Registration::NewRecord) {
+            return 0;
         }
         if (!check.record.empty()) {
             Use use(c.keepRecord);
@@ -803,6 +846,9 @@ bool SqliteStore::Approve(std::string_view id, std::string_view chainAndN) {
                                 "WHERE player_id = ?1 AND chain_n = ?2 AND flagged = 1");
         approve.Bind(1, id).Bind(2, chainAndN).Step();
         changed = sqlite3_changes(c.db) == 1;
+        Statement weeks(c.db, "UPDATE week_bests SET flagged = 0 "
+                              "WHERE player_id = ?1 AND chain_n = ?2 AND flagged = 1");
+        weeks.Bind(1, id).Bind(2, chainAndN).Step();
         return changed ? Bump(c.bump) : 0;
     });
     return changed;
@@ -814,6 +860,8 @@ bool SqliteStore::Remove(std::string_view id, std::string_view chainAndN) {
         Statement remove(c.db, "DELETE FROM bests WHERE player_id = ?1 AND chain_n = ?2");
         remove.Bind(1, id).Bind(2, chainAndN).Step();
         changed = sqlite3_changes(c.db) == 1;
+        Statement weeks(c.db, "DELETE FROM week_bests WHERE player_id = ?1 AND chain_n = ?2");
+        weeks.Bind(1, id).Bind(2, chainAndN).Step();
         return changed ? Bump(c.bump) : 0;
     });
     return changed;
@@ -882,6 +930,196 @@ std::uint64_t SqliteStore::ChangeStamp() {
     }
     lastRead_ = now;
     return known_.load();
+}
+
+// The boards: each setting's all-time bests (bests) and weekly bests
+// (week_bests), read through the indexes bests_setting and week_bests_order,
+// so that a player's neighbours are a few steps into an index wherever the
+// player stands.
+
+namespace {
+
+// A week's best is chosen as an all-time one is: a replayed round before
+// one that was not, then the higher score.
+constexpr const char* kWeekUpsert = R"sql(
+    INSERT INTO week_bests (week, chain_n, player_id, score, reached, verified, flagged)
+    VALUES (?1, ?2, ?3, ?4, (SELECT value + 1 FROM meta WHERE key = 'reached'), ?5, ?6)
+    ON CONFLICT (week, chain_n, player_id) DO UPDATE
+        SET score = excluded.score, reached = excluded.reached,
+            verified = excluded.verified, flagged = excluded.flagged
+        WHERE excluded.verified > week_bests.verified
+           OR (excluded.verified = week_bests.verified AND excluded.score > week_bests.score))sql";
+
+constexpr const char* kWriteStamp = "SELECT value FROM meta WHERE key = 'reached'";
+
+enum class BoardQuery { Distribution, Page, Own, TiesAhead, TiesAbove, Above, TiesBelow, Below };
+constexpr std::size_t kBoardQueries = 8;
+
+// The text of a query on all-time bests (`week` false) or weekly ones, of
+// the rows the public sees (`visible`, RankingStore::VisibleCondition). ?1
+// is the setting, ?9 the week; the others are the query's own.
+const char* BoardSql(BoardQuery query, bool week, const std::string& visible) {
+    using Texts = std::array<std::array<std::string, kBoardQueries>, 2>;
+    // One set of texts for each rule of what the public sees; a node of the
+    // map never moves, so the texts handed out stay put.
+    static std::mutex mutex;
+    static std::map<std::string, Texts> made;
+    std::lock_guard lock(mutex);
+    auto found = made.find(visible);
+    if (found == made.end()) {
+        Texts out;
+        for (int w = 0; w < 2; ++w) {
+            const std::string from = w ? " FROM week_bests AS b " : " FROM bests AS b ";
+            const std::string board = (w ? " b.week = ?9 AND b.chain_n = ?1 " : " b.chain_n = ?1 ") +
+                                      std::string("AND ") + visible + " ";
+            const std::string rows = "SELECT b.player_id, p.name, b.chain_n, b.score, b.verified" + from +
+                                     "JOIN players AS p ON p.id = b.player_id WHERE" + board;
+            auto& t = out[static_cast<std::size_t>(w)];
+            t[0] = "SELECT b.score, count(*)" + from + "WHERE" + board +
+                   "GROUP BY b.score ORDER BY b.score";
+            t[1] = rows + "AND b.score <= ?2 ORDER BY b.score DESC, b.reached LIMIT ?4 OFFSET ?3";
+            t[2] = "SELECT b.score, b.reached, p.name, b.verified" + from +
+                   "JOIN players AS p ON p.id = b.player_id WHERE" + board + "AND b.player_id = ?2";
+            t[3] = "SELECT count(*)" + from + "WHERE" + board + "AND b.score = ?2 AND b.reached < ?3";
+            t[4] = rows + "AND b.score = ?2 AND b.reached < ?3 ORDER BY b.reached DESC LIMIT ?4";
+            t[5] = rows + "AND b.score > ?2 ORDER BY b.score, b.reached DESC LIMIT ?4";
+            t[6] = rows + "AND b.score = ?2 AND b.reached > ?3 ORDER BY b.reached LIMIT ?4";
+            t[7] = rows + "AND b.score < ?2 ORDER BY b.score DESC, b.reached LIMIT ?4";
+        }
+        found = made.emplace(visible, std::move(out)).first;
+    }
+    return found->second[week ? 1 : 0][static_cast<std::size_t>(query)].c_str();
+}
+
+// The statement of `query` on `board`, its setting and week bound.
+Statement& OnBoard(SqliteStore::Connection& c, BoardQuery query, const Board& board,
+                   const std::string& visible) {
+    Statement& s = c.Prepared(BoardSql(query, board.weekStart != 0, visible));
+    s.Bind(1, board.chainAndN);
+    if (board.weekStart != 0) {
+        s.Bind(9, board.weekStart);
+    }
+    return s;
+}
+
+// Appends the rows a board query answers.
+void ReadRows(Statement& s, std::vector<RankingRow>& out) {
+    Use use(s);
+    while (use->Step()) {
+        out.push_back({use->Text(0), use->Text(1), use->Text(2), static_cast<int>(use->Int(3)),
+                       use->Int(4) != 0});
+    }
+}
+
+} // namespace
+
+namespace {
+
+bool KeepWeekBest(SqliteStore::Connection& c, std::int64_t week, std::string_view chainAndN,
+                  std::string_view id, int score, const RoundCheck& check) {
+    Use use(c.Prepared(kWeekUpsert));
+    use->Bind(1, week)
+        .Bind(2, chainAndN)
+        .Bind(3, id)
+        .Bind(4, static_cast<std::int64_t>(score))
+        .Bind(5, std::int64_t{check.verified ? 1 : 0})
+        .Bind(6, std::int64_t{check.flagged ? 1 : 0})
+        .Step();
+    return sqlite3_changes(c.db) == 1;
+}
+
+} // namespace
+
+std::vector<ScoreCount> SqliteStore::Distribution(const Board& board) {
+    Lease c = Acquire();
+    std::vector<ScoreCount> out;
+    Use use(OnBoard(*c, BoardQuery::Distribution, board, VisibleCondition()));
+    while (use->Step()) {
+        out.push_back({static_cast<int>(use->Int(0)), static_cast<std::uint64_t>(use->Int(1))});
+    }
+    return out;
+}
+
+std::vector<RankingRow> SqliteStore::Page(const Board& board, int atMost, std::uint64_t skip,
+                                          std::size_t limit) {
+    Lease c = Acquire();
+    std::vector<RankingRow> out;
+    Statement& s = OnBoard(*c, BoardQuery::Page, board, VisibleCondition());
+    s.Bind(2, static_cast<std::int64_t>(atMost))
+        .Bind(3, static_cast<std::int64_t>(skip))
+        .Bind(4, static_cast<std::int64_t>(limit));
+    ReadRows(s, out);
+    return out;
+}
+
+std::optional<Standing> SqliteStore::Around(const Board& board, std::string_view id,
+                                            std::size_t each) {
+    Lease lease = Acquire();
+    Connection& c = *lease;
+    // One read transaction: the row and its neighbours of one moment.
+    Transaction txn(c.begin, c.commit, c.rollback);
+    {
+        Use use(c.playerExists);
+        if (!use->Bind(1, id).Step()) {
+            return std::nullopt;
+        }
+    }
+    Standing standing;
+    std::int64_t reached = 0;
+    const std::string visible = VisibleCondition();
+    {
+        Use use(OnBoard(c, BoardQuery::Own, board, VisibleCondition()).Bind(2, id));
+        if (!use->Step()) {
+            txn.Commit();
+            return standing;
+        }
+        standing.ranked = true;
+        standing.own = {std::string(id), use->Text(2), board.chainAndN, static_cast<int>(use->Int(0)),
+                        use->Int(3) != 0};
+        reached = use->Int(1);
+    }
+    // The row's score, when it was reached and how many rows to read, as
+    // far as the query names them.
+    const auto bind = [&](BoardQuery q) -> Statement& {
+        Statement& s = OnBoard(c, q, board, visible);
+        const std::int64_t values[] = {static_cast<std::int64_t>(standing.own.score), reached,
+                                       static_cast<std::int64_t>(each)};
+        for (int i = 2; i <= 4; ++i) {
+            if (i <= s.Parameters()) {
+                s.Bind(i, values[i - 2]);
+            }
+        }
+        return s;
+    };
+    {
+        Use use(bind(BoardQuery::TiesAhead));
+        standing.tiesAhead = use->Step() ? static_cast<std::uint64_t>(use->Int(0)) : 0;
+    }
+    // Nearest first, then turned into rank order.
+    std::vector<RankingRow> above;
+    ReadRows(bind(BoardQuery::TiesAbove), above);
+    if (above.size() < each) {
+        std::vector<RankingRow> higher;
+        ReadRows(bind(BoardQuery::Above), higher);
+        higher.resize(std::min(higher.size(), each - above.size()));
+        above.insert(above.end(), higher.begin(), higher.end());
+    }
+    standing.above.assign(above.rbegin(), above.rend());
+    ReadRows(bind(BoardQuery::TiesBelow), standing.below);
+    if (standing.below.size() < each) {
+        std::vector<RankingRow> lower;
+        ReadRows(bind(BoardQuery::Below), lower);
+        lower.resize(std::min(lower.size(), each - standing.below.size()));
+        standing.below.insert(standing.below.end(), lower.begin(), lower.end());
+    }
+    txn.Commit();
+    return standing;
+}
+
+std::uint64_t SqliteStore::WriteStamp() {
+    Lease c = Acquire();
+    Use use(c->Prepared(kWriteStamp));
+    return use->Step() ? static_cast<std::uint64_t>(use->Int(0)) : 0;
 }
 
 } // namespace tileback::server

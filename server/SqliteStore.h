@@ -56,6 +56,12 @@ public:
     FindPlayer(const std::function<bool(const std::string&)>& visit) override;
     std::uint64_t ChangeStamp() override;
     std::optional<std::uint64_t> KnownStamp() override;
+    std::vector<ScoreCount> Distribution(const Board& board) override;
+    std::vector<RankingRow> Page(const Board& board, int atMost, std::uint64_t skip,
+                                 std::size_t limit) override;
+    std::optional<Standing> Around(const Board& board, std::string_view id,
+                                   std::size_t each) override;
+    std::uint64_t WriteStamp() override;
     void Ping() override;
     std::string Describe() const override { return file_.string(); }
 

@@ -34,6 +34,8 @@ public:
 
     // The size in canvas units as last laid out (sizeDelta before the first layout).
     Vec2 Size() const { return laidOut_ ? size_ : sizeDelta; }
+    // Whether a canvas layout has placed it yet.
+    bool LaidOut() const { return laidOut_; }
     // The rectangle in the object's own coordinates: lower-left corner and size.
     Vec2 LocalMin() const;
     // The corners in screen pixels: bottom left, top left, top right, bottom right.

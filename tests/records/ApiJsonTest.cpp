@@ -116,6 +116,64 @@ TEST(ApiJson, ARankingIsAnArrayOfObjectsInOrderAndMayBeEmpty) {
     }
 }
 
+TEST(ApiJson, StandingsReadTheirCountsAndRowsWithinTheProtocolsBounds) {
+    const auto page = ApiJson::ParseStandings(
+        R"({"chain_n":"5-3","period":"week","since":"2027-01-04T00:00:00Z","total":56789,)"
+        R"("rank":1234,"offset":1228,"extra":[1],"rows":[{"id":"0888579d9d476cb575d38c178daf16e6",)"
+        R"("name":"a","chain_n":"5-3","score":"120"}]})");
+    EXPECT_EQ(page.chain_n, "5-3");
+    EXPECT_EQ(page.period, "week");
+    EXPECT_EQ(page.since, "2027-01-04T00:00:00Z");
+    EXPECT_EQ(page.total, 56789u);
+    EXPECT_EQ(page.rank, 1234u);
+    EXPECT_EQ(page.offset, 1228u);
+    ASSERT_EQ(page.rows.size(), 1u);
+    EXPECT_EQ(page.rows[0].score, "120");
+    // Absent counts and rows read as none.
+    EXPECT_EQ(ApiJson::ParseStandings(R"({"chain_n":"5-3"})"), (JsonModel::Standings{"5-3"}));
+
+    std::string hundredAndOne = R"({"rows":[)";
+    for (int i = 0; i < 101; ++i) {
+        hundredAndOne += std::string(i ? "," : "") + "{}";
+    }
+    hundredAndOne += "]}";
+    const char* refused[] = {
+        R"([])",
+        R"({"total":-1})",
+        R"({"total":1.5})",
+        R"({"rank":"3"})",
+        R"({"offset":1000000001})",
+        R"({"rows":{}})",
+        R"({"rows":[{"chain_n":"7-3"}]})",
+        R"({"rows":[{"chain_n":"5-3","score":"99999999"}]})",
+        R"({"rows":[{"id":"not an id"}]})",
+        R"({"period":3})",
+    };
+    for (const char* body : refused) {
+        EXPECT_THROW(ApiJson::ParseStandings(body), ApiJson::Error) << body;
+    }
+    EXPECT_THROW(ApiJson::ParseStandings(hundredAndOne), ApiJson::Error);
+    EXPECT_NO_THROW(ApiJson::ParseStandings(R"({"rows":[{},{}]})"));
+}
+
+TEST(ApiJson, APercentileMustAgreeWithTheCountsItCameFrom) {
+    const auto p = ApiJson::ParsePercentile(
+        R"({"chain_n":"5-3","score":"120","below":41,"total":56,"percentile":73})");
+    EXPECT_EQ(p, (JsonModel::Percentile{"5-3", "120", 41, 56, 73}));
+    EXPECT_EQ(ApiJson::ParsePercentile(R"({"total":0,"percentile":0})").percentile, 0);
+    const char* refused[] = {
+        R"({"below":41,"total":56,"percentile":74})",
+        R"({"below":57,"total":56,"percentile":101})",
+        R"({"below":0,"total":0,"percentile":100})",
+        R"({"below":1,"total":1,"percentile":-100})",
+        R"({"percentile":"73"})",
+        R"("73")",
+    };
+    for (const char* body : refused) {
+        EXPECT_THROW(ApiJson::ParsePercentile(body), ApiJson::Error) << body;
+    }
+}
+
 TEST(ApiJson, DeepNestingAndHugeInputFailWithoutQuotingTheBody) {
     const std::string deep = std::string(100000, '[') + std::string(100000, ']');
     EXPECT_THROW(ApiJson::ParseRanking(deep), ApiJson::Error);

@@ -141,7 +141,13 @@ public:
 // Answers each endpoint with a body of the shape it expects.
 void AnswerEveryEndpoint(HttpTestServer& server) {
     server.Answer([](const httplib::Request& request, httplib::Response& response) {
-        if (request.path.ends_with("ranking.json")) {
+        if (request.path.ends_with("ranking_of.json") || request.path.ends_with("my_rank.json")) {
+            response.set_content(R"({"chain_n":"5-3","period":"all","total":1,"rank":1,"offset":0,"rows":[]})",
+                                 "application/json");
+        } else if (request.path.ends_with("percentile.json")) {
+            response.set_content(R"({"chain_n":"5-3","score":"120","below":1,"total":4,"percentile":25})",
+                                 "application/json");
+        } else if (request.path.ends_with("ranking.json")) {
             response.set_content(R"([{"id":"0888579d9d476cb575d38c178daf16e6","name":"a","chain_n":"5-3","score":"120"}])",
                                  "application/json");
         } else if (request.path.ends_with("regist_if_new_record.json")) {
@@ -186,6 +192,12 @@ TEST_F(ApiTest, EachOperationSendsItsMethodPathAndFormInTheTableOrder) {
              return ok;
          },
          "GET", "home/ranking.json", "", ""},
+        {[&] { return Run(API::FetchRankingOf(engine, "5-3", "week", 200, 50)).OneSuccess(); },
+         "GET", "home/ranking_of.json?chain_n=5-3&period=week&offset=200&limit=50", "", ""},
+        {[&] { return Run(API::FetchMyRank(engine, "5-3", "all")).OneSuccess(); }, "POST",
+         "home/my_rank.json", form, "id=p%2B1%2Fx&chainAndN=5-3&period=all"},
+        {[&] { return Run(API::FetchPercentile(engine, "6-4", "120")).OneSuccess(); }, "GET",
+         "home/percentile.json?chain_n=6-4&score=120", "", ""},
     };
     for (const auto& c : cases) {
         const std::size_t before = server.RequestCount();
@@ -193,7 +205,8 @@ TEST_F(ApiTest, EachOperationSendsItsMethodPathAndFormInTheTableOrder) {
         ASSERT_EQ(server.RequestCount(), before + 1) << c.path;
         const auto seen = server.Requests().back();
         EXPECT_EQ(seen.method, c.method);
-        // Base URL and path joined as they are: no slash added or lost, no query.
+        // Base URL and path joined as they are: no slash added or lost, and
+        // a query only for the GETs about one setting.
         EXPECT_EQ(seen.target, HttpTestServer::PathOf(c.path));
         EXPECT_EQ(seen.Header("Content-Type"), c.contentType) << c.path;
         EXPECT_EQ(seen.body, c.body);

@@ -104,7 +104,10 @@ TEST(TwoGames, SideBySideNeitherSeesTheOthersDataBaseUrlOrSingletons) {
     EXPECT_EQ(Bodies(serverB, "home/create_player_id.json").size(), 1u);
     EXPECT_EQ(Bodies(serverB, "home/regist_if_new_record.json"),
               std::vector<std::string>{"id=bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb&chainAndN=-&score=7"});
-    EXPECT_EQ(TracedRequests(a), std::vector<std::string>{"home/regist_if_new_record.json"});
+    // A's game was at one of the menu's settings, so its result screen also
+    // asked where its score stands; B's had none.
+    EXPECT_EQ(TracedRequests(a), (std::vector<std::string>{"home/regist_if_new_record.json",
+                                                           "home/percentile.json"}));
     EXPECT_EQ(TracedRequests(b), (std::vector<std::string>{"home/create_player_id.json",
                                                            "home/regist_if_new_record.json"}));
 

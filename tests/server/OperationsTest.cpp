@@ -51,6 +51,15 @@ public:
     std::optional<std::uint64_t> KnownStamp() override {
         return down_ ? std::nullopt : real_->KnownStamp();
     }
+    std::vector<ScoreCount> Distribution(const Board& b) override { return Up().Distribution(b); }
+    std::vector<RankingRow> Page(const Board& b, int atMost, std::uint64_t skip,
+                                 std::size_t limit) override {
+        return Up().Page(b, atMost, skip, limit);
+    }
+    std::optional<Standing> Around(const Board& b, std::string_view id, std::size_t each) override {
+        return Up().Around(b, id, each);
+    }
+    std::uint64_t WriteStamp() override { return Up().WriteStamp(); }
     void Ping() override { Up().Ping(); }
     std::string Describe() const override { return real_->Describe(); }
 

@@ -253,7 +253,7 @@ TEST(Program, BadStartsSayWhyInOneLine) {
     RankingStore::Open(newer, 1);
     sqlite3* db = nullptr;
     sqlite3_open(newer.c_str(), &db);
-    sqlite3_exec(db, "UPDATE meta SET value = 5 WHERE key = 'schema'", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "UPDATE meta SET value = 99 WHERE key = 'schema'", nullptr, nullptr, nullptr);
     sqlite3_close(db);
     const struct {
         std::vector<std::string> args;
@@ -273,7 +273,7 @@ TEST(Program, BadStartsSayWhyInOneLine) {
          "postgresql: cannot connect to postgresql://nobody@127.0.0.1:1/none"},
         {{"--listen", "127.0.0.1:0", "--data-dir", dir.Path().string(), "--db", newer},
          1,
-         "has tables of version 5, newer than this server's (4)"},
+         "has tables of version 99, newer than this server's (5)"},
         {{"--db", "postgresql://nobody:hunter2@127.0.0.1:1/none"},
          2,
          "--db: a password on the command line shows in the list of processes"},

@@ -108,21 +108,36 @@ TEST_P(Schema, TheFirstVersionsTablesAreBroughtUpToThisOneWithTheirRows) {
                   Registration::NewRecord);
         EXPECT_TRUE(store->Rename(std::string(32, 'a'), "drei"));
     }
-    EXPECT_EQ(Sql("SELECT value FROM meta WHERE key = 'schema'"), "4");
+    EXPECT_EQ(Sql("SELECT value FROM meta WHERE key = 'schema'"), "5");
     // Rows kept before count as not replayed and not flagged.
     EXPECT_EQ(Sql("SELECT count(*) FROM bests WHERE verified = 0 AND flagged = 0"), "2");
-    const std::string index = GetParam() == StoreKind::Sqlite
-                                  ? "SELECT name FROM sqlite_master WHERE name = 'bests_player'"
-                                  : "SELECT indexname FROM pg_indexes WHERE indexname = 'bests_player'";
-    EXPECT_EQ(Sql(index), "bests_player");
+    for (const char* name : {"bests_player", "round_records_public", "used_rounds_issued",
+                             "bests_setting", "week_bests_order"}) {
+        const std::string index =
+            GetParam() == StoreKind::Sqlite
+                ? std::string("SELECT name FROM sqlite_master WHERE name = '") + name + "'"
+                : std::string("SELECT indexname FROM pg_indexes WHERE indexname = '") + name + "'";
+        EXPECT_EQ(Sql(index), name);
+    }
     // Opening again changes nothing more.
     auto again = place_->Open();
     EXPECT_EQ(again->Ranking().rows[0].score, 400);
-    EXPECT_EQ(Sql("SELECT value FROM meta WHERE key = 'schema'"), "4");
+    EXPECT_EQ(Sql("SELECT value FROM meta WHERE key = 'schema'"), "5");
     // Under the default rule, those rows are their own players' alone.
     auto hiding = place_->Open(Unverified::Hide);
     EXPECT_TRUE(hiding->Ranking().rows.empty());
     EXPECT_EQ(hiding->OwnHiddenRows(std::string(32, 'a')).size(), 1u);
+    // The bests kept before stand in their setting's all-time ranking; the
+    // week holds only what was registered since (the 400 above).
+    const std::int64_t week = RankingStore::WeekStart(again->Now());
+    EXPECT_EQ(again->Distribution({"5-3", 0}), (std::vector<ScoreCount>{{300, 1}}));
+    EXPECT_EQ(again->Page({"5-3", 0}, 1000, 0, 10),
+              (std::vector<RankingRow>{{std::string(32, 'a'), "drei", "5-3", 300}}));
+    EXPECT_EQ(again->Distribution({"5-3", week}), (std::vector<ScoreCount>{}));
+    EXPECT_EQ(again->Distribution({"4-2", week}), (std::vector<ScoreCount>{{400, 1}}));
+    const auto standing = again->Around({"5-3", 0}, std::string(32, 'a'), 5);
+    ASSERT_TRUE(standing && standing->ranked);
+    EXPECT_EQ(standing->own.score, 300);
 }
 
 TEST_P(Schema, TablesOfANewerVersionStopTheStartAndAreLeftAsTheyAre) {
@@ -133,7 +148,7 @@ TEST_P(Schema, TablesOfANewerVersionStopTheStartAndAreLeftAsTheyAre) {
         FAIL() << "a newer version was opened";
     } catch (const StoreError& e) {
         EXPECT_NE(std::string(e.what()).find("has tables of version 99, newer than this "
-                                             "server's (4): run a newer tileback-ranking"),
+                                             "server's (5): run a newer tileback-ranking"),
                   std::string::npos)
             << e.what();
     }

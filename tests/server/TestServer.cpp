@@ -50,6 +50,8 @@ RankingServer::Config TestServer::Defaults() {
     config.handleKey = kHandleKey;
     config.rounds.scenesDir = std::string(TILEBACK_SOURCE_DIR) + "/scenes-data";
     config.rounds.key = "a round key for tests";
+    // Every answer about standings reflects the writes before it.
+    config.standingsStaleFor = std::chrono::milliseconds(0);
     return config;
 }
 

@@ -25,8 +25,8 @@ namespace platform::testing {
 
 class RankingServerProcess {
 public:
-    // Starts `binary` with its data under `dir`, and `extra` options; throws
-    // when it does not announce its base URL within a few seconds.
+    // Starts `binary` with its data under `dir` and the options `extra`;
+    // throws when it does not announce its base URL within a few seconds.
     RankingServerProcess(const std::string& binary, const std::string& dir,
                          const std::vector<std::string>& extra = {}) {
         const std::string startLine = dir + "/start-line";
