@@ -2,15 +2,15 @@
 #include "server/RankingService.h"
 
 #include "platform/core/ParseInt.h"
-#include "protocol/Fields.h"
-#include "rules/ScoreRules.h"
-#include "server/FormFields.h"
-#include "protocol/PlayerName.h"
-#include "server/RankingJson.h"
-#include "server/SecureRandom.h"
 #include "protocol/Base64Url.h"
+#include "protocol/Fields.h"
+#include "protocol/PlayerName.h"
 #include "protocol/RoundRecord.h"
 #include "replay/RoundSceneHash.h"
+#include "rules/ScoreRules.h"
+#include "server/FormFields.h"
+#include "server/RankingJson.h"
+#include "server/SecureRandom.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -109,7 +109,8 @@ std::string RankingService::PlayerInfo(const PlayerRecord& player) const {
 Answer RankingService::CreatePlayerId() {
     // 128 random bits do not collide in practice; the loop only makes sure.
     for (int attempt = 0; attempt < 3; ++attempt) {
-        PlayerRecord player{SecureRandom::Hex(kIdBytes), std::string(protocol::PlayerName::kDefault)};
+        PlayerRecord player{SecureRandom::Hex(kIdBytes),
+                            std::string(protocol::PlayerName::kDefault)};
         if (store_.AddPlayer(player)) {
             Answer a;
             a.body = PlayerInfo(player);
@@ -128,11 +129,11 @@ Answer RankingService::RegistIfNewRecord(std::string_view form) {
     }
     const std::string& id = fields->Get(Form::kId);
     if (!IsPlayerId(id)) {
-        return Answer::Refused(400, "id: expected 32 lower-case hexadecimal digits");
+        return Answer::Refused(400, kBadIdRefusal);
     }
     const auto settings = ParseChainAndN(fields->Get(Form::kChainAndN));
     if (!settings) {
-        return Answer::Refused(400, "chainAndN: expected chain-N with chain 4 to 6 and N 2 to 4");
+        return Answer::Refused(400, std::string("chainAndN: ") + kBadSetting);
     }
     const auto score = ParseScore(fields->Get(Form::kScore), *settings, error);
     if (!score) {
@@ -154,8 +155,8 @@ Answer RankingService::RegistIfNewRecord(std::string_view form) {
         return Answer::Refused(protocol::FinalRefusal::kStatus,
                                "unverified: this ranking takes only rounds it can replay");
     }
-    const Registration result = store_.RegisterIfNewRecord(
-        id, settings->ChainAndN(), *score, checked ? checked->round : RoundCheck{});
+    const Registration result = store_.RegisterIfNewRecord(id, settings->ChainAndN(), *score,
+                                                           checked ? checked->round : RoundCheck{});
     switch (result) {
     case Registration::UnknownPlayer:
         return UnknownId();
@@ -177,9 +178,7 @@ Answer RankingService::RegistIfNewRecord(std::string_view form) {
 bool RankingService::Flagged(const RoundMeasures& m, const FlagLimits& limits,
                              double handedOutSeconds, std::string& why) {
     why.clear();
-    const auto add = [&why](const std::string& part) {
-        why += why.empty() ? part : ", " + part;
-    };
+    const auto add = [&why](const std::string& part) { why += why.empty() ? part : ", " + part; };
     if (m.quickStarts > limits.quickStarts) {
         add(std::to_string(m.quickStarts) + " patterns begun within " +
             std::to_string(static_cast<int>(limits.quickStartSeconds * 1000 + 0.5)) + " ms");
@@ -225,7 +224,8 @@ RankingService::Checked RankingService::CheckRound(const std::string& id, GameSe
     const std::int64_t now = Now();
     const std::int64_t age = now - ticket->issuedMs;
     if (age > rounds_.lifetime.count()) {
-        return refuse(410, "round_id: expired " + std::to_string((age - rounds_.lifetime.count()) / 1000) +
+        return refuse(410, "round_id: expired " +
+                               std::to_string((age - rounds_.lifetime.count()) / 1000) +
                                " s ago (a round may be registered for " +
                                std::to_string(rounds_.lifetime.count() / 60000) + " minutes)");
     }
@@ -248,7 +248,8 @@ RankingService::Checked RankingService::CheckRound(const std::string& id, GameSe
     // steps, and lasted no longer than its id lives: bounds that also keep
     // any record's replay short.
     if (record.timeLimit != static_cast<float>(rounds_.roundSeconds)) {
-        return refuse(400, "record: a round of " + std::to_string(static_cast<int>(record.timeLimit)) +
+        return refuse(400, "record: a round of " +
+                               std::to_string(static_cast<int>(record.timeLimit)) +
                                " s; the ranking takes rounds of " +
                                std::to_string(static_cast<int>(rounds_.roundSeconds)) + " s");
     }
@@ -256,7 +257,8 @@ RankingService::Checked RankingService::CheckRound(const std::string& id, GameSe
         return refuse(400, "record: steps of " + std::to_string(record.stepSeconds) +
                                " s, which the game does not take");
     }
-    if (record.steps * record.stepSeconds * 1000.0 > static_cast<double>(rounds_.lifetime.count())) {
+    if (record.steps * record.stepSeconds * 1000.0 >
+        static_cast<double>(rounds_.lifetime.count())) {
         return refuse(400, "record: it lasts longer than a round id lives");
     }
     if (record.sceneHash != *sceneHash_) {
@@ -281,7 +283,8 @@ RankingService::Checked RankingService::CheckRound(const std::string& id, GameSe
                                std::to_string(record.steps) + " steps");
     }
     if (measured->score != claimed) {
-        return refuse(400, "score: " + std::to_string(claimed) + " claimed, the round's record replays to " +
+        return refuse(400, "score: " + std::to_string(claimed) +
+                               " claimed, the round's record replays to " +
                                std::to_string(measured->score));
     }
     out.round.verified = true;
@@ -289,8 +292,8 @@ RankingService::Checked RankingService::CheckRound(const std::string& id, GameSe
     out.round.issuedMs = ticket->issuedMs;
     out.round.record = *bytes;
     out.round.publicId = handles_.Of(id);
-    out.round.flagged = Flagged(*measured, rounds_.flags, static_cast<double>(age) / 1000.0,
-                                out.reason);
+    out.round.flagged =
+        Flagged(*measured, rounds_.flags, static_cast<double>(age) / 1000.0, out.reason);
     ForgetExpired(now);
     return out;
 }
@@ -314,7 +317,7 @@ Answer RankingService::HandOutRound(std::string_view form) {
     }
     const std::string& id = fields->Get(Form::kId);
     if (!IsPlayerId(id)) {
-        return Answer::Refused(400, "id: expected 32 lower-case hexadecimal digits");
+        return Answer::Refused(400, kBadIdRefusal);
     }
     std::uint64_t seed = 0;
     SecureRandom::Fill(reinterpret_cast<unsigned char*>(&seed), sizeof(seed));
@@ -332,18 +335,19 @@ Answer RankingService::RoundRecord(std::string_view query) {
     }
     const std::string& id = fields->Get(Query::kId);
     if (!IsPlayerId(id)) {
-        return Answer::Refused(400, "id: expected 32 lower-case hexadecimal digits");
+        return Answer::Refused(400, kBadIdRefusal);
     }
     const auto settings = ParseChainAndN(fields->Get(Query::kChainAndN));
     if (!settings) {
-        return Answer::Refused(400, "chainAndN: expected chain-N with chain 4 to 6 and N 2 to 4");
+        return Answer::Refused(400, std::string("chainAndN: ") + kBadSetting);
     }
     const std::optional<std::string> record = store_.RoundRecord(id, settings->ChainAndN());
     if (!record) {
         return Answer::Refused(404, "no record is kept for that row");
     }
     Answer a;
-    a.body = RankingJson::RoundRecord(id, settings->ChainAndN(), protocol::Base64Url::Encode(*record));
+    a.body =
+        RankingJson::RoundRecord(id, settings->ChainAndN(), protocol::Base64Url::Encode(*record));
     return a;
 }
 
@@ -356,7 +360,7 @@ Answer RankingService::UpdatePlayerName(std::string_view form) {
     }
     const std::string& id = fields->Get(Form::kId);
     if (!IsPlayerId(id)) {
-        return Answer::Refused(400, "id: expected 32 lower-case hexadecimal digits");
+        return Answer::Refused(400, kBadIdRefusal);
     }
     const std::string& name = fields->Get(Form::kName);
     if (const std::string problem = protocol::PlayerName::Problem(name); !problem.empty()) {
@@ -380,7 +384,7 @@ Answer RankingService::PlayerHandle(std::string_view form) {
     }
     const std::string& id = fields->Get(Form::kId);
     if (!IsPlayerId(id)) {
-        return Answer::Refused(400, "id: expected 32 lower-case hexadecimal digits");
+        return Answer::Refused(400, kBadIdRefusal);
     }
     if (!store_.PlayerExists(id)) {
         return UnknownId();
@@ -400,7 +404,7 @@ Answer RankingService::RankingFor(std::string_view form) {
     }
     const std::string& id = fields->Get(protocol::RankingForm::kId);
     if (!IsPlayerId(id)) {
-        return Answer::Refused(400, "id: expected 32 lower-case hexadecimal digits");
+        return Answer::Refused(400, kBadIdRefusal);
     }
     const std::shared_ptr<const std::string> shared = Ranking();
     std::vector<RankingRow> own = store_.OwnHiddenRows(id);

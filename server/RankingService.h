@@ -120,6 +120,10 @@ public:
 
     // Whether `id` has a player id's form.
     static bool IsPlayerId(std::string_view id);
+    // The refusal of a form's id that IsPlayerId turns down.
+    static constexpr const char* kBadIdRefusal = "id: expected 32 lower-case hexadecimal digits";
+    // What a setting that ParseChainAndN turns down should have been.
+    static constexpr const char* kBadSetting = "expected chain-N with chain 4 to 6 and N 2 to 4";
     // The settings a chain-and-N names, only among the menu's choices and
     // only in the form the game writes ("5-3", never "05-3").
     static std::optional<GameSettings> ParseChainAndN(std::string_view text);

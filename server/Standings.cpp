@@ -16,7 +16,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* kBadSetting = "expected chain-N with chain 4 to 6 and N 2 to 4";
 constexpr const char* kBadPeriod = "expected all or week";
 
 // A distribution whose stamp has not moved is still made again after this
@@ -169,7 +168,7 @@ Answer Standings::RankingOf(std::string_view query) {
     }
     const auto settings = RankingService::ParseChainAndN(fields->Get(Q::kChainN));
     if (!settings) {
-        return Answer::Refused(400, std::string(Q::kChainN) + ": " + kBadSetting);
+        return Answer::Refused(400, std::string(Q::kChainN) + ": " + RankingService::kBadSetting);
     }
     const std::string& period = fields->Get(Q::kPeriod);
     const auto board = BoardOf(settings->ChainAndN(), period);
@@ -197,7 +196,8 @@ Answer Standings::RankingOf(std::string_view query) {
                            static_cast<std::size_t>(*limit));
     }
     Answer a;
-    a.body = Opening(*board, period, distribution->Total()) + Closing(first, Public(std::move(rows)));
+    a.body =
+        Opening(*board, period, distribution->Total()) + Closing(first, Public(std::move(rows)));
     return a;
 }
 
@@ -210,11 +210,12 @@ Answer Standings::MyRank(std::string_view form) {
     }
     const std::string& id = fields->Get(Form::kId);
     if (!RankingService::IsPlayerId(id)) {
-        return Answer::Refused(400, "id: expected 32 lower-case hexadecimal digits");
+        return Answer::Refused(400, RankingService::kBadIdRefusal);
     }
     const auto settings = RankingService::ParseChainAndN(fields->Get(Form::kChainAndN));
     if (!settings) {
-        return Answer::Refused(400, std::string(Form::kChainAndN) + ": " + kBadSetting);
+        return Answer::Refused(400,
+                               std::string(Form::kChainAndN) + ": " + RankingService::kBadSetting);
     }
     const std::string& period = fields->Get(Form::kPeriod);
     const auto board = BoardOf(settings->ChainAndN(), period);
@@ -233,9 +234,9 @@ Answer Standings::MyRank(std::string_view form) {
     if (standing->ranked) {
         // A distribution kept a moment longer than the rows were written may
         // count a few rows less; the rows read now are never denied.
-        rank = std::max<std::uint64_t>(
-            distribution->Above(standing->own.score) + standing->tiesAhead + 1,
-            standing->above.size() + 1);
+        rank = std::max<std::uint64_t>(distribution->Above(standing->own.score) +
+                                           standing->tiesAhead + 1,
+                                       standing->above.size() + 1);
         total = std::max<std::uint64_t>(total, rank + standing->below.size());
         offset = rank - 1 - standing->above.size();
         rows = standing->above;
@@ -259,7 +260,7 @@ Answer Standings::Percentile(std::string_view query) {
     }
     const auto settings = RankingService::ParseChainAndN(fields->Get(Q::kChainN));
     if (!settings) {
-        return Answer::Refused(400, std::string(Q::kChainN) + ": " + kBadSetting);
+        return Answer::Refused(400, std::string(Q::kChainN) + ": " + RankingService::kBadSetting);
     }
     const auto score = RankingService::ParseScore(fields->Get(Q::kScore), *settings, error);
     if (!score) {
