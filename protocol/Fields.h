@@ -58,9 +58,12 @@ struct UpdateNameForm {
     static constexpr std::array<std::string_view, 2> kOrder{kId, kName};
 };
 
-// The answer to a registration: {"is_new_record": bool}.
+// The answer to a registration: {"is_new_record": bool}, and "verified": true
+// after it when the server replayed the round's record (an unverified
+// registration's answer is unchanged, so an older client reads either).
 struct CheckRecordKeys {
     static constexpr const char* kIsNewRecord = "is_new_record";
+    static constexpr const char* kVerified = "verified";
 };
 
 // The fields of a handle request, and of a ranking asked for by its player.

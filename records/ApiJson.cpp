@@ -152,7 +152,9 @@ JsonModel::Record ReadRow(const json& entry) {
 
 JsonModel::CheckRecord ApiJson::ParseCheckRecord(std::string_view body) {
     const json answer = Parse(body);
-    return {BoolField(ExpectObject(answer, "an object"), protocol::CheckRecordKeys::kIsNewRecord)};
+    const json& object = ExpectObject(answer, "an object");
+    return {BoolField(object, protocol::CheckRecordKeys::kIsNewRecord),
+            BoolField(object, protocol::CheckRecordKeys::kVerified)};
 }
 
 JsonModel::Round ApiJson::ParseRound(std::string_view body) {

@@ -145,6 +145,7 @@ void ReadLine(std::string_view line, HistoryContent& into) {
         for (auto it = into.rounds.rbegin(); it != into.rounds.rend(); ++it) {
             if (it->SameRound(key)) {
                 it->registered = true;
+                it->verified = it->verified || Flag(object, "verified");
                 break;
             }
         }
@@ -235,7 +236,8 @@ std::string HistoryLines::Line(const HistoryDay& d) {
 
 std::string HistoryLines::RegisteredLine(const HistoryRound& r) {
     return "{\"registered\":\"" + UtcTime::Format(r.when) + "\"" + Settings(r.chain, r.backNum) +
-           ",\"score\":" + std::to_string(r.score) + "}\n";
+           ",\"score\":" + std::to_string(r.score) + (r.verified ? ",\"verified\":true" : "") +
+           "}\n";
 }
 
 std::string HistoryLines::Text(const HistoryContent& content) {

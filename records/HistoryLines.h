@@ -43,7 +43,10 @@ struct HistoryRead {
 //   {"day":"2024-04-01","chain":5,"backNum":3,"rounds":12,"best":300,
 //    "scoreSum":2400,"accepted":480,"wrong":20,"hints":9,"paths":80,"clean":70}
 //   {"registered":"2024-05-01T12:34:56Z","chain":5,"backNum":3,"score":120}
+//   {"registered":"2024-05-01T12:34:56Z","chain":5,"backNum":3,"score":120,
+//    "verified":true}
 //
+// The mark says "verified" when the ranking replayed the round's record.
 // Keys a line does not need are skipped, so a later version's extra fields
 // read; "clean" may be missing (an earlier version's round), and then counts
 // each wrong touch as spoiling one path. Numbers are whole and in range,

@@ -45,6 +45,8 @@ struct SettingsFile {
 // The answer to a score registration.
 struct CheckRecord {
     bool is_new_record = false;
+    // The server replayed the round's record and kept the score it reached.
+    bool verified = false;
     friend bool operator==(const CheckRecord&, const CheckRecord&) = default;
 };
 

@@ -130,19 +130,21 @@ void RoundHistory::Add(const HistoryRound& round) {
     needsLineEnd_ = false;
 }
 
-void RoundHistory::MarkRegistered(const HistoryRound& round) {
+void RoundHistory::MarkRegistered(const HistoryRound& round, bool verified) {
     Load();
     for (auto it = content_.rounds.rbegin(); it != content_.rounds.rend(); ++it) {
         if (it->SameRound(round)) {
-            if (it->registered) {
+            if (it->registered && (it->verified || !verified)) {
                 return;
             }
             it->registered = true;
+            it->verified = it->verified || verified;
             if (lastAdded_ && lastAdded_->SameRound(round)) {
                 lastAdded_->registered = true;
+                lastAdded_->verified = it->verified;
             }
             if (!path_.empty()) {
-                std::string line = HistoryLines::RegisteredLine(round);
+                std::string line = HistoryLines::RegisteredLine(*it);
                 if (needsLineEnd_) {
                     line.insert(line.begin(), '\n');
                 }

@@ -53,8 +53,9 @@ public:
     // Keeps a finished round: appended to the file and flushed.
     void Add(const HistoryRound& round);
     // Marks the newest round that is the same round as `round` as registered
-    // with the online ranking, in memory and with a line in the file.
-    void MarkRegistered(const HistoryRound& round);
+    // with the online ranking, in memory and with a line in the file;
+    // `verified` when the ranking replayed its record and kept its score.
+    void MarkRegistered(const HistoryRound& round, bool verified = false);
 
     // What a merge did.
     struct Merged {

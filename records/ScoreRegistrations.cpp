@@ -152,10 +152,11 @@ void ScoreRegistrations::Register(std::uint64_t id) {
     series.attempt =
         API::ScoreRegistIfNewRecord(GetEngine(), series.chainAndN, series.score, series.played)
             .Subscribe(
-                [this, id](const JsonModel::CheckRecord&) {
+                [this, id](const JsonModel::CheckRecord& answer) {
                     Series& done = *series_.at(id);
                     if (done.round) {
-                        RoundHistory::Of(GetEngine()).MarkRegistered(*done.round);
+                        RoundHistory::Of(GetEngine()).MarkRegistered(*done.round,
+                                                                     answer.verified);
                     }
                     PendingWork::Remove(GetEngine(), done.key);
                     Finish(id);

@@ -56,9 +56,11 @@ std::string RankingJson::RoundRecord(std::string_view id, std::string_view chain
     return out;
 }
 
-std::string RankingJson::CheckRecord(bool isNewRecord) {
+std::string RankingJson::CheckRecord(bool isNewRecord, bool verified) {
     static const std::string opening = Opening('{', protocol::CheckRecordKeys::kIsNewRecord);
-    return opening + (isNewRecord ? "true}" : "false}");
+    static const std::string replayed =
+        Opening(',', protocol::CheckRecordKeys::kVerified) + "true}";
+    return opening + (isNewRecord ? "true" : "false") + (verified ? replayed : "}");
 }
 
 std::string RankingJson::PlayerInfo(const PlayerRecord& player) {

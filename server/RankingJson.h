@@ -15,7 +15,7 @@ namespace tileback::server {
 // written as UTF-8; only quotes, backslashes and control characters are escaped.
 struct RankingJson {
     // {"is_new_record":true}
-    static std::string CheckRecord(bool isNewRecord);
+    static std::string CheckRecord(bool isNewRecord, bool verified);
     // {"name":"...","id":"..."}
     static std::string PlayerInfo(const PlayerRecord& player);
     // [{"id":"...","name":"...","chain_n":"5-3","score":"120","verified":false},...]

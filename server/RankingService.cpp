@@ -167,7 +167,7 @@ Answer RankingService::RegistIfNewRecord(std::string_view form) {
         break;
     }
     Answer a;
-    a.body = RankingJson::CheckRecord(result == Registration::NewRecord);
+    a.body = RankingJson::CheckRecord(result == Registration::NewRecord, checked.has_value());
     if (checked && checked->round.flagged) {
         // For the log: the answer is the same as for any other round.
         a.reason = "flagged: " + checked->reason;

@@ -44,6 +44,11 @@ TEST(ApiJson, ACheckRecordIgnoresExtraKeysAndReadsAMissingOrNullFlagAsFalse) {
             EXPECT_THROW(ApiJson::ParseCheckRecord(c.body), ApiJson::Error) << c.body;
         }
     }
+    // A replayed registration says so after the flag.
+    EXPECT_EQ(ApiJson::ParseCheckRecord(R"({"is_new_record": false, "verified": true})"),
+              (CheckRecord{false, true}));
+    EXPECT_THROW(ApiJson::ParseCheckRecord(R"({"is_new_record": true, "verified": "yes"})"),
+                 ApiJson::Error);
 }
 
 TEST(ApiJson, APlayerInfoLeavesMissingAndNullTextAbsentAndRefusesOtherTypes) {

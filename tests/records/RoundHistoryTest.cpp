@@ -49,9 +49,14 @@ TEST(RoundHistory, KeepsEachRoundAsALineAndReadsThemBackInAnotherRun) {
         history.Add(RoundAt(kMay1, 120));
         history.Add(RoundAt(kMay1 + 90, 300, 4, 2));
         history.MarkRegistered(RoundAt(kMay1, 120));
+        // The ranking replayed the second round's record.
+        history.MarkRegistered(RoundAt(kMay1 + 90, 300, 4, 2), true);
+        EXPECT_TRUE(history.Content().rounds[1].verified);
+        // A later plain mark neither undoes that nor writes another line.
+        history.MarkRegistered(RoundAt(kMay1 + 90, 300, 4, 2));
     }
     const std::string text = ReadAll(path);
-    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 4);
     EXPECT_TRUE(text.starts_with("{\"when\":\"2024-05-01T00:00:00Z\",\"chain\":5,\"backNum\":3,"
                                  "\"score\":120,\"accepted\":40,\"wrong\":2,\"hints\":1,"
                                  "\"paths\":7,\"clean\":6,\"registered\":false,"
@@ -63,7 +68,9 @@ TEST(RoundHistory, KeepsEachRoundAsALineAndReadsThemBackInAnotherRun) {
     EXPECT_TRUE(rounds[0].registered);
     EXPECT_EQ(rounds[1].score, 300);
     EXPECT_EQ(rounds[1].chain, 4);
-    EXPECT_FALSE(rounds[1].registered);
+    EXPECT_TRUE(rounds[1].registered);
+    EXPECT_FALSE(rounds[0].verified);
+    EXPECT_TRUE(rounds[1].verified);
 }
 
 // A data directory's first round: the folder it is kept in is made for it.

@@ -8,6 +8,7 @@
 
 #include "platform/ui/Text.h"
 #include "records/HandedRounds.h"
+#include "records/RoundHistory.h"
 #include "records/ScoreRegistrations.h"
 #include "scenes/RankRecord.h"
 #include "scenes/RankingGUI.h"
@@ -67,6 +68,13 @@ TEST(VerifiedRound, AHandedOutRoundIsPlayedReplayedByTheServerAndWatchedFromItsR
     ASSERT_TRUE(run.RunPacedUntil(
         [&] { return ScoreRegistrations::Instance(run.Engine()).Pending() == 0; }, 20));
     EXPECT_TRUE(run.TraceOf("refused").empty());
+    // The round history keeps that the ranking replayed it.
+    const HistoryRound* kept = RoundHistory::Of(run.Engine()).LastAdded();
+    ASSERT_NE(kept, nullptr);
+    EXPECT_TRUE(kept->registered);
+    EXPECT_TRUE(kept->verified);
+    ASSERT_FALSE(RoundHistory::Of(run.Engine()).Content().rounds.empty());
+    EXPECT_TRUE(RoundHistory::Of(run.Engine()).Content().rounds.back().verified);
 
     run.Engine().scenes.LoadScene("Ranking");
     run.Frames(1);

@@ -89,7 +89,7 @@ TEST_P(ReplayedRounds, APlayedRoundIsKeptWithItsReplayedScoreAndItsRecordIsServe
     ASSERT_GT(record.claimedScore, 0);
     const Reply r = Register(id, "4-2", record.claimedScore, handed.roundId, record);
     ASSERT_EQ(r.status, 200) << r.body;
-    EXPECT_EQ(r.body, R"({"is_new_record":true})");
+    EXPECT_EQ(r.body, R"({"is_new_record":true,"verified":true})");
     const json ranking = Server().Ranking();
     ASSERT_EQ(ranking.size(), 1u);
     EXPECT_EQ(ranking[0]["score"], std::to_string(record.claimedScore));
@@ -219,7 +219,7 @@ TEST_P(FlaggedRounds, AProgramsPlayIsKeptButNotShownAndTheLogSaysWhy) {
     const RoundRecord record = Play(handed);
     const Reply r = Register(player, "4-2", record.claimedScore, handed.roundId, record);
     EXPECT_EQ(r.status, 200) << r.body;
-    EXPECT_EQ(r.body, R"({"is_new_record":true})");
+    EXPECT_EQ(r.body, R"({"is_new_record":true,"verified":true})");
     const json ranking = Server().Ranking();
     ASSERT_EQ(ranking.size(), 1u);
     EXPECT_EQ(ranking[0]["id"], TestServer::Handle(human));
