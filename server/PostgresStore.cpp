@@ -653,7 +653,8 @@ bool PostgresStore::Approve(std::string_view id, std::string_view chainAndN) {
 bool PostgresStore::Remove(std::string_view id, std::string_view chainAndN) {
     return ReviewChange(R"sql(
         WITH changed AS (DELETE FROM bests WHERE player_id = $1 AND chain_n = $2 RETURNING 1),
-        weeks AS (DELETE FROM week_bests WHERE player_id = $1 AND chain_n = $2)
+        weeks AS (DELETE FROM week_bests WHERE player_id = $1 AND chain_n = $2),
+        records AS (DELETE FROM round_records WHERE player_id = $1 AND chain_n = $2)
         SELECT pg_notify('tileback_ranking', '') FROM changed)sql",
                         id, chainAndN);
 }

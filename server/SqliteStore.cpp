@@ -862,6 +862,9 @@ bool SqliteStore::Remove(std::string_view id, std::string_view chainAndN) {
         changed = sqlite3_changes(c.db) == 1;
         Statement weeks(c.db, "DELETE FROM week_bests WHERE player_id = ?1 AND chain_n = ?2");
         weeks.Bind(1, id).Bind(2, chainAndN).Step();
+        // The removed best's record goes with it: nothing would serve it.
+        Use drop(c.dropRecord);
+        drop->Bind(1, id).Bind(2, chainAndN).Step();
         return changed ? Bump(c.bump) : 0;
     });
     return changed;
