@@ -517,9 +517,12 @@ std::string RankingGUI::YouText(std::uint64_t rank, std::uint64_t total,
         return Texts::Format(Texts::Translate(language, "You: #{0} of {1}"),
                              {Grouped(rank), Grouped(total)});
     }
+    // Rank 0 is also the answer for a best the public does not see yet (not
+    // replayed, or waiting for review), which the player's own ranking shows:
+    // the line says "not ranked" rather than that there is no score.
     return Texts::Format(Texts::Translate(language, period == protocol::Periods::kWeek
-                                                        ? "You: no score at {0} this week"
-                                                        : "You: no score at {0} yet"),
+                                                        ? "You: not ranked at {0} this week"
+                                                        : "You: not ranked at {0} yet"),
                          {SettingLabel(chainAndN)});
 }
 

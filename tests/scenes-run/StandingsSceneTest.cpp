@@ -148,7 +148,7 @@ TEST_F(Standings, TheRankingSceneListsOneSettingWithThePlayersRowsBelowTheFirstH
     // A setting the player has not played: its rows, and no place.
     run.Play("0 tap Setting 4-2\n");
     ASSERT_TRUE(run.RunPacedUntil(
-        [&] { return gui->youText->text == "You: no score at 4\u00B72 this week"; }, 15));
+        [&] { return gui->youText->text == "You: not ranked at 4\u00B72 this week"; }, 15));
     EXPECT_EQ(Column(*gui, &RankRecord::nameTextUI), std::vector<std::string>{"solo"});
     // Back to every setting: the first rows of all of them again.
     run.Play("0 tap Setting All\n");
