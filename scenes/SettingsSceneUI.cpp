@@ -11,6 +11,8 @@
 #include "settings/PlayerSettings.h"
 #include "settings/Texts.h"
 
+#include <algorithm>
+
 #include <cmath>
 
 namespace tileback {
@@ -39,6 +41,8 @@ void SettingsSceneUI::Register(platform::ComponentRegistry& registry) {
         .Field("colourCuesToggle", &SettingsSceneUI::colourCuesToggle)
         .Field("languageButtons", &SettingsSceneUI::languageButtons)
         .Method("OnVolumeChanged", &SettingsSceneUI::OnVolumeChanged)
+        .Method("OnClickVolumeDown", &SettingsSceneUI::OnClickVolumeDown)
+        .Method("OnClickVolumeUp", &SettingsSceneUI::OnClickVolumeUp)
         .Method("OnClickMute", &SettingsSceneUI::OnClickMute)
         .Method("OnClickLanguage", &SettingsSceneUI::OnClickLanguage, CheckLanguage)
         .Method("OnClickReducedMotion", &SettingsSceneUI::OnClickReducedMotion)
@@ -88,6 +92,22 @@ void SettingsSceneUI::OnVolumeChanged(float value) {
     next.volume = static_cast<int>(std::lround(value));
     settings.Set(next);
     Show();
+}
+
+// A step of the buttons beside the slider (which the keyboard's Tab reaches,
+// as it does not the slider): to the next multiple of the step that way.
+int SettingsSceneUI::SteppedVolume(int volume, int direction) {
+    const int stepped = direction < 0 ? (volume - 1) / kVolumeStep * kVolumeStep
+                                      : (volume / kVolumeStep + 1) * kVolumeStep;
+    return std::clamp(stepped, PlayerSettings::kMinVolume, PlayerSettings::kMaxVolume);
+}
+
+void SettingsSceneUI::OnClickVolumeDown() {
+    Change([](PlayerSettings& s) { s.volume = SteppedVolume(s.volume, -1); });
+}
+
+void SettingsSceneUI::OnClickVolumeUp() {
+    Change([](PlayerSettings& s) { s.volume = SteppedVolume(s.volume, +1); });
 }
 
 void SettingsSceneUI::OnClickMute() {

@@ -29,11 +29,18 @@ class SettingsSceneUI : public platform::Component {
 public:
     static void Register(platform::ComponentRegistry& registry);
 
+    static constexpr int kVolumeStep = 10;
+    // The volume one step down (direction < 0) or up from `volume`.
+    static int SteppedVolume(int volume, int direction);
+
     void Awake() override;
     void Update() override;
 
     // Bound to the volume slider: 0 to 100.
     void OnVolumeChanged(float value);
+    // The buttons either side of the slider: a step of kVolumeStep.
+    void OnClickVolumeDown();
+    void OnClickVolumeUp();
     void OnClickMute();
     // `choice` is "auto", "en" or "ja", from the button's binding.
     void OnClickLanguage(const std::string& choice);

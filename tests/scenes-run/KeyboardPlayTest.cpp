@@ -4,11 +4,16 @@
 // Tab moves a visible focus over the buttons and Return or Space presses them.
 #include "GameRun.h"
 
+#include "platform/core/SoundService.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/Text.h"
 #include "play/BoardCursor.h"
 #include "records/RoundArchive.h"
 #include "replay/RoundReplay.h"
 #include "scenes/TitleSceneUI.h"
+#include "settings/PlayerSettings.h"
+#include "support/TempDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -266,6 +271,42 @@ TEST(KeyboardButtons, TheFocusedButtonWearsARing) {
     TabTo(run, "Start");
     run.Frames(1);
     EXPECT_TRUE(ringLike(run.GetApp().Screenshot().At(x, y)));
+}
+
+// The slider takes no focus; the buttons either side of it do, and step the
+// volume by tens, as a tap on them does, within 0 to 100.
+TEST(KeyboardButtons, TheVolumeIsSteppedByTheButtonsBesideItsSlider) {
+    platform::testing::TempDirectory dir("tileback-volume-keys");
+    GameRun run({.scene = "Settings", .dataDir = dir.Path().string()});
+    run.Wait(0.5);
+    auto* slider = run.Engine().scenes.FindObjectOfType<platform::Slider>();
+    auto* shown = run.Engine().scenes.Find("VolumeValue")->GetComponent<platform::Text>();
+    const auto volume = [&] { return Settings::Of(run.Engine()).Current().volume; };
+    ASSERT_EQ(volume(), 80);
+    TabTo(run, "VolumeDown");
+    Tap(run, "Space");
+    EXPECT_EQ(volume(), 70);
+    TabTo(run, "VolumeUp");
+    Tap(run, "Return");
+    Tap(run, "Return");
+    EXPECT_EQ(volume(), 90);
+    EXPECT_EQ(shown->text, "90");
+    EXPECT_FLOAT_EQ(slider->Value(), 90.0f);
+    run.Play("0 tap VolumeUp\n0.3 tap VolumeUp\n");
+    run.Wait(0.8);
+    EXPECT_EQ(volume(), 100) << "no further than the top";
+    // From between two steps, to the step below.
+    Settings::Of(run.Engine()).Set([&] {
+        PlayerSettings s = Settings::Of(run.Engine()).Current();
+        s.volume = 3;
+        return s;
+    }());
+    run.Play("0 tap VolumeDown\n0.3 tap VolumeDown\n");
+    run.Wait(0.8);
+    EXPECT_EQ(volume(), 0);
+    const auto* sounds = run.Engine().services.Find<platform::SoundService>();
+    ASSERT_NE(sounds, nullptr);
+    EXPECT_EQ(sounds->Volume(), 0) << "what is heard follows";
 }
 
 } // namespace
