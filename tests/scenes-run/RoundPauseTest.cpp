@@ -108,6 +108,29 @@ TEST(RoundPause, AwayAgainDuringTheCountWaitsAndCountsFromThreeAgain) {
     EXPECT_EQ(run.TraceOf("resume").size(), 1u);
 }
 
+// The guided round is held as a round is: its steps wait for the player.
+TEST(RoundPause, TheGuidedRoundWaitsWhileItsPlayerIsAway) {
+    GameRun run({.scene = "HowToPlay"});
+    run.Wait(1.0);
+    Focus(run, false);
+    RoundPause* pause = Pause(run);
+    ASSERT_NE(pause, nullptr);
+    EXPECT_TRUE(pause->Paused());
+    const double stood = run.Time();
+    const std::size_t steps = run.TraceOf("cue").size();
+    run.Frames(600);
+    EXPECT_EQ(run.Time(), stood);
+    EXPECT_EQ(run.TraceOf("cue").size(), steps) << "no step of the guide while away";
+    EXPECT_TRUE(pause->overlay->ActiveSelf());
+    EXPECT_EQ(pause->countText->text, "Paused");
+    Focus(run, true);
+    run.Frames(180);
+    EXPECT_FALSE(pause->Paused());
+    EXPECT_FALSE(pause->overlay->ActiveSelf());
+    run.Wait(3.0);
+    EXPECT_GT(run.TraceOf("cue").size(), steps) << "the guide goes on";
+}
+
 TEST(RoundPause, TheTitleDoesNotPause) {
     GameRun run({.scene = "Title"});
     run.Frames(2);
