@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -26,9 +27,26 @@ namespace platform::rx {
 // After a disconnect, connecting again subscribes to the source anew.
 template <class T> class ConnectableObservable : public Observable<T> {
 public:
+    // What a connection runs: it subscribes to the source so that the
+    // source's notifications reach `hub`, and answers the subscription. With
+    // `forAudienceOnly` (a connection RefCount made) the subscription counts
+    // as stopped once the hub has no live observer.
+    using Connector =
+        std::function<Disposable(const std::shared_ptr<detail::Multicast<T>>& hub,
+                                 bool forAudienceOnly)>;
+
     // Shares `source`; nothing is subscribed until Connect.
     explicit ConnectableObservable(Observable<T> source)
-        : ConnectableObservable(std::make_shared<State>(std::move(source))) {}
+        : ConnectableObservable(std::make_shared<State>(
+              [source = std::move(source)](const std::shared_ptr<detail::Multicast<T>>& hub,
+                                           bool forAudienceOnly) {
+                  return source.Subscribe(
+                      Observer<T>(std::make_shared<HubSink>(hub, forAudienceOnly)));
+              })) {}
+    // Shares what `connect` hands the hub: a fused step of item-by-item
+    // operators delivers to the audience itself, with no step between.
+    explicit ConnectableObservable(Connector connect)
+        : ConnectableObservable(std::make_shared<State>(std::move(connect))) {}
 
     // Subscribes to the source if not yet connected; disposing the handle
     // disconnects. Connecting while connected returns a handle on the same connection.
@@ -53,10 +71,10 @@ public:
 
 private:
     struct State {
-        explicit State(Observable<T> from)
-            : source(std::move(from)), hub(std::make_shared<detail::Multicast<T>>()) {}
+        explicit State(Connector how)
+            : connect(std::move(how)), hub(std::make_shared<detail::Multicast<T>>()) {}
 
-        Observable<T> source;
+        Connector connect;
         std::shared_ptr<detail::Multicast<T>> hub;
         Disposable connection;
         std::uint64_t generation =
@@ -101,8 +119,7 @@ private:
         if (!state->connected) {
             state->connected = true;
             ++state->generation;
-            state->connection = state->source.Subscribe(
-                Observer<T>(std::make_shared<HubSink>(state->hub, byRefCount)));
+            state->connection = state->connect(state->hub, byRefCount);
         }
         return Disposable([state, generation = state->generation] {
             if (state->connected && state->generation == generation) {

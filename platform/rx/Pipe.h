@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "platform/rx/Multicast.h"
 #include "platform/rx/Observable.h"
 #include "platform/rx/OperatorSink.h"
 
@@ -159,6 +160,18 @@ template <class T, class F> struct ToCallback {
     bool Stopped() const { return false; }
 };
 
+// The end of a shared pipe: the audience's hub itself. A connection made by
+// RefCount serves its audience only, so it counts as stopped once nobody listens.
+template <class T> struct ToHub {
+    std::shared_ptr<Multicast<T>> hub;
+    bool forAudienceOnly;
+
+    template <class Self> void Next(Self&, const T& value) { hub->Next(value); }
+    void Error(std::exception_ptr error) { hub->Error(std::move(error)); }
+    void Completed() { hub->Completed(); }
+    bool Stopped() const { return forAudienceOnly && !hub->HasLiveObserver(); }
+};
+
 // The item type after a run of stages.
 template <class T, class... Stages> struct PipeOutput {
     using Type = T;
@@ -199,6 +212,21 @@ public:
     template <class F> Pipe<S, Stages..., detail::DoStage<F>> Do(F action) const {
         return Extend(detail::DoStage<F>{std::move(action)});
     }
+
+    // Shares one subscription among subscribers once connected, as
+    // Observable::Publish does; the fused step hands each item to the
+    // audience directly.
+    ConnectableObservable<T> Publish() const {
+        return ConnectableObservable<T>(
+            [source = source_, stages = stages_](const std::shared_ptr<detail::Multicast<T>>& hub,
+                                                 bool forAudienceOnly) {
+                using Sink = detail::PipeSink<S, T, detail::ToHub<T>, Stages...>;
+                return source.Subscribe(Observer<S>(
+                    std::make_shared<Sink>(stages, detail::ToHub<T>{hub, forAudienceOnly})));
+            });
+    }
+    // Publish().RefCount(), as Observable::Share.
+    Observable<T> Share() const { return Publish().RefCount(); }
 
     using Observable<T>::Subscribe;
     // Subscribes a function of each item, called from the fused step itself.

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,53 @@ TEST(Publish, DisposingTheConnectionDisconnectsAndAStaleHandleCannotEndANewOne) 
     EXPECT_EQ(log, "1:a 3:c");
     EXPECT_EQ(m.Subscriptions(0), "0-1, 2-3");
     current.Dispose();
+}
+
+// A shared run of item-by-item operators: one subscription to the source and
+// one copy of the operators' state for everyone (a DistinctUntilChanged
+// shared is one filter, not one a subscriber), the source's error to all,
+// and a subscriber's function that throws ends that subscriber only.
+TEST(Share, AFusedStepIsRunOnceForAllItsSubscribers) {
+    Subject<int> source;
+    int predicateCalls = 0;
+    Observable<int> shared = source.AsObservable()
+                                 .Where([&predicateCalls](int v) {
+                                     ++predicateCalls;
+                                     return v >= 0;
+                                 })
+                                 .DistinctUntilChanged()
+                                 .Share();
+    std::string first;
+    std::string second;
+    auto note = [](std::string& log) {
+        return Observer<int>([&log](const int& v) { testing::Note(log, testing::Show(v)); },
+                             [&log](std::exception_ptr) { testing::Note(log, "#"); });
+    };
+    Disposable a = shared.Subscribe(note(first));
+    source.OnNext(1);
+    Disposable b = shared.Subscribe(note(second));
+    source.OnNext(1); // the shared filter has seen 1 already: nobody hears it
+    source.OnNext(-1);
+    source.OnNext(2);
+    EXPECT_EQ(source.ObserverCount(), 1u);
+    EXPECT_EQ(predicateCalls, 4);
+    int thrown = 0;
+    Disposable thrower = shared.Subscribe([&thrown](int v) {
+        if (v >= 3) {
+            ++thrown;
+            throw std::runtime_error("no 3");
+        }
+    });
+    source.OnNext(3);
+    source.OnNext(4);
+    EXPECT_EQ(thrown, 1) << "a function that throws ends its own subscription only";
+    source.OnError(std::make_exception_ptr(std::runtime_error("gone")));
+    EXPECT_EQ(first, "1 2 3 4 #");
+    EXPECT_EQ(second, "2 3 4 #");
+    a.Dispose();
+    b.Dispose();
+    thrower.Dispose();
+    EXPECT_EQ(source.ObserverCount(), 0u);
 }
 
 TEST(RefCount, ConnectsWithTheFirstSubscriberAndDisconnectsWithTheLast) {
@@ -141,6 +189,12 @@ TEST(Share, SynchronousSourceStopsWhenTheLastSubscriberEndsDuringTheConnect) {
     };
     const auto share = [](Observable<int> s) { return s.Share(); };
     const auto refCount = [](Observable<int> s) { return s.Publish().RefCount(); };
+    // A run of item-by-item operators shared hands its items to the audience
+    // itself: the same rules hold.
+    const auto fused = [](Observable<int> s) { return s.Where([](int) { return true; }).Share(); };
+    const auto fusedRefCount = [](Observable<int> s) {
+        return s.Select([](int v) { return v; }).Publish().RefCount();
+    };
     for (const SyncCase& c : std::vector<SyncCase>{
              {"Share", share, false, 2, "1 2 |", "1 2 |", 4},
              {"Publish().RefCount()", refCount, false, 2, "1 2 |", "1 2 |", 4},
@@ -149,6 +203,13 @@ TEST(Share, SynchronousSourceStopsWhenTheLastSubscriberEndsDuringTheConnect) {
              {"Publish().RefCount() of an endless Repeat", refCount, true, 3, "1 2 3 |", "1 2 3 |",
               6},
              {"Share of a list taken whole", share, false, 7, "1 2 3 4 5 |", "|", 5},
+             {"Share of a fused step", fused, false, 2, "1 2 |", "1 2 |", 4},
+             {"Publish().RefCount() of a fused step", fusedRefCount, false, 2, "1 2 |", "1 2 |",
+              4},
+             {"Share of a fused step over an endless Repeat", fused, true, 7, "1 2 3 4 5 1 2 |",
+              "1 2 3 4 5 1 2 |", 14},
+             {"Share of a fused step over a list taken whole", fused, false, 7, "1 2 3 4 5 |", "|",
+              5},
          }) {
         int pulled = 0;
         Observable<int> source = FromVector({1, 2, 3, 4, 5}).Do([&pulled](int) { ++pulled; });
