@@ -15,6 +15,7 @@
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/write.hpp>
+#include <boost/optional/optional.hpp>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -22,6 +23,7 @@
 #include <algorithm>
 #include <array>
 #include <unordered_set>
+#include <utility>
 
 namespace tileback::server {
 
@@ -107,6 +109,35 @@ const char* ReasonOfError(int status) {
         return "malformed request";
     }
 }
+
+// A body that answers share (the cached ranking): its bytes are sent as
+// they are held, after the head in one write.
+struct SharedBody {
+    using value_type = std::shared_ptr<const std::string>;
+
+    static std::uint64_t size(const value_type& body) { return body ? body->size() : 0; }
+
+    class writer {
+    public:
+        using const_buffers_type = asio::const_buffer;
+
+        template <bool isRequest, class Fields>
+        writer(const http::header<isRequest, Fields>&, const value_type& body) : body_(body) {}
+
+        void init(beast::error_code& ec) { ec = {}; }
+
+        boost::optional<std::pair<const_buffers_type, bool>> get(beast::error_code& ec) {
+            ec = {};
+            if (!body_ || body_->empty()) {
+                return boost::none;
+            }
+            return std::make_pair(asio::const_buffer(body_->data(), body_->size()), false);
+        }
+
+    private:
+        const value_type& body_;
+    };
+};
 
 HttpReply InternalError(RequestContext& ctx, const std::exception& e) {
     HttpReply reply;
@@ -198,8 +229,9 @@ private:
     asio::awaitable<void> Serve();
     // Answers a request that could not be read; the connection closes after it.
     asio::awaitable<void> Refuse(RequestContext& ctx, int status, std::string reason);
-    // Sets the head's framing fields of `reply`; answers the body's length.
-    static std::uint64_t Prepare(HttpReply& reply, bool close, bool head);
+    // Sets the head's framing fields of `reply` for a request of HTTP
+    // version `version` (10 or 11); answers the body's length.
+    static std::uint64_t Prepare(HttpReply& reply, bool close, bool head, unsigned version);
     // Sends a prepared `reply`; false when it could not go out in time.
     asio::awaitable<bool> Send(HttpReply& reply);
     asio::awaitable<void> Linger();
@@ -301,7 +333,8 @@ asio::awaitable<void> HttpFront::Connection::Serve() {
         const bool close = ctx.closeAfter || !parser.is_done() || !head.keep_alive() ||
                            served + 1 >= limits.requestsPerConnection || front_.Stopping();
         // Logged before it goes out: once the client has its answer, the line is there.
-        const std::uint64_t bytes = Prepare(reply, close, head.method() == http::verb::head);
+        const std::uint64_t bytes =
+            Prepare(reply, close, head.method() == http::verb::head, head.version());
         if (front_.log_) {
             front_.log_(ctx, reply.message.result_int(), bytes);
         }
@@ -323,7 +356,7 @@ asio::awaitable<void> HttpFront::Connection::Refuse(RequestContext& ctx, int sta
     HttpReply reply;
     reply.message.result(static_cast<unsigned>(status));
     ctx.reason = reason.empty() ? ReasonOfError(status) : std::move(reason);
-    const std::uint64_t bytes = Prepare(reply, true, false);
+    const std::uint64_t bytes = Prepare(reply, true, false, 11);
     if (front_.log_) {
         front_.log_(ctx, status, bytes);
     }
@@ -332,22 +365,31 @@ asio::awaitable<void> HttpFront::Connection::Refuse(RequestContext& ctx, int sta
     }
 }
 
-std::uint64_t HttpFront::Connection::Prepare(HttpReply& reply, bool close, bool head) {
+std::uint64_t HttpFront::Connection::Prepare(HttpReply& reply, bool close, bool head,
+                                             unsigned version) {
     auto& m = reply.message;
     m.version(11);
     m.keep_alive(!close);
+    if (!close && version < 11) {
+        // An HTTP/1.0 client closes unless the answer says the connection stays.
+        m.set(http::field::connection, "keep-alive");
+    }
     const unsigned status = m.result_int();
     if (status == 204 || status == 304 || (status >= 100 && status < 200)) {
         m.body().clear();
         reply.file.reset();
+        reply.shared.reset();
         return 0;
     }
-    const std::uint64_t length = reply.file ? reply.file->length : m.body().size();
+    const std::uint64_t length = reply.file     ? reply.file->length
+                                 : reply.shared ? reply.shared->size()
+                                                : m.body().size();
     m.content_length(length);
     if (head) {
         // The head says the length the GET's body would have, and no body follows.
         m.body().clear();
         reply.file.reset();
+        reply.shared.reset();
         return 0;
     }
     return length;
@@ -356,6 +398,11 @@ std::uint64_t HttpFront::Connection::Prepare(HttpReply& reply, bool close, bool 
 asio::awaitable<bool> HttpFront::Connection::Send(HttpReply& reply) {
     auto& m = reply.message;
     stream_.expires_after(front_.limits_.write);
+    if (reply.shared) {
+        http::response<SharedBody> shared(std::move(m.base()), reply.shared);
+        auto [ec, n] = co_await http::async_write(stream_, shared, kTuple);
+        co_return !ec;
+    }
     if (!reply.file) {
         auto [ec, n] = co_await http::async_write(stream_, m, kTuple);
         co_return !ec;
@@ -455,17 +502,48 @@ int HttpFront::Bind(const std::string& host, int port) {
     return ec ? -1 : bound;
 }
 
+void HttpFront::Admit(tcp::socket socket, Loop& loop) {
+    beast::error_code error;
+    const std::string peer = socket.remote_endpoint(error).address().to_string();
+    if (error) {
+        return;
+    }
+    const std::string canonical = ClientAddress::Canonical(peer);
+    const bool trusted = std::find(trusted_.begin(), trusted_.end(), canonical) != trusted_.end();
+    std::string key = ClientAddress::Key(peer);
+    if (!trusted && !TakeSlot(key)) {
+        // Too many connections from this address: closed before reading anything.
+        socket.close(error);
+        return;
+    }
+    socket.set_option(tcp::no_delay(true), error);
+    asio::post(loop.context, [this, &loop, s = std::move(socket), peer, key = std::move(key),
+                              trusted]() mutable {
+        auto c = std::make_shared<Connection>(*this, loop, std::move(s), peer, std::move(key),
+                                              trusted);
+        asio::co_spawn(loop.context, Connection::Run(std::move(c)), asio::detached);
+    });
+}
+
 void HttpFront::Accept() {
     Loop& first = *loops_.front();
     asio::co_spawn(
         first.context,
         [](HttpFront& front, tcp::acceptor& acceptor) -> asio::awaitable<void> {
             asio::steady_timer pause(acceptor.get_executor());
+            beast::error_code ec;
+            // Accepts that would wait fail at once, so that a wake-up takes
+            // every connection that is queued.
+            acceptor.non_blocking(true, ec);
+            // The loops take the connections in turn.
+            const auto nextLoop = [&front]() -> Loop& {
+                return *front.loops_[front.nextLoop_ % front.loops_.size()];
+            };
             while (acceptor.is_open()) {
-                Loop& loop = *front.loops_[front.nextLoop_++ % front.loops_.size()];
-                auto [ec, accepted] = co_await acceptor.async_accept(loop.context, kTuple);
-                if (ec) {
-                    if (ec == asio::error::operation_aborted || !acceptor.is_open()) {
+                Loop& loop = nextLoop();
+                auto [error, accepted] = co_await acceptor.async_accept(loop.context, kTuple);
+                if (error) {
+                    if (error == asio::error::operation_aborted || !acceptor.is_open()) {
                         break;
                     }
                     // Out of descriptors or the like: try again in a moment.
@@ -473,28 +551,21 @@ void HttpFront::Accept() {
                     co_await pause.async_wait(kTuple);
                     continue;
                 }
-                tcp::socket socket(std::move(accepted));
-                beast::error_code error;
-                const std::string peer = socket.remote_endpoint(error).address().to_string();
-                if (error) {
-                    continue;
+                ++front.nextLoop_;
+                front.Admit(std::move(accepted), loop);
+                // The rest of a burst (clients that all reconnect at once)
+                // is taken now: the event thread this runs on also serves
+                // connections, and one accept a turn of its loop would keep
+                // the last of them waiting for hundreds of turns.
+                while (acceptor.is_open()) {
+                    Loop& next = nextLoop();
+                    tcp::socket more = acceptor.accept(next.context, ec);
+                    if (ec) {
+                        break;
+                    }
+                    ++front.nextLoop_;
+                    front.Admit(std::move(more), next);
                 }
-                const std::string canonical = ClientAddress::Canonical(peer);
-                const bool trusted = std::find(front.trusted_.begin(), front.trusted_.end(),
-                                               canonical) != front.trusted_.end();
-                std::string key = ClientAddress::Key(peer);
-                if (!trusted && !front.TakeSlot(key)) {
-                    // Too many connections from this address: closed before reading anything.
-                    socket.close(error);
-                    continue;
-                }
-                socket.set_option(tcp::no_delay(true), error);
-                asio::post(loop.context, [&front, &loop, s = std::move(socket), peer,
-                                          key = std::move(key), trusted]() mutable {
-                    auto c = std::make_shared<Connection>(front, loop, std::move(s), peer,
-                                                          std::move(key), trusted);
-                    asio::co_spawn(loop.context, Connection::Run(std::move(c)), asio::detached);
-                });
             }
             front.accepting_ = false;
         }(*this, *first.acceptor),

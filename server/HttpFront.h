@@ -3,6 +3,7 @@
 #include "server/RequestContext.h"
 
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/thread_pool.hpp>
 #include <boost/beast/http/message.hpp>
 #include <boost/beast/http/string_body.hpp>
@@ -29,8 +30,9 @@ namespace http = boost::beast::http;
 // too when the router asked for it.
 using HttpRequest = http::request<http::string_body>;
 
-// An answer: the message (status, headers, a body held in memory), or, for
-// a file of the web root, the part of a file that is sent as its body. The
+// An answer: the message (status, headers, a body held in memory), a body
+// shared with other answers, or, for a file of the web root, the part of a
+// file that is sent as its body. The
 // front sets the framing fields (Content-Length, Connection), and sends no
 // body to a HEAD.
 struct HttpReply {
@@ -41,6 +43,9 @@ struct HttpReply {
         std::uint64_t length = 0;
     };
     std::optional<FilePart> file;
+    // A body held by others too (the cached ranking), sent in the place of
+    // the message's own without being copied.
+    std::shared_ptr<const std::string> shared;
 };
 
 // The server's HTTP/1.1 front: an event-driven server on Boost.Asio with
@@ -130,6 +135,9 @@ private:
     struct Loop;
 
     void Accept();
+    // Serves an accepted socket on `loop`, unless its address holds its
+    // share of connections already.
+    void Admit(boost::asio::ip::tcp::socket socket, Loop& loop);
     bool TakeSlot(const std::string& key);
     void GiveSlot(const std::string& key);
 

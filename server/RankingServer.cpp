@@ -27,14 +27,17 @@ constexpr const char* kPercentile = protocol::Endpoints::kPercentile;
 // The one thing a client learns when the database fails; the log says more.
 constexpr const char* kUnavailable = "database unavailable";
 
-HttpReply ReplyOf(const Answer& a, RequestContext& ctx) {
+HttpReply ReplyOf(Answer a, RequestContext& ctx) {
     HttpReply reply;
     reply.message.result(static_cast<unsigned>(a.status));
-    if (!a.body.empty()) {
+    if (a.shared) {
         reply.message.set(http::field::content_type, a.contentType);
-        reply.message.body() = a.body;
+        reply.shared = std::move(a.shared);
+    } else if (!a.body.empty()) {
+        reply.message.set(http::field::content_type, a.contentType);
+        reply.message.body() = std::move(a.body);
     }
-    ctx.reason = a.reason;
+    ctx.reason = std::move(a.reason);
     return reply;
 }
 
@@ -186,7 +189,7 @@ HttpFront::Plan RankingServer::OnStore(std::function<Answer(const HttpRequest&)>
             a.reason = std::string(kUnavailable) + ": " + e.what();
             metrics_.DatabaseError();
         }
-        HttpReply answered = ReplyOf(a, ctx);
+        HttpReply answered = ReplyOf(std::move(a), ctx);
         // Headers set before the work (CORS) stay.
         for (const auto& field : reply.message) {
             if (answered.message.count(field.name_string()) == 0) {
@@ -224,7 +227,9 @@ HttpFront::Plan RankingServer::Route(const HttpRequest& req, RequestContext& ctx
         }
         return plan;
     };
-    const auto refuse = [&](Answer a) { return withCors(AnswerNow(ReplyOf(a, ctx))); };
+    const auto refuse = [&](Answer a) {
+        return withCors(AnswerNow(ReplyOf(std::move(a), ctx)));
+    };
     if (const int wait = limiter_.Take(ClientAddress::Key(ctx.client), RateLimiter::Clock::now());
         wait > 0) {
         metrics_.RateLimited();
@@ -297,16 +302,17 @@ HttpFront::Plan RankingServer::Route(const HttpRequest& req, RequestContext& ctx
         }
         if (ctx.endpoint == kRanking) {
             // Served at once while the cached ranking is known to be current.
-            if (const auto body = service_.CachedRanking()) {
+            // The answers share the cached body; none copies it.
+            if (auto body = service_.CachedRanking()) {
                 HttpReply reply;
                 reply.message.set(http::field::content_type, "application/json");
-                reply.message.body() = *body;
+                reply.shared = std::move(body);
                 return withCors(AnswerNow(std::move(reply)));
             }
             return withCors(OnStore(
                 [this](const HttpRequest&) {
                     Answer a;
-                    a.body = *service_.Ranking();
+                    a.shared = service_.Ranking();
                     return a;
                 },
                 false));

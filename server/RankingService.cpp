@@ -410,7 +410,7 @@ Answer RankingService::RankingFor(std::string_view form) {
     std::vector<RankingRow> own = store_.OwnHiddenRows(id);
     Answer a;
     if (own.empty()) {
-        a.body = *shared;
+        a.shared = shared;
         return a;
     }
     // The player's own rows among the shown ones, after those of equal score

@@ -26,6 +26,8 @@ namespace tileback::server {
 struct Answer {
     int status = 200;
     std::string body;
+    // A body shared with other answers (the cached ranking), in the place of `body`.
+    std::shared_ptr<const std::string> shared;
     std::string contentType = "application/json";
     std::string reason;
 

@@ -19,6 +19,17 @@ using namespace std::chrono_literals;
 // when the server does its part.
 constexpr auto kAnswer = 5000ms;
 
+// The value of header `name` in an answer's head; empty when it has none.
+std::string HeaderOf(const std::string& response, const std::string& name) {
+    const std::string key = "\r\n" + name + ": ";
+    const auto at = response.find(key);
+    if (at == std::string::npos || at > response.find("\r\n\r\n")) {
+        return "";
+    }
+    const auto start = at + key.size();
+    return response.substr(start, response.find("\r\n", start) - start);
+}
+
 class Framing : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -134,6 +145,45 @@ TEST_F(Framing, ABodyWhoseLengthCouldBeReadTwoWaysIsRefusedAndTheConnectionClose
     EXPECT_TRUE(server_->Ranking().empty());
 }
 
+TEST_F(Framing, AnHttp10ConnectionIsKeptOnlyWhenAskedAndTheAnswerSaysSo) {
+    const std::string target = "GET " + server_->Base() + "home/ranking.json ";
+    const struct {
+        const char* what;
+        std::string request;
+        // The answer's Connection header, and whether the connection stays.
+        std::string connection;
+        bool kept;
+    } cases[] = {
+        {"HTTP/1.0 asking to keep", target + "HTTP/1.0\r\nConnection: keep-alive\r\n\r\n",
+         "keep-alive", true},
+        {"HTTP/1.0 asking in another case",
+         target + "HTTP/1.0\r\nConnection: Keep-Alive\r\n\r\n", "keep-alive", true},
+        {"HTTP/1.0 asking nothing", target + "HTTP/1.0\r\n\r\n", "close", false},
+        // Asked, but a refused body is never read: the connection cannot stay.
+        {"HTTP/1.0 asking, with a body to refuse",
+         target + "HTTP/1.0\r\nConnection: keep-alive\r\nContent-Length: 3\r\n\r\nabc",
+         "close", false},
+        // HTTP/1.1 stays by default and says nothing of it.
+        {"HTTP/1.1", target + "HTTP/1.1\r\nHost: x\r\n\r\n", "", true},
+        {"HTTP/1.1 asking to close", target + "HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n",
+         "close", false},
+    };
+    for (const auto& c : cases) {
+        RawConnection raw(server_->Port());
+        ASSERT_TRUE(raw.Connected());
+        ASSERT_TRUE(raw.Send(c.request)) << c.what;
+        const std::string response = raw.ReadResponse(kAnswer);
+        ASSERT_NE(StatusOf(response), 0) << c.what;
+        EXPECT_EQ(HeaderOf(response, "Connection"), c.connection) << c.what << ": " << response;
+        if (c.kept) {
+            ASSERT_TRUE(raw.Send(c.request)) << c.what;
+            EXPECT_EQ(StatusOf(raw.ReadResponse(kAnswer)), 200) << c.what;
+        } else {
+            EXPECT_TRUE(raw.ClosedWithin(kAnswer)) << c.what;
+        }
+    }
+}
+
 class Ranges : public ::testing::Test {
 protected:
     Ranges() {
@@ -149,15 +199,6 @@ protected:
         server_ = std::make_unique<TestServer>(*store_, config);
     }
 
-    static std::string HeaderOf(const std::string& response, const std::string& name) {
-        const std::string key = "\r\n" + name + ": ";
-        const auto at = response.find(key);
-        if (at == std::string::npos || at > response.find("\r\n\r\n")) {
-            return "";
-        }
-        const auto start = at + key.size();
-        return response.substr(start, response.find("\r\n", start) - start);
-    }
     static std::string BodyOf(const std::string& response) {
         const auto end = response.find("\r\n\r\n");
         return end == std::string::npos ? "" : response.substr(end + 4);
