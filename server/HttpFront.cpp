@@ -322,9 +322,20 @@ asio::awaitable<void> HttpFront::Connection::Serve() {
                 }
                 DisarmDeadline();
             }
+            bool answered = false;
+            if (plan.quick) {
+                try {
+                    answered = plan.quick(parser.get(), reply, ctx);
+                } catch (const std::exception& e) {
+                    reply = InternalError(ctx, e);
+                    answered = true;
+                }
+            }
             auto work = [&] { plan.work(parser.get(), reply, ctx); };
             try {
-                co_await OnPool(front_.work_, work);
+                if (!answered) {
+                    co_await OnPool(front_.work_, work);
+                }
             } catch (const std::exception& e) {
                 reply = InternalError(ctx, e);
             }

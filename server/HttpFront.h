@@ -88,6 +88,10 @@ public:
         // Runs on the work pool and fills in `reply`; the request holds its
         // body then. Empty: `reply` is the answer.
         std::function<void(const HttpRequest&, HttpReply&, RequestContext&)> work;
+        // Tried first, on the event thread, once the body is read: fills in
+        // `reply` and answers true when the work need not go to the pool (an
+        // answer from memory). Must never wait.
+        std::function<bool(const HttpRequest&, HttpReply&, RequestContext&)> quick;
         bool readBody = false;
         // The largest body taken for this request; 0: Limits::bodyBytes.
         std::size_t bodyBytes = 0;

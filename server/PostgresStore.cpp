@@ -114,14 +114,25 @@ std::string EdgeOf(const std::string& visible) {
 // which may take the place of one it saw. A transaction that notifies holds
 // a database-wide lock until its commit is on disk, so notifying on every
 // write would put all commits in single file. The last row's score is
-// looked up only once a row was written.
-std::string RegisterSql(const std::string& visible) {
+// looked up only once a row was written. Where the public does not see some
+// rows (`hides`), their own player does: such a row above the last one
+// shown tells too, and so does a replayed round that replaces one (`old`
+// is the row before the write).
+std::string RegisterSql(const std::string& visible, bool hides) {
     std::string written = visible;
     for (std::size_t at = written.find("b."); at != std::string::npos; at = written.find("b.", at)) {
         written.replace(at, 2, "w.");
     }
+    const std::string edge = EdgeOf(visible);
+    const std::string tells =
+        hides ? "w.score > " + edge +
+                    " OR EXISTS (SELECT 1 FROM old AS o WHERE o.verified = 0 AND o.flagged = 0"
+                    " AND o.score > " +
+                    edge + ")"
+              : written + " AND w.score > " + edge;
     return R"sql(
 WITH p AS (SELECT id FROM players WHERE id = $1),
+old AS (SELECT score, verified, flagged FROM bests WHERE player_id = $1 AND chain_n = $2),
 weekly AS (
     INSERT INTO week_bests AS w (week, chain_n, player_id, score, reached, verified, flagged)
     SELECT $6::bigint, $2, id, $3::integer, nextval('bests_reached'), $4::integer, $5::integer
@@ -143,7 +154,7 @@ written AS (
 told AS (
     SELECT pg_notify('tileback_ranking', '') FROM written AS w
     WHERE w.flagged = 1 OR ()sql" +
-           written + " AND w.score > " + EdgeOf(visible) + R"sql())
+           tells + R"sql())
 SELECT (SELECT count(*) FROM p), (SELECT count(*) FROM written), (SELECT count(*) FROM told)
 )sql";
 }
@@ -162,14 +173,20 @@ ON CONFLICT (player_id, chain_n) DO UPDATE
 constexpr const char* kDropRecord =
     "DELETE FROM round_records WHERE player_id = $1 AND chain_n = $2";
 // A rename tells the others only when the player has a row shown (or may have:
-// one tied with the last row shown).
-std::string RenameSql(const std::string& visible) {
+// one tied with the last row shown), or, where the public does not see some
+// rows (`hides`), one of those that the player would see among them.
+std::string RenameSql(const std::string& visible, bool hides) {
+    const std::string own =
+        hides ? " OR EXISTS (SELECT 1 FROM bests AS b WHERE b.player_id = renamed.id"
+                " AND b.verified = 0 AND b.flagged = 0 AND b.score > " +
+                    EdgeOf(visible) + ")"
+              : "";
     return R"sql(
 WITH renamed AS (UPDATE players SET name = $2 WHERE id = $1 RETURNING id, name),
 told AS (
     SELECT pg_notify('tileback_ranking', '') FROM renamed
     WHERE (SELECT max(score) FROM bests AS b WHERE b.player_id = renamed.id AND )sql" +
-           visible + ") >= " + EdgeOf(visible) + R"sql()
+           visible + ") >= " + EdgeOf(visible) + own + R"sql()
 SELECT id, name, (SELECT count(*) FROM told) FROM renamed
 )sql";
 }
@@ -186,6 +203,13 @@ SELECT b.player_id, p.name, b.chain_n, b.score, b.verified
 FROM bests AS b JOIN players AS p ON p.id = b.player_id
 WHERE b.player_id = $1 AND b.verified = 0 AND b.flagged = 0
 ORDER BY b.score DESC, b.reached
+)sql";
+// Every player's rows of that kind above a score.
+constexpr const char* kOwnAbove = R"sql(
+SELECT b.player_id, p.name, b.chain_n, b.score, b.verified
+FROM bests AS b JOIN players AS p ON p.id = b.player_id
+WHERE b.score > $1::integer AND b.verified = 0 AND b.flagged = 0
+ORDER BY b.score DESC, b.reached LIMIT $2
 )sql";
 constexpr const char* kReadRecord = R"sql(
 SELECT r.record FROM round_records AS r
@@ -339,8 +363,10 @@ pg_conn* PostgresStore::Connect() const {
 
 void PostgresStore::Prepare(pg_conn* c) const {
     const std::string visible = VisibleCondition();
-    Check(c, PQprepare(c, "register", RegisterSql(visible).c_str(), 0, nullptr), "prepare");
-    Check(c, PQprepare(c, "rename", RenameSql(visible).c_str(), 0, nullptr), "prepare");
+    const bool hides = UnverifiedRule() != Unverified::Accept;
+    Check(c, PQprepare(c, "register", RegisterSql(visible, hides).c_str(), 0, nullptr),
+          "prepare");
+    Check(c, PQprepare(c, "rename", RenameSql(visible, hides).c_str(), 0, nullptr), "prepare");
     Check(c, PQprepare(c, "use_round", kUseRound, 0, nullptr), "prepare");
     Check(c, PQprepare(c, "keep_record", kKeepRecord, 0, nullptr), "prepare");
     Check(c, PQprepare(c, "drop_record", kDropRecord, 0, nullptr), "prepare");
@@ -349,6 +375,7 @@ void PostgresStore::Prepare(pg_conn* c) const {
     Check(c, PQprepare(c, "add_player", kAddPlayer, 0, nullptr), "prepare");
     Check(c, PQprepare(c, "ranking", RankingSql(visible).c_str(), 0, nullptr), "prepare");
     Check(c, PQprepare(c, "own_hidden", kOwnHidden, 0, nullptr), "prepare");
+    Check(c, PQprepare(c, "own_above", kOwnAbove, 0, nullptr), "prepare");
     Check(c, PQprepare(c, "player_exists", "SELECT 1 FROM players WHERE id = $1", 0, nullptr),
           "prepare");
     PrepareBoards(c, visible);
@@ -608,6 +635,16 @@ RankingSnapshot PostgresStore::Ranking() {
     const std::string limitText = std::to_string(kRows);
     const Result r = Exec(c.get(), "ranking", {limitText});
     snapshot.rows = RowsOf(r.get());
+    if (UnverifiedRule() != Unverified::Accept) {
+        const std::string edge =
+            std::to_string(snapshot.rows.size() < kRows ? -1 : snapshot.rows.back().score);
+        const Result own = Exec(c.get(), "own_above", {edge, std::to_string(kOwnRows + 1)});
+        snapshot.own = RowsOf(own.get());
+        if (snapshot.own.size() > kOwnRows) {
+            snapshot.own.clear();
+            snapshot.ownWhole = false;
+        }
+    }
     return snapshot;
 }
 

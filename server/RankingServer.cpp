@@ -41,6 +41,17 @@ HttpReply ReplyOf(Answer a, RequestContext& ctx) {
     return reply;
 }
 
+// Makes `a` the answer in `reply`; the headers set before (CORS) stay.
+void Fill(HttpReply& reply, Answer a, RequestContext& ctx) {
+    HttpReply answered = ReplyOf(std::move(a), ctx);
+    for (const auto& field : reply.message) {
+        if (answered.message.count(field.name_string()) == 0) {
+            answered.message.set(field.name_string(), field.value());
+        }
+    }
+    reply = std::move(answered);
+}
+
 HttpFront::Plan AnswerNow(HttpReply reply) {
     HttpFront::Plan plan;
     plan.reply = std::move(reply);
@@ -189,14 +200,7 @@ HttpFront::Plan RankingServer::OnStore(std::function<Answer(const HttpRequest&)>
             a.reason = std::string(kUnavailable) + ": " + e.what();
             metrics_.DatabaseError();
         }
-        HttpReply answered = ReplyOf(std::move(a), ctx);
-        // Headers set before the work (CORS) stay.
-        for (const auto& field : reply.message) {
-            if (answered.message.count(field.name_string()) == 0) {
-                answered.message.set(field.name_string(), field.value());
-            }
-        }
-        reply = std::move(answered);
+        Fill(reply, std::move(a), ctx);
     };
     return plan;
 }
@@ -355,6 +359,18 @@ HttpFront::Plan RankingServer::Route(const HttpRequest& req, RequestContext& ctx
         },
         true);
     plan.bodyBytes = most;
+    if (endpoint == kRanking) {
+        // Answered from the cached ranking while it is current and holds
+        // what the player sees of their own.
+        plan.quick = [this](const HttpRequest& r, HttpReply& reply, RequestContext& c) {
+            std::optional<Answer> a = service_.CachedRankingFor(r.body());
+            if (!a) {
+                return false;
+            }
+            Fill(reply, std::move(*a), c);
+            return true;
+        };
+    }
     return withCors(std::move(plan));
 }
 

@@ -396,33 +396,31 @@ Answer RankingService::PlayerHandle(std::string_view form) {
     return a;
 }
 
-Answer RankingService::RankingFor(std::string_view form) {
+std::optional<std::string> RankingService::RankingForm(std::string_view form, Answer& refusal) {
     std::string error;
     const auto fields = FormFields::Parse(form, protocol::RankingForm::kOrder, error);
     if (!fields) {
-        return Answer::Refused(400, error);
+        refusal = Answer::Refused(400, error);
+        return std::nullopt;
     }
     const std::string& id = fields->Get(protocol::RankingForm::kId);
     if (!IsPlayerId(id)) {
-        return Answer::Refused(400, kBadIdRefusal);
+        refusal = Answer::Refused(400, kBadIdRefusal);
+        return std::nullopt;
     }
-    const std::shared_ptr<const std::string> shared = Ranking();
-    std::vector<RankingRow> own = store_.OwnHiddenRows(id);
+    return id;
+}
+
+Answer RankingService::RankingWith(const Cache& cache, std::vector<RankingRow> own) {
     Answer a;
     if (own.empty()) {
-        a.shared = shared;
+        a.shared = cache.body;
         return a;
     }
     // The player's own rows among the shown ones, after those of equal score
     // (reached earlier, or at worst tied), and the first kRows of them all.
-    std::vector<RankingRow> rows;
-    {
-        std::lock_guard lock(cacheMutex_);
-        rows = cachedRows_;
-    }
-    const std::string handle = handles_.Of(id);
+    std::vector<RankingRow> rows = cache.rows;
     for (RankingRow& row : own) {
-        row.id = handle;
         const auto at = std::find_if(rows.begin(), rows.end(),
                                      [&](const RankingRow& r) { return r.score < row.score; });
         rows.insert(at, std::move(row));
@@ -434,41 +432,93 @@ Answer RankingService::RankingFor(std::string_view form) {
     return a;
 }
 
-std::shared_ptr<const std::string> RankingService::CachedRanking() {
+Answer RankingService::RankingFor(std::string_view form) {
+    Answer refusal;
+    const std::optional<std::string> id = RankingForm(form, refusal);
+    if (!id) {
+        return refusal;
+    }
+    const std::shared_ptr<const Cache> cache = Current();
+    std::vector<RankingRow> own;
+    if (cache->ownWhole) {
+        if (const auto it = cache->own.find(*id); it != cache->own.end()) {
+            own = it->second;
+        }
+    } else {
+        own = store_.OwnHiddenRows(*id);
+        const std::string handle = handles_.Of(*id);
+        for (RankingRow& row : own) {
+            row.id = handle;
+        }
+    }
+    return RankingWith(*cache, std::move(own));
+}
+
+std::optional<Answer> RankingService::CachedRankingFor(std::string_view form) {
+    Answer refusal;
+    const std::optional<std::string> id = RankingForm(form, refusal);
+    if (!id) {
+        return refusal;
+    }
+    const std::shared_ptr<const Cache> cache = KnownCurrent();
+    if (!cache || !cache->ownWhole) {
+        return std::nullopt;
+    }
+    const auto it = cache->own.find(*id);
+    return RankingWith(*cache, it == cache->own.end() ? std::vector<RankingRow>{} : it->second);
+}
+
+std::shared_ptr<const RankingService::Cache> RankingService::KnownCurrent() {
     const std::optional<std::uint64_t> stamp = store_.KnownStamp();
     if (!stamp) {
         return nullptr;
     }
     std::lock_guard lock(cacheMutex_);
-    return cached_ && cachedStamp_ >= *stamp ? cached_ : nullptr;
+    return cached_ && cached_->stamp >= *stamp ? cached_ : nullptr;
+}
+
+std::shared_ptr<const std::string> RankingService::CachedRanking() {
+    const auto cache = KnownCurrent();
+    return cache ? cache->body : nullptr;
 }
 
 std::shared_ptr<const std::string> RankingService::Ranking() {
+    return Current()->body;
+}
+
+std::shared_ptr<const RankingService::Cache> RankingService::Current() {
     const std::uint64_t stamp = store_.ChangeStamp();
-    const auto current = [&]() -> std::shared_ptr<const std::string> {
+    const auto current = [&]() -> std::shared_ptr<const Cache> {
         std::lock_guard lock(cacheMutex_);
-        return cached_ && cachedStamp_ >= stamp ? cached_ : nullptr;
+        return cached_ && cached_->stamp >= stamp ? cached_ : nullptr;
     };
-    if (auto body = current()) {
-        return body;
+    if (auto cache = current()) {
+        return cache;
     }
     // One thread renders; the others wait for it and take its result.
     std::lock_guard render(renderMutex_);
-    if (auto body = current()) {
-        return body;
+    if (auto cache = current()) {
+        return cache;
     }
     RankingSnapshot snapshot = store_.Ranking();
+    auto made = std::make_shared<Cache>();
+    made->stamp = snapshot.stamp;
     // The ranking shows each player's handle, never the id.
     for (RankingRow& row : snapshot.rows) {
         row.id = handles_.Of(row.id);
     }
-    auto body = std::make_shared<const std::string>(RankingJson::Ranking(snapshot.rows));
+    made->body = std::make_shared<const std::string>(RankingJson::Ranking(snapshot.rows));
+    made->rows = std::move(snapshot.rows);
+    made->ownWhole = snapshot.ownWhole;
+    for (RankingRow& row : snapshot.own) {
+        std::vector<RankingRow>& rows = made->own[row.id];
+        row.id = handles_.Of(row.id);
+        rows.push_back(std::move(row));
+    }
     ++renders_;
     std::lock_guard lock(cacheMutex_);
-    cachedStamp_ = snapshot.stamp;
-    cached_ = body;
-    cachedRows_ = std::move(snapshot.rows);
-    return body;
+    cached_ = std::move(made);
+    return cached_;
 }
 
 } // namespace tileback::server

@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace tileback::server {
@@ -116,6 +117,10 @@ public:
     // The cached ranking when the store knows, without asking its database,
     // that it is current; else null (then Ranking() asks).
     std::shared_ptr<const std::string> CachedRanking();
+    // RankingFor's answer when it needs no word with the database (the
+    // cached ranking is current and holds what the player sees of their
+    // own, or the form is refused); else nothing (then RankingFor asks).
+    std::optional<Answer> CachedRankingFor(std::string_view form);
 
     // How many times the ranking was rendered, for tests of the cache.
     std::uint64_t Renders() const { return renders_.load(); }
@@ -163,11 +168,30 @@ private:
     std::optional<std::uint64_t> sceneHash_;
     std::string replayProblem_;
     std::atomic<std::int64_t> lastForget_{0};
+    // A rendered ranking with what it was made from; never changed once made.
+    struct Cache {
+        std::uint64_t stamp = 0;
+        std::shared_ptr<const std::string> body;
+        // The rows of `body`, handles in the place of ids.
+        std::vector<RankingRow> rows;
+        // By player id, the rows that player alone sees that could stand
+        // among `rows` (handles in the place of ids), best first; whether
+        // every such row is here (else they are asked for one by one).
+        std::unordered_map<std::string, std::vector<RankingRow>> own;
+        bool ownWhole = true;
+    };
+    // The cache, made again first when the store's stamp moved past it.
+    std::shared_ptr<const Cache> Current();
+    // The cache when it is known current without asking the database; else null.
+    std::shared_ptr<const Cache> KnownCurrent();
+    // The ranking as player `id` sees it, from `cache` and `own`, the rows
+    // they alone see (their handle in the place of the id).
+    static Answer RankingWith(const Cache& cache, std::vector<RankingRow> own);
+    // Parses the form of RankingFor: the player id, or the refusal.
+    static std::optional<std::string> RankingForm(std::string_view form, Answer& refusal);
+
     std::mutex cacheMutex_;
-    std::uint64_t cachedStamp_ = 0;
-    std::shared_ptr<const std::string> cached_;
-    // The rows of cached_, handles in the place of ids.
-    std::vector<RankingRow> cachedRows_;
+    std::shared_ptr<const Cache> cached_;
     std::mutex renderMutex_;
     std::atomic<std::uint64_t> renders_{0};
 };

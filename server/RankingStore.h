@@ -55,10 +55,17 @@ struct RoundCheck {
     std::string publicId;
 };
 
-// The ranking's first rows, with the change stamp they reflect.
+// The ranking's first rows, with the change stamp they reflect, and the
+// rows of any player that only that player sees (RankingStore::OwnHiddenRows)
+// and that could stand among those first rows: scoring above the last of
+// them, or any while fewer than kRows are shown.
 struct RankingSnapshot {
     std::vector<RankingRow> rows;
     std::uint64_t stamp = 0;
+    // Best first, ties in the order reached; the ids are the players'.
+    std::vector<RankingRow> own;
+    // Whether `own` holds all of them; false when there were more than kOwnRows.
+    bool ownWhole = true;
 };
 
 // UsedRound: the round the registration came with was registered once already.
@@ -102,6 +109,8 @@ class RankingStore {
 public:
     // The rows the ranking shows.
     static constexpr std::size_t kRows = 100;
+    // The most rows a snapshot carries that players see of their own alone.
+    static constexpr std::size_t kOwnRows = 1000;
 
     virtual ~RankingStore() = default;
 
@@ -144,7 +153,8 @@ public:
     // id is unknown.
     virtual std::optional<PlayerRecord> Rename(std::string_view id, std::string_view name) = 0;
     // The best kRows rows the public sees (see Unverified), highest score
-    // first, ties in the order the scores were reached.
+    // first, ties in the order the scores were reached; beside them the
+    // rows players see of their own that could stand among them.
     virtual RankingSnapshot Ranking() = 0;
     // The rows of player `id` that the public does not see but the player
     // does: unverified and not flagged, while the ranking hides those. Best
@@ -164,13 +174,14 @@ public:
     // that id (how review finds the player behind a public handle).
     virtual std::optional<std::string>
     FindPlayer(const std::function<bool(const std::string&)>& visit) = 0;
-    // A value that moves past the stamp of a snapshot once its rows may have
-    // changed, by a write of this process (at once) or of another (within
-    // moments). Cheap: it is read for every ranking request. Writes that
-    // cannot touch the first kRows rows leave it alone: scores only rise and
-    // rows are never removed, so the score of row kRows never falls, and a
-    // score that does not beat it never enters; a rename matters only to a
-    // player with a row that reaches it.
+    // A value that moves past the stamp of a snapshot once its rows (its
+    // own rows too) may have changed, by a write of this process (at once)
+    // or of another (within moments). Cheap: it is read for every ranking
+    // request. Writes that cannot touch the first kRows rows leave it alone:
+    // scores only rise and rows are never removed, so the score of row kRows
+    // never falls, and a score that does not beat it never enters, nor shows
+    // to its own player; a rename matters only to a player with a row that
+    // reaches it.
     virtual std::uint64_t ChangeStamp() = 0;
     // The change stamp when it is known without a word with the database
     // (SQLite: read within the last millisecond, or being read by another

@@ -208,7 +208,8 @@ struct SqliteStore::Connection {
     sqlite3* db = nullptr;
     Statement begin, beginImmediate, commit, rollback;
     Statement version, playerExists, edge, upsert, reached, bump, addPlayer, rename, playerReaches,
-        ranking, ownHidden, useRound, keepRecord, dropRecord, readRecord, forgetRounds;
+        ranking, ownHidden, useRound, keepRecord, dropRecord, readRecord, forgetRounds, ownAbove,
+        ownReaches, previous;
     // Statements prepared at their first use, by their text.
     std::map<const char*, Statement> prepared;
 
@@ -300,6 +301,16 @@ struct SqliteStore::Connection {
             FROM bests AS b JOIN players AS p ON p.id = b.player_id
             WHERE b.player_id = ?1 AND b.verified = 0 AND b.flagged = 0
             ORDER BY b.score DESC, b.reached)sql");
+        // Every player's rows of that kind above a score, through bests_order.
+        ownAbove = Statement(db, R"sql(
+            SELECT b.player_id, p.name, b.chain_n, b.score, b.verified
+            FROM bests AS b JOIN players AS p ON p.id = b.player_id
+            WHERE b.score > ?1 AND b.verified = 0 AND b.flagged = 0
+            ORDER BY b.score DESC, b.reached LIMIT ?2)sql");
+        ownReaches = Statement(db, "SELECT 1 FROM bests WHERE player_id = ?1 AND score > ?2 "
+                                   "AND verified = 0 AND flagged = 0 LIMIT 1");
+        previous = Statement(db, "SELECT score, verified, flagged FROM bests "
+                                 "WHERE player_id = ?1 AND chain_n = ?2");
     }
 
     ~Connection() {
@@ -324,6 +335,9 @@ struct SqliteStore::Connection {
         dropRecord = Statement();
         readRecord = Statement();
         forgetRounds = Statement();
+        ownAbove = Statement();
+        ownReaches = Statement();
+        previous = Statement();
         prepared.clear();
         sqlite3_close_v2(db);
     }
@@ -681,10 +695,14 @@ bool SqliteStore::PlayerExists(std::string_view id) {
 Registration SqliteStore::RegisterIfNewRecord(std::string_view id, std::string_view chainAndN,
                                               int score, const RoundCheck& check) {
     Registration result = Registration::UnknownPlayer;
-    // A row the public does not see changes nothing of what it sees; a
-    // flagged one may take the place of a row it saw.
-    const bool shown =
-        !check.flagged && (check.verified || UnverifiedRule() == Unverified::Accept);
+    // A row the public does not see changes nothing of what it sees, but
+    // its own player may see it; a flagged one may take the place of a row
+    // either saw.
+    const bool hides = UnverifiedRule() != Unverified::Accept;
+    const bool seen = !check.flagged;
+    // A replayed round takes the place of a best that was not, which its
+    // player alone may have seen.
+    const bool replaces = hides && check.verified && !check.flagged;
     const std::int64_t week = WeekStart(Now());
     Submit([&](Connection& c) -> std::uint64_t {
         {
@@ -702,8 +720,17 @@ Registration SqliteStore::RegisterIfNewRecord(std::string_view id, std::string_v
             }
         }
         std::optional<std::int64_t> edge;
-        if (shown) {
+        if (seen) {
             edge = Edge(c.edge);
+        }
+        // Whether the best replaced was one its player alone saw, above the edge.
+        bool replacesOwn = false;
+        if (replaces) {
+            Use use(c.previous);
+            if (use->Bind(1, id).Bind(2, chainAndN).Step()) {
+                replacesOwn = use->Int(1) == 0 && use->Int(2) == 0 &&
+                              (!edge || use->Int(0) > *edge);
+            }
         }
         {
             Use use(c.upsert);
@@ -735,10 +762,10 @@ Registration SqliteStore::RegisterIfNewRecord(std::string_view id, std::string_v
             Use use(c.dropRecord);
             use->Bind(1, id).Bind(2, chainAndN).Step();
         }
-        if (check.flagged) {
+        if (check.flagged || replacesOwn) {
             return Bump(c.bump);
         }
-        return shown && (!edge || score > *edge) ? Bump(c.bump) : 0;
+        return seen && (!edge || score > *edge) ? Bump(c.bump) : 0;
     });
     return result;
 }
@@ -778,6 +805,11 @@ std::optional<PlayerRecord> SqliteStore::Rename(std::string_view id, std::string
             Use use(c.playerReaches);
             shown = use->Bind(1, id).Bind(2, *edge).Step();
         }
+        if (!shown && UnverifiedRule() != Unverified::Accept) {
+            // A row of theirs that they alone see, where they would see it.
+            Use use(c.ownReaches);
+            shown = use->Bind(1, id).Bind(2, *edge).Step();
+        }
         return shown ? Bump(c.bump) : 0;
     });
     if (!renamed) {
@@ -814,6 +846,16 @@ RankingSnapshot SqliteStore::Ranking() {
         Use use(c->ranking);
         use->Bind(1, static_cast<std::int64_t>(kRows));
         snapshot.rows = Rows(c->ranking);
+    }
+    if (UnverifiedRule() != Unverified::Accept) {
+        const std::int64_t edge = snapshot.rows.size() < kRows ? -1 : snapshot.rows.back().score;
+        Use use(c->ownAbove);
+        use->Bind(1, edge).Bind(2, static_cast<std::int64_t>(kOwnRows + 1));
+        snapshot.own = Rows(c->ownAbove);
+        if (snapshot.own.size() > kOwnRows) {
+            snapshot.own.clear();
+            snapshot.ownWhole = false;
+        }
     }
     txn.Commit();
     Known(snapshot.stamp);

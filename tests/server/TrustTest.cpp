@@ -121,6 +121,73 @@ TEST_P(UnverifiedHidden, AreKeptAndShownToTheirOwnPlayerAlone) {
     EXPECT_EQ(Server().Post("home/ranking.json", "id=x").status, 400);
 }
 
+TEST_P(UnverifiedHidden, APlayersOwnRowsStandAtTheirRankAndFollowEveryWriteThatMovesThem) {
+    // A full ranking of replayed rounds, 101 to 200.
+    for (int score = 101; score <= 200; ++score) {
+        ASSERT_EQ(Store().RegisterIfNewRecord(Server().NewPlayer(), "4-2", score,
+                                              RoundCheck{true, false}),
+                  Registration::NewRecord);
+    }
+    const std::vector<std::string> shown = Lines(Server().Ranking());
+    ASSERT_EQ(shown.size(), 100u);
+    const std::string mine = Server().NewPlayer();
+    const std::string hm = TestServer::Handle(mine);
+    // The public rows with the player's own ones put in at `at`, cut to 100.
+    const auto with = [&](std::vector<std::pair<std::size_t, std::string>> own) {
+        std::vector<std::string> lines = shown;
+        for (const auto& [at, line] : own) {
+            lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), hm + " " + line);
+        }
+        lines.resize(100);
+        return lines;
+    };
+    EXPECT_EQ(Lines(RankingFor(Server(), mine)), shown);
+
+    // After the public row of the same score, reached earlier; the last public row drops.
+    ASSERT_TRUE(Server().Register(mine, "5-3", 150));
+    const auto at150 = with({{51, "名無し 5-3 150 unverified"}});
+    EXPECT_EQ(Lines(RankingFor(Server(), mine)), at150);
+    // Tied with the last row shown, behind it: cut, as the public's would be.
+    ASSERT_TRUE(Server().Register(mine, "6-4", 101));
+    EXPECT_EQ(Lines(RankingFor(Server(), mine)), at150);
+    EXPECT_EQ(Lines(Server().Ranking()), shown);
+    // The player's next best shows in the next answer, and so does a rename.
+    ASSERT_TRUE(Server().Register(mine, "5-3", 250));
+    EXPECT_EQ(Lines(RankingFor(Server(), mine)), with({{0, "名無し 5-3 250 unverified"}}));
+    ASSERT_EQ(Server().Rename(mine, "わたし").status, 200);
+    EXPECT_EQ(Lines(RankingFor(Server(), mine)), with({{0, "わたし 5-3 250 unverified"}}));
+    // A best written by another process shows within moments.
+    auto other = Place().Open(Unverified::Hide);
+    ASSERT_EQ(other->RegisterIfNewRecord(mine, "4-4", 260), Registration::NewRecord);
+    const auto both =
+        with({{0, "わたし 4-4 260 unverified"}, {1, "わたし 5-3 250 unverified"}});
+    EXPECT_TRUE(WaitUntil([&] { return Lines(RankingFor(Server(), mine)) == both; }));
+    // A replayed round in the place of the 250, too low to be shown, takes it away.
+    ASSERT_EQ(Store().RegisterIfNewRecord(mine, "5-3", 50, RoundCheck{true, false}),
+              Registration::NewRecord);
+    EXPECT_EQ(Lines(RankingFor(Server(), mine)), with({{0, "わたし 4-4 260 unverified"}}));
+    EXPECT_EQ(Lines(Server().Ranking()), shown);
+}
+
+TEST_P(UnverifiedHidden, PlayersOwnRowsBeyondWhatTheCacheHoldsAreAskedForOneByOne) {
+    // More rows than the cached ranking carries, each its player's own.
+    std::vector<std::string> ids;
+    for (std::size_t i = 0; i <= RankingStore::kOwnRows; ++i) {
+        char id[40];
+        std::snprintf(id, sizeof(id), "%032zx", i + 1);
+        ids.push_back(id);
+        ASSERT_TRUE(Store().AddPlayer({id, "p"}));
+        ASSERT_EQ(Store().RegisterIfNewRecord(id, "4-2", static_cast<int>(i % 500) + 1),
+                  Registration::NewRecord);
+    }
+    EXPECT_TRUE(Server().Ranking().empty());
+    for (const std::size_t i : {std::size_t{0}, RankingStore::kOwnRows}) {
+        EXPECT_EQ(Lines(RankingFor(Server(), ids[i])),
+                  std::vector<std::string>{TestServer::Handle(ids[i]) + " p 4-2 " +
+                                           std::to_string(i % 500 + 1) + " unverified"});
+    }
+}
+
 class UnverifiedAccepted : public StoreFixture {
 protected:
     Unverified Rule() const override { return Unverified::Accept; }
