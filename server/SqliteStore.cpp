@@ -699,7 +699,7 @@ Registration SqliteStore::RegisterIfNewRecord(std::string_view id, std::string_v
     // its own player may see it; a flagged one may take the place of a row
     // either saw.
     const bool hides = UnverifiedRule() != Unverified::Accept;
-    const bool seen = !check.flagged;
+    const bool shown = !check.flagged && (check.verified || !hides);
     // A replayed round takes the place of a best that was not, which its
     // player alone may have seen.
     const bool replaces = hides && check.verified && !check.flagged;
@@ -719,8 +719,9 @@ Registration SqliteStore::RegisterIfNewRecord(std::string_view id, std::string_v
                 return 0;
             }
         }
+        // Read before the row is written, which may move it.
         std::optional<std::int64_t> edge;
-        if (seen) {
+        if (shown) {
             edge = Edge(c.edge);
         }
         // Whether the best replaced was one its player alone saw, above the edge.
@@ -765,7 +766,12 @@ Registration SqliteStore::RegisterIfNewRecord(std::string_view id, std::string_v
         if (check.flagged || replacesOwn) {
             return Bump(c.bump);
         }
-        return seen && (!edge || score > *edge) ? Bump(c.bump) : 0;
+        if (!shown) {
+            // Only its player sees it, where the public's last row lets it
+            // (which this write did not move): read only for a new best.
+            edge = Edge(c.edge);
+        }
+        return !edge || score > *edge ? Bump(c.bump) : 0;
     });
     return result;
 }
