@@ -60,8 +60,9 @@ struct HttpReply {
 // request whole before a deadline and within a byte budget, and one client
 // address may hold only so many connections at once. Stopping closes the
 // connections that wait between requests at once and lets requests in
-// flight finish. Used by RankingServer; the router and the log function it
-// is given are called on the event threads, the work on the pool.
+// flight finish. Used by RankingServer; the router, a plan's quick answer
+// and the log function it is given are called on the event threads, the
+// work on the pool.
 class HttpFront {
 public:
     struct Limits {

@@ -33,7 +33,8 @@ class RequestLog;
 // "/tileback-ranking.json" its own base path, which the page reads to find
 // the ranking at its own origin. Routing and the checks run on the HTTP
 // front's event threads; the store is only used on its work pool (a cached
-// ranking that is known current is answered at once). Owns the HTTP front;
+// ranking that is known current is answered at once, to the public and to
+// a player who asks by POST alike). Owns the HTTP front;
 // the store and the log belong to the caller and must outlive it. Used by
 // main() and, in-process, by the tests.
 class RankingServer {
