@@ -107,7 +107,7 @@ public:
         // Event threads; 0: one a processor.
         std::size_t io = 0;
         // Work threads, the most database operations at once.
-        std::size_t work = 64;
+        std::size_t work = 256;
     };
 
     HttpFront(Limits limits, std::vector<std::string> trustedProxies, Threads threads,

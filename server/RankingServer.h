@@ -51,7 +51,7 @@ public:
         // 0 picks a free port.
         int port = protocol::ServerDefaults::kPort;
         // Work threads: the most database operations at once.
-        std::size_t threads = 64;
+        std::size_t threads = 256;
         // Event threads; 0 for one a processor.
         std::size_t ioThreads = 0;
         // Requests a second per client address (bursts of twice that); 0 is no limit.

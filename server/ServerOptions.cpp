@@ -403,7 +403,7 @@ std::string ServerOptions::Usage() {
            "  --print-data-dir        print the data directory DATA these options choose, and exit\n"
            "  --version               print the version and exit\n"
            "  --log FILE              one line a request (default standard error)\n"
-           "  --threads N             work threads: database operations at once (default 64)\n"
+           "  --threads N             work threads: database operations at once (default 256)\n"
            "  --io-threads N          event threads that serve the connections (default 0: one\n"
            "                          a processor)\n"
            "  --rate N                requests a second per client address, bursts of 2N\n"

@@ -39,7 +39,9 @@ struct ServerOptions {
     std::string dataDir;
     // Empty: standard error.
     std::string log;
-    std::size_t threads = 64;
+    // Enough that under a burst SQLite's writer finds many writes waiting
+    // to share one commit; a waiting thread costs little.
+    std::size_t threads = 256;
     // 0: one a processor.
     std::size_t ioThreads = 0;
     double rate = 10.0;

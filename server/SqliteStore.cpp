@@ -356,8 +356,12 @@ public:
     Lease& operator=(const Lease&) = delete;
     ~Lease() {
         if (c_) {
-            std::lock_guard lock(store_.poolMutex_);
-            store_.idle_.push_back(std::move(c_));
+            {
+                std::lock_guard lock(store_.poolMutex_);
+                store_.idle_.push_back(std::move(c_));
+                --store_.leased_;
+            }
+            store_.readerFree_.notify_one();
         }
     }
     Connection* operator->() { return c_.get(); }
@@ -631,16 +635,27 @@ void SqliteStore::Checkpoints() {
 
 SqliteStore::Lease SqliteStore::Acquire() {
     {
-        std::lock_guard lock(poolMutex_);
+        std::unique_lock lock(poolMutex_);
+        readerFree_.wait(lock, [&] { return leased_ < kReaders; });
+        ++leased_;
         if (!idle_.empty()) {
             auto c = std::move(idle_.back());
             idle_.pop_back();
             return Lease(*this, std::move(c));
         }
     }
-    auto c = std::make_unique<Connection>(file_);
-    c->Prepare(VisibleCondition());
-    return Lease(*this, std::move(c));
+    try {
+        auto c = std::make_unique<Connection>(file_);
+        c->Prepare(VisibleCondition());
+        return Lease(*this, std::move(c));
+    } catch (...) {
+        {
+            std::lock_guard lock(poolMutex_);
+            --leased_;
+        }
+        readerFree_.notify_one();
+        throw;
+    }
 }
 
 void SqliteStore::Known(std::uint64_t version) {

@@ -91,7 +91,13 @@ private:
     void Checkpoints();
 
     std::filesystem::path file_;
+    // The most reads at once; more wait their turn. Each reading connection
+    // keeps a page cache of its own, so this bounds the memory they take
+    // however many threads ask.
+    static constexpr std::size_t kReaders = 64;
     std::mutex poolMutex_;
+    std::condition_variable readerFree_;
+    std::size_t leased_ = 0;
     std::vector<std::unique_ptr<Connection>> idle_;
     std::unique_ptr<Connection> writer_;
     std::mutex queueMutex_;
