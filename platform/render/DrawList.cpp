@@ -46,6 +46,23 @@ std::size_t BytesOf(const RectCoverage& c) {
     return c.cover.size() + c.spans.size() * sizeof(c.spans[0]);
 }
 
+// What tells a kept coverage from others, hashed.
+std::uint64_t ShapeHash(const RasterTexture::Level* level, int width,
+                        const std::vector<std::int32_t>& points) {
+    std::uint64_t h = Mix(0x13198A2E03707344ull, reinterpret_cast<std::uintptr_t>(level));
+    h = Mix(h, static_cast<std::uint32_t>(width) |
+                   static_cast<std::uint64_t>(static_cast<std::uint32_t>(points.size())) << 32);
+    std::size_t i = 0;
+    for (; i + 2 <= points.size(); i += 2) {
+        h = Mix(h, static_cast<std::uint32_t>(points[i]) |
+                       static_cast<std::uint64_t>(static_cast<std::uint32_t>(points[i + 1])) << 32);
+    }
+    if (i < points.size()) {
+        h = Mix(h, static_cast<std::uint32_t>(points[i]));
+    }
+    return h;
+}
+
 // Where the last frame had what this frame has at `place` in its order: at
 // that place, or a few places off (where something came or went before
 // it). Each frame like the last finds everything at its own place.
@@ -94,47 +111,64 @@ void DrawList::Reset(int width, int height) {
     made_.clear();
     // What the last frame had may be used again; what the one before left
     // unused goes.
-    for (const Kept& k : keptBefore_) {
-        if (k.coverage) {
-            keptBytes_ -= BytesOf(*k.coverage);
-        }
-    }
     keptBefore_.swap(kept_);
     kept_.clear();
+    for (auto it = shapes_.begin(); it != shapes_.end();) {
+        if (it->second.use_count() == 1) {
+            keptBytes_ -= BytesOf(it->second->coverage);
+            it = shapes_.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
-const RectCoverage* DrawList::Keep(const RasterRect& rect) {
+void DrawList::Keep(RasterRect& rect) {
     const PixelRect area = rect.pixels.Intersect(Whole());
     if (area.Empty() || area.Area() > kMostKeptPixels) {
-        return nullptr;
+        return;
     }
     const CoverageKey key{rect.level, area,    rect.left, rect.top,
                           rect.u0,    rect.v0, rect.du,   rect.dv};
     // The last frame's rectangle at this place; one that moved further in
     // the order is taken for new, and found at its place the frame after.
-    Kept* before = FindNear(keptBefore_, kept_.size(), [&](const Kept& k) { return k.key == key; });
-    if (before && before->taken) {
-        // The same rectangle twice in a frame: the first has it.
-        before = nullptr;
+    const Kept* before =
+        FindNear(keptBefore_, kept_.size(), [&](const Kept& k) { return k.key == key; });
+    Kept& now = kept_.emplace_back(Kept{key, nullptr});
+    auto use = [&](std::shared_ptr<const Shape> shape) {
+        rect.coverage = &shape->coverage;
+        rect.coverageX = area.x0;
+        rect.coverageY = area.y0;
+        now.shape = std::move(shape);
+    };
+    if (before && before->shape) {
+        use(before->shape);
+        return;
     }
-    Kept& now = kept_.emplace_back(Kept{key, nullptr, false});
+    RectCoverage::SampledPoints(rect, area, points_);
+    const std::uint64_t hash = ShapeHash(rect.level, area.Width(), points_);
+    for (auto [it, end] = shapes_.equal_range(hash); it != end; ++it) {
+        const Shape& shape = *it->second;
+        if (shape.level == rect.level && shape.coverage.width == area.Width() &&
+            shape.points == points_) {
+            use(it->second);
+            return;
+        }
+    }
     if (!before) {
-        return nullptr;
-    }
-    before->taken = true;
-    if (before->coverage) {
-        now.coverage = std::move(before->coverage);
-        return now.coverage.get();
+        return;
     }
     // Seen the frame before without coverage: it stays, so it is worth it.
-    auto coverage = std::make_unique<RectCoverage>();
-    coverage->Make(rect, area);
-    if (keptBytes_ + BytesOf(*coverage) > kMostKeptBytes) {
-        return nullptr;
+    auto shape = std::make_shared<Shape>();
+    shape->level = rect.level;
+    shape->points = points_;
+    shape->coverage.Make(rect, area);
+    if (keptBytes_ + BytesOf(shape->coverage) > kMostKeptBytes) {
+        return;
     }
-    keptBytes_ += BytesOf(*coverage);
-    now.coverage = std::move(coverage);
-    return now.coverage.get();
+    keptBytes_ += BytesOf(shape->coverage);
+    shapes_.emplace(hash, shape);
+    use(std::move(shape));
 }
 
 void DrawList::Add(RasterTexture* texture, Rgba8 colour, PixelRect clip,
@@ -194,7 +228,7 @@ void DrawList::KeepCoverage(RasterRect& rect) {
     // The coverage of a made shape's copy is worth keeping; a text's is
     // picked texel by texel already, and a text page may change.
     if (rect.level && !rect.exact && !rect.level->opaqueRuns.empty()) {
-        rect.coverage = Keep(rect);
+        Keep(rect);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace platform {
@@ -79,10 +80,20 @@ private:
         // Bit for bit: a key is only ever compared with keys made alike.
         bool operator==(const CoverageKey& o) const;
     };
-    // The coverage kept for `rect`, made now if the frame before had the
-    // same rectangle; null if it is new (it may move on at once: a burst
-    // that grows each frame would only cost its making).
-    const RectCoverage* Keep(const RasterRect& rect);
+    // A coverage kept, with what tells it from others: the texture level,
+    // the size of the part it covers, and the texel points sampled over it
+    // (see RectCoverage::SampledPoints).
+    struct Shape {
+        const RasterTexture::Level* level;
+        std::vector<std::int32_t> points;
+        RectCoverage coverage;
+    };
+    // Gives `rect` the coverage kept for it: the last frame's for the same
+    // rectangle, else one kept for a rectangle that samples alike, else one
+    // made now if the frame before had the same rectangle. None if it is
+    // new and like nothing kept (it may move on at once: a burst that grows
+    // each frame would only cost its making).
+    void Keep(RasterRect& rect);
     // What a quad's command was made from, bit for bit, and what it made
     // (into that frame's triangles and rectangles): a quad that comes again
     // as it was (a tile that stays, whatever its colour) takes its triangles
@@ -125,12 +136,14 @@ private:
     // its own place, without a search.
     struct Kept {
         CoverageKey key;
-        std::unique_ptr<RectCoverage> coverage;
-        // Taken up by this frame already.
-        bool taken = false;
+        std::shared_ptr<const Shape> shape;
     };
     std::vector<Kept> kept_;
     std::vector<Kept> keptBefore_;
+    // Every coverage kept, by a hash of what tells it from others; each goes
+    // when no rectangle of this frame or the last holds it.
+    std::unordered_multimap<std::uint64_t, std::shared_ptr<const Shape>> shapes_;
+    std::vector<std::int32_t> points_;
     std::size_t keptBytes_ = 0;
     // This frame's quads and the last frame's, with the last frame's
     // triangles and rectangles they point into.

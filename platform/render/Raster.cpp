@@ -334,8 +334,7 @@ template <class Sink> void EachRectRow(const RasterRect& q, PixelRect written, S
     thread_local std::vector<Column> columns;
     columns.resize(static_cast<std::size_t>(width));
     for (int i = 0; i < width; ++i) {
-        const float x = static_cast<float>(written.x0 + i) + 0.5f - q.left;
-        const std::int32_t fu = Fixed(q.u0 + x * q.du - 0.5f);
+        const std::int32_t fu = q.ColumnPoint(written.x0 + i);
         Column& c = columns[static_cast<std::size_t>(i)];
         c.texel = q.exact ? (fu + 0x8000) >> 16 : fu >> 16;
         c.x0 = std::clamp(c.texel, 0, lw - 1);
@@ -387,8 +386,7 @@ template <class Sink> void EachRectRow(const RasterRect& q, PixelRect written, S
     }
     for (int y = written.y0; y < written.y1; ++y) {
         sink.Row(y);
-        const float yc = static_cast<float>(y) + 0.5f - q.top;
-        const std::int32_t fv = Fixed(q.v0 + yc * q.dv - 0.5f);
+        const std::int32_t fv = q.RowPoint(y);
         if (q.exact) {
             // Texts: the nearest texel, a chunk of pixels at a time.
             const std::uint8_t* row =
@@ -486,30 +484,41 @@ template <class Sink> void EachRectRow(const RasterRect& q, PixelRect written, S
 } // namespace
 
 void RectCoverage::Make(const RasterRect& q, PixelRect where) {
-    area = where;
-    const std::size_t width = static_cast<std::size_t>(area.Width());
-    cover.assign(width * static_cast<std::size_t>(area.Height()), 0);
-    spans.assign(static_cast<std::size_t>(area.Height()), {0, 0, 0, 0});
+    width = where.Width();
+    height = where.Height();
+    const std::size_t columns = static_cast<std::size_t>(width);
+    cover.assign(columns * static_cast<std::size_t>(height), 0);
+    spans.assign(static_cast<std::size_t>(height), {0, 0, 0, 0});
     struct Sink {
         RectCoverage& into;
-        std::size_t width;
+        std::size_t columns;
+        int y0;
         std::uint8_t* row = nullptr;
         std::array<int, 4>* spans = nullptr;
         void Row(int y) {
-            const std::size_t r = static_cast<std::size_t>(y - into.area.y0);
-            row = into.cover.data() + r * width;
+            const std::size_t r = static_cast<std::size_t>(y - y0);
+            row = into.cover.data() + r * columns;
             spans = &into.spans[r];
         }
-        void Spans(int lead, int in, int out, int trail) {
-            *spans = {lead + into.area.x0, in + into.area.x0, out + into.area.x0,
-                      trail + into.area.x0};
-        }
+        void Spans(int lead, int in, int out, int trail) { *spans = {lead, in, out, trail}; }
         void Plain(int from, int to) { std::fill(row + from, row + to, std::uint8_t{255}); }
         void Covers(int k0, int n, const std::uint8_t* sampled) {
             std::copy(sampled, sampled + n, row + k0);
         }
-    } sink{*this, width};
+    } sink{*this, columns, where.y0};
     EachRectRow(q, where, sink);
+}
+
+void RectCoverage::SampledPoints(const RasterRect& q, PixelRect where,
+                                 std::vector<std::int32_t>& points) {
+    points.resize(static_cast<std::size_t>(where.Width() + where.Height()));
+    std::int32_t* at = points.data();
+    for (int x = where.x0; x < where.x1; ++x) {
+        *at++ = q.ColumnPoint(x);
+    }
+    for (int y = where.y0; y < where.y1; ++y) {
+        *at++ = q.RowPoint(y);
+    }
 }
 
 void Raster::Fill(const RasterRect& q, Rgba8 colour, PixelRect clip, PixelRect part) {
@@ -527,15 +536,23 @@ void Raster::Fill(const RasterRect& q, Rgba8 colour, PixelRect clip, PixelRect p
         }
         return;
     }
-    if (const RectCoverage* known = q.coverage; known && known->area.Contains(written)) {
-        // Its coverage worked out in an earlier frame: only blended.
+    const RectCoverage* known = q.coverage;
+    if (known && PixelRect{q.coverageX, q.coverageY, q.coverageX + known->width,
+                           q.coverageY + known->height}
+                     .Contains(written)) {
+        // Its coverage worked out in an earlier frame: only blended. Columns
+        // are the frame's from here on.
+        const int cx = q.coverageX;
         for (int y = written.y0; y < written.y1; ++y) {
-            const std::size_t r = static_cast<std::size_t>(y - known->area.y0);
-            const std::uint8_t* cover = known->cover.data() +
-                                        r * static_cast<std::size_t>(known->area.Width()) -
-                                        known->area.x0;
+            const std::size_t r = static_cast<std::size_t>(y - q.coverageY);
+            const std::uint8_t* cover =
+                known->cover.data() + r * static_cast<std::size_t>(known->width);
             std::uint32_t* out = Row(y);
-            const auto [lead, firstPlain, endPlain, trail] = known->spans[r];
+            const std::array<int, 4>& spans = known->spans[r];
+            const int lead = spans[0] + cx;
+            const int firstPlain = spans[1] + cx;
+            const int endPlain = spans[2] + cx;
+            const int trail = spans[3] + cx;
             // The edges are blended four pixels at a time: an edge's last
             // four reach into the plain middle rather than leave a pixel or
             // three to blend one by one. The middle's coverage is full, and
@@ -552,7 +569,7 @@ void Raster::Fill(const RasterRect& q, Rgba8 colour, PixelRect clip, PixelRect p
                 a = std::max(a, written.x0);
                 b = std::min(b, written.x1);
                 if (a < b) {
-                    raster::CoverSpan(out + a, b - a, cover + a, opaque, alpha);
+                    raster::CoverSpan(out + a, b - a, cover + (a - cx), opaque, alpha);
                 }
             };
             covered(lead, in);

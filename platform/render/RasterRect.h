@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/render/PixelRect.h"
+#include "platform/render/RasterFixed.h"
 #include "platform/render/RasterTexture.h"
 #include "platform/render/RasterTriangle.h"
 
@@ -13,19 +14,28 @@ namespace platform {
 
 struct RasterRect;
 
-// The coverage a rectangle's shape gives each pixel of `area`, worked out
-// once and kept while the rectangle stays where it is (a tile that only
+// The coverage a rectangle's shape gives each pixel of a part of it, worked
+// out once and kept while the rectangle stays where it is (a tile that only
 // changes colour), so that later frames only blend: bytes row by row, and
 // for each row the columns [lead, in) and [out, trail) that hold anything,
-// with [in, out) fully covered.
+// with [in, out) fully covered. Columns and rows count from the part's top
+// left pixel, so that rectangles that sample their texture alike, wherever
+// they stand (tiles of one size on a grid), share one.
 struct RectCoverage {
-    PixelRect area;
+    int width = 0;
+    int height = 0;
     std::vector<std::uint8_t> cover;
     std::vector<std::array<int, 4>> spans;
 
     // Works it out for `rect` over `where` (within its pixels): the very
     // values filling it would sample.
     void Make(const RasterRect& rect, PixelRect where);
+    // The texel points `rect` samples over `where`, in the order Make
+    // takes them: each column's, then each row's. Two rectangles of one
+    // texture level whose parts are of one size and sample the same points
+    // have the same coverage.
+    static void SampledPoints(const RasterRect& rect, PixelRect where,
+                              std::vector<std::int32_t>& points);
 };
 
 // Two triangles that make a rectangle upright on the frame, with its
@@ -46,8 +56,19 @@ struct RasterRect {
     // Null for a plain colour.
     const RasterTexture::Level* level = nullptr;
     bool exact = false;
-    // Its coverage from an earlier frame, where kept (see DrawList).
+    // Its coverage from an earlier frame, where kept (see DrawList), and the
+    // frame's pixel of the coverage's first column and row.
     const RectCoverage* coverage = nullptr;
+    int coverageX = 0, coverageY = 0;
+
+    // The texel point, in 16.16 fixed point less half a texel (as sampling
+    // between texels takes it), of pixel column x and of pixel row y.
+    std::int32_t ColumnPoint(int x) const {
+        return raster::Fixed(u0 + (static_cast<float>(x) + 0.5f - left) * du - 0.5f);
+    }
+    std::int32_t RowPoint(int y) const {
+        return raster::Fixed(v0 + (static_cast<float>(y) + 0.5f - top) * dv - 0.5f);
+    }
 
     // Sets up the rectangle the triangles `pair` (the two just made from
     // `vertices` by `indices`, six of them) cover, when they are one. False

@@ -288,6 +288,14 @@ TEST(DrawListTest, AnUprightRectangleIsFilledAsItsTwoTrianglesWouldBe) {
     }
 }
 
+// An upright quad from (x0, y0) to (x1, y1) covered by all of `texture`.
+void AddUpright(DrawList& list, RasterTexture* texture, Rgba8 colour, PixelRect clip, float x0,
+                float y0, float x1, float y1) {
+    const RasterVertex v[4] = {{x0, y0, 0, 0}, {x1, y0, 1, 0}, {x1, y1, 1, 1}, {x0, y1, 0, 1}};
+    const int i[6] = {0, 1, 2, 0, 2, 3};
+    list.Add(texture, colour, clip, v, i, 6);
+}
+
 TEST(DrawListTest, ARectangleThatStaysIsBlendedFromItsKeptCoverageWithTheSamePixels) {
     // Frame after frame the same tiles change colour: from the second frame
     // on the list keeps their coverage and only blends. Each frame, drawn
@@ -341,12 +349,72 @@ TEST(DrawListTest, ARectangleThatStaysIsBlendedFromItsKeptCoverageWithTheSamePix
     EXPECT_EQ(kept.KeptBytes(), 0u);
 }
 
-// An upright quad from (x0, y0) to (x1, y1) covered by all of `texture`.
-void AddUpright(DrawList& list, RasterTexture* texture, Rgba8 colour, PixelRect clip, float x0,
-                float y0, float x1, float y1) {
-    const RasterVertex v[4] = {{x0, y0, 0, 0}, {x1, y0, 1, 0}, {x1, y1, 1, 1}, {x0, y1, 0, 1}};
-    const int i[6] = {0, 1, 2, 0, 2, 3};
-    list.Add(texture, colour, clip, v, i, 6);
+
+TEST(DrawListTest, TilesThatSampleAlikeShareOneKeptCoverageWithTheSamePixels) {
+    // A board: tiles of one size a whole number of pixels apart (from a
+    // place that float steps hold exactly) sample their shape alike and keep
+    // one coverage between them. Beside them, tiles
+    // that sample otherwise (a quarter of a pixel off the grid, over as
+    // many pixels; cut by the frame's edge; of another size) and, from the
+    // third frame, a new tile on the grid, which takes the kept coverage at
+    // once. Each frame, whole and in bands, holds the bits of a list that
+    // keeps nothing.
+    RasterTexture rounded = RasterTexture::CoverageLevels(
+        256, [](int side) { return MakeShapeCoverage(Shape::Rounded, side); });
+    auto board = [&](DrawList& list, int frame) {
+        const auto shade = static_cast<std::uint8_t>(40 * frame);
+        for (int row = 0; row < 3; ++row) {
+            for (int column = 0; column < 3; ++column) {
+                const float x = 3.25f + 25.0f * static_cast<float>(column);
+                const float y = 4.625f + 25.0f * static_cast<float>(row);
+                AddUpright(list, &rounded, {shade, 200, 80, 255}, list.Whole(), x, y, x + 20.5f,
+                           y + 20.5f);
+            }
+        }
+    };
+    auto record = [&](DrawList& list, int frame) {
+        list.Reset(121, 97);
+        list.SetBackground({20, 30, 40, 255});
+        board(list, frame);
+        AddUpright(list, &rounded, {255, 40, 40, 200}, list.Whole(), 78.5f, 4.625f, 99.0f,
+                   25.125f);
+        AddUpright(list, &rounded, {40, 40, 255, 255}, list.Whole(), 103.25f, 54.625f, 123.75f,
+                   75.125f);
+        AddUpright(list, &rounded, {40, 255, 255, 255}, list.Whole(), 3.25f, 79.625f, 24.75f,
+                   95.125f);
+        if (frame >= 3) {
+            AddUpright(list, &rounded, {255, 255, 255, 150}, list.Whole(), 78.25f, 29.625f, 98.75f,
+                       50.125f);
+        }
+    };
+    auto draw = [](const DrawList& list, int bandRows) {
+        Raster raster;
+        raster.Resize(121, 97);
+        for (const PixelRect& part : Tiles(121, 97, 121, bandRows)) {
+            list.Rasterise(raster, part);
+        }
+        return std::vector<std::uint32_t>(raster.Pixels(), raster.Pixels() + 121 * 97);
+    };
+    DrawList kept;
+    for (int frame = 1; frame <= 4; ++frame) {
+        DrawList fresh;
+        record(fresh, frame);
+        record(kept, frame);
+        const std::vector<std::uint32_t> want = draw(fresh, 97);
+        EXPECT_EQ(Difference(draw(kept, 97), want, 121), "") << "frame " << frame;
+        EXPECT_EQ(Difference(draw(kept, 7), want, 121), "") << "frame " << frame << " in bands";
+    }
+    // The nine tiles of the board keep what one of them keeps.
+    DrawList one;
+    DrawList nine;
+    for (int frame = 1; frame <= 2; ++frame) {
+        one.Reset(121, 97);
+        AddUpright(one, &rounded, {9, 200, 80, 255}, one.Whole(), 3.25f, 4.625f, 23.75f, 25.125f);
+        nine.Reset(121, 97);
+        board(nine, frame);
+    }
+    ASSERT_GT(one.KeptBytes(), 0u);
+    EXPECT_EQ(nine.KeptBytes(), one.KeptBytes());
 }
 
 // Field by field, bit for bit (a triangle's padding holds nothing).
