@@ -322,11 +322,23 @@ void DrawList::Rasterise(Raster& raster, PixelRect part) const {
         Join(reached);
         auto inCovered = covered.begin();
         auto inReached = reached.begin();
+        // Rows are cleared in runs, each of rows alike (streamed or not): a
+        // run of whole rows is one stretch of memory, cleared as one.
+        int runFrom = -1;
+        bool runStreamed = false;
+        auto endRun = [&](int y) {
+            if (runFrom >= 0) {
+                raster.Clear(background_, {part.x0, runFrom, part.x1, y}, runStreamed);
+                streamed = streamed || runStreamed;
+                runFrom = -1;
+            }
+        };
         for (int y = part.y0; y < part.y1; ++y) {
             while (inCovered != covered.end() && inCovered->second <= y) {
                 ++inCovered;
             }
             if (inCovered != covered.end() && inCovered->first <= y) {
+                endRun(y);
                 y = inCovered->second - 1;
                 continue;
             }
@@ -334,9 +346,15 @@ void DrawList::Rasterise(Raster& raster, PixelRect part) const {
                 ++inReached;
             }
             const bool alone = inReached == reached.end() || inReached->first > y;
-            raster.Clear(background_, {part.x0, y, part.x1, y + 1}, stream && alone);
-            streamed = streamed || (stream && alone);
+            if (runFrom >= 0 && runStreamed != (stream && alone)) {
+                endRun(y);
+            }
+            if (runFrom < 0) {
+                runFrom = y;
+                runStreamed = stream && alone;
+            }
         }
+        endRun(part.y1);
     }
     for (std::size_t i = first; i < commands_.size(); ++i) {
         const Command& c = commands_[i];

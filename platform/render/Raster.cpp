@@ -196,6 +196,13 @@ void Raster::Clear(Rgba8 colour, PixelRect area, bool stream) {
         return;
     }
     const std::uint32_t packed = Pack(colour);
+    if (area.x0 == 0 && area.x1 == width_ && stride_ == width_) {
+        // Whole rows that follow one another in memory: one run, which the
+        // fill can write a whole cache line at a time without first reading
+        // what it overwrites.
+        raster::FillSpan(Row(area.y0), area.Width() * area.Height(), packed, stream);
+        return;
+    }
     for (int y = area.y0; y < area.y1; ++y) {
         raster::FillSpan(Row(y) + area.x0, area.Width(), packed, stream);
     }

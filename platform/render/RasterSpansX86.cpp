@@ -20,6 +20,18 @@ namespace platform::raster {
 
 namespace {
 
+// Runs of at least this many pixels are filled by the processor's string
+// store: on recent x86-64 cores it writes whole cache lines without first
+// reading the memory they overwrite, which a band's clearing, the first
+// touch of its pixels in a frame larger than the caches, would otherwise
+// wait for. Shorter runs cost more to start it than they gain.
+constexpr int kStringStorePixels = 4096;
+
+inline void StringStore(std::uint32_t* out, int count, std::uint32_t value) {
+    std::size_t n = static_cast<std::size_t>(count);
+    asm volatile("rep stosl" : "+D"(out), "+c"(n) : "a"(value) : "memory");
+}
+
 // ---- SSE2: four pixels, or four rows, a step.
 
 // Four pixels blended with the colour `src16` (its channels as 16-bit
@@ -211,6 +223,10 @@ void EndStreamingSse2() {
 }
 
 void FillSpanSse2(std::uint32_t* out, int count, std::uint32_t value, bool stream) {
+    if (!stream && count >= kStringStorePixels) {
+        StringStore(out, count, value);
+        return;
+    }
     int k = 0;
     if (stream) {
         for (; k < count && (reinterpret_cast<std::uintptr_t>(out + k) & 15u) != 0; ++k) {
@@ -260,6 +276,10 @@ TILEBACK_AVX2 inline __m256i BlendAtOne8(__m256i dst, __m256i sa, __m256i ia) {
 }
 
 TILEBACK_AVX2 void FillSpanAvx2(std::uint32_t* out, int count, std::uint32_t value, bool stream) {
+    if (!stream && count >= kStringStorePixels) {
+        StringStore(out, count, value);
+        return;
+    }
     const __m256i v = _mm256_set1_epi32(static_cast<int>(value));
     int k = 0;
     if (stream) {

@@ -211,18 +211,21 @@ TEST(RasterSpansTest, RowsStartAndEndWhereTheirPixelCentresLie) {
 
 TEST(RasterSpansTest, FillingAndCopyingGiveTheScalarPixelsAndWriteNothingElse) {
     // From every start within a 32-byte step, every remainder after it, with
-    // and without writing past the caches; a copy with and without the
-    // change of red and blue. The pixels either side must stay as they were.
-    std::vector<std::uint32_t> from(1200);
+    // and without writing past the caches, and runs long enough for a whole
+    // band's clearing; a copy with and without the change of red and blue.
+    // The pixels either side must stay as they were.
+    std::vector<std::uint32_t> from(5200);
     for (std::size_t i = 0; i < from.size(); ++i) {
         from[i] = static_cast<std::uint32_t>(i * 2654435761u);
     }
     for (const SpanForms* form : RunnableSpanForms()) {
         for (int start = 0; start < 9; ++start) {
             for (int count :
-                 {0, 1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 32, 33, 63, 64, 65, 1000}) {
+                 {0, 1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 32, 33, 63, 64, 65, 1000, 4095, 4096,
+                  4097, 5003}) {
+                const std::size_t room = static_cast<std::size_t>(count) + 100;
                 for (bool stream : {false, true}) {
-                    std::vector<std::uint32_t> got(1100, 0xA5A5A5A5u);
+                    std::vector<std::uint32_t> got(room, 0xA5A5A5A5u);
                     std::vector<std::uint32_t> want = got;
                     form->fillSpan(got.data() + start, count, 0xFF123456u, stream);
                     form->endStreaming();
@@ -230,7 +233,7 @@ TEST(RasterSpansTest, FillingAndCopyingGiveTheScalarPixelsAndWriteNothingElse) {
                     ASSERT_EQ(got, want) << form->name << " fill, " << count << " from " << start
                                          << (stream ? ", streamed" : "");
                     for (bool swap : {false, true}) {
-                        std::vector<std::uint32_t> copied(1100, 0xA5A5A5A5u);
+                        std::vector<std::uint32_t> copied(room, 0xA5A5A5A5u);
                         std::vector<std::uint32_t> reference = copied;
                         form->copyRow(copied.data() + start, from.data() + 9 - start, count, swap,
                                       stream);
