@@ -33,6 +33,10 @@ inline void StringStore(std::uint32_t* out, int count, std::uint32_t value) {
 }
 
 // ---- SSE2: four pixels, or four rows, a step.
+//
+// A blended channel x = s·a + d·(255 − a) + 128 (below 2^16) becomes
+// (x + (x >> 8)) >> 8, which for every such x is x·257 >> 16: the high
+// half of one unsigned 16-bit multiply.
 
 // Four pixels blended with the colour `src16` (its channels as 16-bit
 // lanes, two pixels' worth) at the alphas `aLo` (pixels 0 and 1, each alpha
@@ -50,8 +54,8 @@ inline __m128i Blend4(__m128i dst, __m128i src16, __m128i aLo, __m128i aHi) {
     hi = _mm_add_epi16(
         _mm_add_epi16(_mm_mullo_epi16(src16, aHi), _mm_mullo_epi16(hi, _mm_sub_epi16(full, aHi))),
         half);
-    lo = _mm_srli_epi16(_mm_add_epi16(lo, _mm_srli_epi16(lo, 8)), 8);
-    hi = _mm_srli_epi16(_mm_add_epi16(hi, _mm_srli_epi16(hi, 8)), 8);
+    lo = _mm_mulhi_epu16(lo, _mm_set1_epi16(257));
+    hi = _mm_mulhi_epu16(hi, _mm_set1_epi16(257));
     return _mm_packus_epi16(lo, hi);
 }
 
@@ -61,8 +65,8 @@ inline __m128i BlendAtOne4(__m128i dst, __m128i sa, __m128i ia) {
     const __m128i zero = _mm_setzero_si128();
     __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(dst, zero), ia), sa);
     __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(dst, zero), ia), sa);
-    lo = _mm_srli_epi16(_mm_add_epi16(lo, _mm_srli_epi16(lo, 8)), 8);
-    hi = _mm_srli_epi16(_mm_add_epi16(hi, _mm_srli_epi16(hi, 8)), 8);
+    lo = _mm_mulhi_epu16(lo, _mm_set1_epi16(257));
+    hi = _mm_mulhi_epu16(hi, _mm_set1_epi16(257));
     return _mm_packus_epi16(lo, hi);
 }
 
@@ -108,8 +112,8 @@ void CoverSpanSse2(std::uint32_t* out, int count, const std::uint8_t* cover, std
         // The pixels' alphas: cover · alpha / 255, rounded (cover itself at
         // alpha 255), in lanes 0..3.
         __m128i a = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(four)), zero);
-        a = _mm_add_epi16(_mm_mullo_epi16(a, alpha16), half);
-        a = _mm_srli_epi16(_mm_add_epi16(a, _mm_srli_epi16(a, 8)), 8);
+        a = _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(a, alpha16), half),
+                            _mm_set1_epi16(257));
         const __m128i pairs = _mm_unpacklo_epi16(a, a);
         _mm_storeu_si128(p, Blend4(_mm_loadu_si128(p), src16, _mm_unpacklo_epi32(pairs, pairs),
                                    _mm_unpackhi_epi32(pairs, pairs)));
@@ -260,8 +264,8 @@ TILEBACK_AVX2 inline __m256i Blend8(__m256i dst, __m256i src16, __m256i aLo, __m
     hi = _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(src16, aHi),
                                            _mm256_mullo_epi16(hi, _mm256_sub_epi16(full, aHi))),
                           half);
-    lo = _mm256_srli_epi16(_mm256_add_epi16(lo, _mm256_srli_epi16(lo, 8)), 8);
-    hi = _mm256_srli_epi16(_mm256_add_epi16(hi, _mm256_srli_epi16(hi, 8)), 8);
+    lo = _mm256_mulhi_epu16(lo, _mm256_set1_epi16(257));
+    hi = _mm256_mulhi_epu16(hi, _mm256_set1_epi16(257));
     return _mm256_packus_epi16(lo, hi);
 }
 
@@ -270,8 +274,8 @@ TILEBACK_AVX2 inline __m256i BlendAtOne8(__m256i dst, __m256i sa, __m256i ia) {
     const __m256i zero = _mm256_setzero_si256();
     __m256i lo = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(dst, zero), ia), sa);
     __m256i hi = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(dst, zero), ia), sa);
-    lo = _mm256_srli_epi16(_mm256_add_epi16(lo, _mm256_srli_epi16(lo, 8)), 8);
-    hi = _mm256_srli_epi16(_mm256_add_epi16(hi, _mm256_srli_epi16(hi, 8)), 8);
+    lo = _mm256_mulhi_epu16(lo, _mm256_set1_epi16(257));
+    hi = _mm256_mulhi_epu16(hi, _mm256_set1_epi16(257));
     return _mm256_packus_epi16(lo, hi);
 }
 
@@ -349,8 +353,8 @@ TILEBACK_AVX2 void CoverSpanAvx2(std::uint32_t* out, int count, const std::uint8
         // The pixels' alphas, cover · alpha / 255 rounded, in lanes 0..7;
         // then each in its pixel's four lanes, in the halves Blend8 takes.
         __m128i a = _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(eight)), zero);
-        a = _mm_add_epi16(_mm_mullo_epi16(a, alpha16), half);
-        a = _mm_srli_epi16(_mm_add_epi16(a, _mm_srli_epi16(a, 8)), 8);
+        a = _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(a, alpha16), half),
+                            _mm_set1_epi16(257));
         const __m128i pairs0 = _mm_unpacklo_epi16(a, a);
         const __m128i pairs1 = _mm_unpackhi_epi16(a, a);
         const __m256i aLo =
