@@ -284,10 +284,14 @@ void DrawList::Rasterise(Raster& raster, PixelRect part) const {
     // opaque rectangle covers from side to side (a background, a fade at
     // its end) are filled by it whatever was under them; and where one
     // covers the whole part, nothing drawn before it shows there.
+    // The commands that reach the part are gathered on the way, so that
+    // drawing them looks at no other.
     thread_local std::vector<std::pair<int, int>> covered;
     thread_local std::vector<std::pair<int, int>> reached;
+    thread_local std::vector<std::uint32_t> here;
     covered.clear();
     reached.clear();
+    here.clear();
     std::size_t first = 0;
     bool whole = false;
     for (std::size_t i = 0; i < commands_.size(); ++i) {
@@ -295,6 +299,7 @@ void DrawList::Rasterise(Raster& raster, PixelRect part) const {
         if (!c.bounds.Intersects(part)) {
             continue;
         }
+        here.push_back(static_cast<std::uint32_t>(i));
         const PixelRect b = c.bounds.Intersect(part);
         reached.push_back({b.y0, b.y1});
         if (c.rect < 0 || c.colour.a != 255) {
@@ -307,7 +312,7 @@ void DrawList::Rasterise(Raster& raster, PixelRect part) const {
         }
         covered.push_back({filled.y0, filled.y1});
         if (filled.y0 == part.y0 && filled.y1 == part.y1) {
-            first = i;
+            first = here.size() - 1;
             whole = true;
         }
     }
@@ -356,11 +361,8 @@ void DrawList::Rasterise(Raster& raster, PixelRect part) const {
         }
         endRun(part.y1);
     }
-    for (std::size_t i = first; i < commands_.size(); ++i) {
-        const Command& c = commands_[i];
-        if (!c.bounds.Intersects(part)) {
-            continue;
-        }
+    for (std::size_t h = first; h < here.size(); ++h) {
+        const Command& c = commands_[here[h]];
         if (c.rect >= 0) {
             raster.Fill(rects_[static_cast<std::size_t>(c.rect)], c.colour, c.clip, part);
             continue;
