@@ -33,6 +33,7 @@ tileback_module(platform_render  platform/render  PUBLIC_DEPS platform_ui platfo
 set_source_files_properties(
     ${CMAKE_SOURCE_DIR}/platform/render/RasterSpans.cpp
     ${CMAKE_SOURCE_DIR}/platform/render/RasterSpansX86.cpp
+    ${CMAKE_SOURCE_DIR}/platform/render/RasterSpansAvx512.cpp
     ${CMAKE_SOURCE_DIR}/platform/render/RasterSpansWasm.cpp
     TARGET_DIRECTORY platform_render PROPERTIES COMPILE_OPTIONS -ffp-contract=off)
 # The browser build draws with WebAssembly SIMD, which every browser a phone

@@ -544,9 +544,9 @@ void Raster::Fill(const RasterRect& q, Rgba8 colour, PixelRect clip, PixelRect p
         return;
     }
     const RectCoverage* known = q.coverage;
-    if (known && PixelRect{q.coverageX, q.coverageY, q.coverageX + known->width,
-                           q.coverageY + known->height}
-                     .Contains(written)) {
+    if (known &&
+        PixelRect{q.coverageX, q.coverageY, q.coverageX + known->width, q.coverageY + known->height}
+            .Contains(written)) {
         // Its coverage worked out in an earlier frame: only blended. Columns
         // are the frame's from here on.
         const int cx = q.coverageX;

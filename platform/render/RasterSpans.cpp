@@ -114,7 +114,8 @@ inline const SpanForms& Forms() {
 
 std::vector<const SpanForms*> RunnableSpanForms() {
     std::vector<const SpanForms*> all{&kScalar};
-    for (const SpanForms* f : {Sse2SpanForms(), Avx2SpanForms(), Simd128SpanForms()}) {
+    for (const SpanForms* f :
+         {Sse2SpanForms(), Avx2SpanForms(), Avx512SpanForms(), Simd128SpanForms()}) {
         if (f) {
             all.push_back(f);
         }

@@ -13,10 +13,10 @@ namespace platform::raster {
 // The inner loops of the Raster: the set-up of a triangle's rows, runs of
 // pixels blended with one colour, runs filled with it and rows copied. Each
 // has a plain scalar form, the reference, and vector forms that give the
-// same bits: SSE2 (every x86-64), AVX2 (chosen at start where the CPU has
-// it) and WebAssembly SIMD (the browser build). The same float operations in
-// the same order, lane by lane, and integer blends that stay within their
-// 16-bit lanes. Blending is `src` (its alpha taken as opaque) over `dst` at
+// same bits: SSE2 (every x86-64), AVX2 and AVX-512 (chosen at start where
+// the CPU has them) and WebAssembly SIMD (the browser build). The same
+// float operations in the same order, lane by lane, and integer blends that
+// stay within their 16-bit lanes. Blending is `src` (its alpha taken as opaque) over `dst` at
 // alpha a: each channel becomes (s·a + d·(255 − a) + 128) · 257 / 65536
 // rounded down, which is the channel blend rounded to the nearest.
 
@@ -64,7 +64,8 @@ void CopyRowScalar(std::uint32_t* to, const std::uint32_t* from, int count, bool
 
 // One instruction set's forms of the loops above.
 struct SpanForms {
-    // As TILEBACK_SIMD names it: "scalar", "sse2", "avx2" or "simd128".
+    // As TILEBACK_SIMD names it: "scalar", "sse2", "avx2", "avx512" or
+    // "simd128".
     const char* name;
     void (*blendSpan)(std::uint32_t*, int, std::uint32_t, std::uint32_t);
     void (*coverSpan)(std::uint32_t*, int, const std::uint8_t*, std::uint32_t, std::uint32_t);

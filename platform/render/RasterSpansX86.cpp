@@ -20,13 +20,7 @@ namespace platform::raster {
 
 namespace {
 
-// Runs of at least this many pixels are filled by the processor's string
-// store: on recent x86-64 cores it writes whole cache lines without first
-// reading the memory they overwrite, which a band's clearing, the first
-// touch of its pixels in a frame larger than the caches, would otherwise
-// wait for. Shorter runs cost more to start it than they gain.
-constexpr int kStringStorePixels = 4096;
-
+// Fills by the string store (see kStringStorePixels).
 inline void StringStore(std::uint32_t* out, int count, std::uint32_t value) {
     std::size_t n = static_cast<std::size_t>(count);
     asm volatile("rep stosl" : "+D"(out), "+c"(n) : "a"(value) : "memory");
@@ -112,8 +106,7 @@ void CoverSpanSse2(std::uint32_t* out, int count, const std::uint8_t* cover, std
         // The pixels' alphas: cover · alpha / 255, rounded (cover itself at
         // alpha 255), in lanes 0..3.
         __m128i a = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(four)), zero);
-        a = _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(a, alpha16), half),
-                            _mm_set1_epi16(257));
+        a = _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(a, alpha16), half), _mm_set1_epi16(257));
         const __m128i pairs = _mm_unpacklo_epi16(a, a);
         _mm_storeu_si128(p, Blend4(_mm_loadu_si128(p), src16, _mm_unpacklo_epi32(pairs, pairs),
                                    _mm_unpackhi_epi32(pairs, pairs)));
@@ -321,9 +314,9 @@ TILEBACK_AVX2 void BlendSpanAvx2(std::uint32_t* out, int count, std::uint32_t op
     }
     const __m256i src16 =
         _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(opaque)), _mm256_setzero_si256());
-    const __m256i sa = _mm256_add_epi16(
-        _mm256_mullo_epi16(src16, _mm256_set1_epi16(static_cast<short>(alpha))),
-        _mm256_set1_epi16(128));
+    const __m256i sa =
+        _mm256_add_epi16(_mm256_mullo_epi16(src16, _mm256_set1_epi16(static_cast<short>(alpha))),
+                         _mm256_set1_epi16(128));
     const __m256i ia = _mm256_set1_epi16(static_cast<short>(255 - alpha));
     int k = 0;
     for (; k + 8 <= count; k += 8) {
@@ -353,8 +346,7 @@ TILEBACK_AVX2 void CoverSpanAvx2(std::uint32_t* out, int count, const std::uint8
         // The pixels' alphas, cover · alpha / 255 rounded, in lanes 0..7;
         // then each in its pixel's four lanes, in the halves Blend8 takes.
         __m128i a = _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(eight)), zero);
-        a = _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(a, alpha16), half),
-                            _mm_set1_epi16(257));
+        a = _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(a, alpha16), half), _mm_set1_epi16(257));
         const __m128i pairs0 = _mm_unpacklo_epi16(a, a);
         const __m128i pairs1 = _mm_unpackhi_epi16(a, a);
         const __m256i aLo =

@@ -349,7 +349,6 @@ TEST(DrawListTest, ARectangleThatStaysIsBlendedFromItsKeptCoverageWithTheSamePix
     EXPECT_EQ(kept.KeptBytes(), 0u);
 }
 
-
 TEST(DrawListTest, TilesThatSampleAlikeShareOneKeptCoverageWithTheSamePixels) {
     // A board: tiles of one size a whole number of pixels apart (from a
     // place that float steps hold exactly) sample their shape alike and keep
@@ -376,8 +375,7 @@ TEST(DrawListTest, TilesThatSampleAlikeShareOneKeptCoverageWithTheSamePixels) {
         list.Reset(121, 97);
         list.SetBackground({20, 30, 40, 255});
         board(list, frame);
-        AddUpright(list, &rounded, {255, 40, 40, 200}, list.Whole(), 78.5f, 4.625f, 99.0f,
-                   25.125f);
+        AddUpright(list, &rounded, {255, 40, 40, 200}, list.Whole(), 78.5f, 4.625f, 99.0f, 25.125f);
         AddUpright(list, &rounded, {40, 40, 255, 255}, list.Whole(), 103.25f, 54.625f, 123.75f,
                    75.125f);
         AddUpright(list, &rounded, {40, 255, 255, 255}, list.Whole(), 3.25f, 79.625f, 24.75f,

@@ -43,7 +43,7 @@ TEST(RasterSpansTest, TheEnvironmentChoosesTheFormsByNameAndABadNameIsTold) {
         bool told;
     };
     std::vector<Case> cases = {{nullptr, all.back(), false},   {"", all.back(), false},
-                               {"scalar", all.front(), false}, {"avx512", all.back(), true},
+                               {"scalar", all.front(), false}, {"avx1024", all.back(), true},
                                {"SCALAR", all.back(), true},   {"scalar ", all.back(), true}};
     for (const SpanForms* f : all) {
         cases.push_back({f->name, f, false});
@@ -220,9 +220,8 @@ TEST(RasterSpansTest, FillingAndCopyingGiveTheScalarPixelsAndWriteNothingElse) {
     }
     for (const SpanForms* form : RunnableSpanForms()) {
         for (int start = 0; start < 9; ++start) {
-            for (int count :
-                 {0, 1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 32, 33, 63, 64, 65, 1000, 4095, 4096,
-                  4097, 5003}) {
+            for (int count : {0,  1,  2,  3,  4,  5,  7,    8,    9,    15,   16,  17,
+                              31, 32, 33, 63, 64, 65, 1000, 4095, 4096, 4097, 5003}) {
                 const std::size_t room = static_cast<std::size_t>(count) + 100;
                 for (bool stream : {false, true}) {
                     std::vector<std::uint32_t> got(room, 0xA5A5A5A5u);
