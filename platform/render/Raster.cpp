@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstring>
 
 namespace platform {
 
@@ -323,22 +325,52 @@ namespace {
 // columns from k0; columns count from written.x0. Before a row's pixels,
 // `sink.Spans(lead, in, out, trail)` tells which columns hold anything:
 // [lead, in) and [out, trail) are sampled, [in, out) plain.
-template <class Sink> void EachRectRow(const RasterRect& q, PixelRect written, Sink& sink) {
-    const RasterTexture::Level* level = q.level;
+// Each column's texel point, less half a texel as sampling between texels
+// takes it: its texel, the two clamped texels either side and the weight
+// between them.
+struct Column {
+    int texel;
+    int x0;
+    int x1;
+    std::uint32_t wx;
+};
+
+// What an upright rectangle's columns over [x0, x1) sample, with what rows
+// look up in them: worked out from the rectangle's place and scale across
+// and its texture level's width alone, so that the bands of one frame (and
+// the frames after, where it stays) take them up again instead of working
+// them out for each band.
+struct RectColumns {
+    // Bit for bit, without padding: what the columns are made of.
+    struct Key {
+        const RasterTexture::Level* level;
+        int levelWidth, x0, x1, exact, runs;
+        std::uint32_t left, u0, du;
+        bool operator==(const Key& o) const { return std::memcmp(this, &o, sizeof(Key)) == 0; }
+    } key;
+    std::vector<Column> columns;
+    // For the runs of a made copy: the first column whose texel is at least
+    // t, for every t from texelLo to texelHi (their texels grow from left to
+    // right), so that a row finds where its runs begin and end by looking.
+    std::vector<int> firstColumn;
+    int texelLo = 0;
+    int texelHi = 0;
+    // A text's columns mostly pick texels one after another. [direct,
+    // directEnd) is the run of columns around the middle where column i
+    // picks texel i + shift: there a row's coverage is the texture's own
+    // bytes, handed on where they lie. Columns outside it (a texel clamped
+    // at an edge, or passed over where the scale is not quite one) are
+    // picked one by one.
+    int direct = 0;
+    int directEnd = 0;
+    int shift = 0;
+
+    void Make(const RasterRect& q, PixelRect written);
+};
+
+void RectColumns::Make(const RasterRect& q, PixelRect written) {
     const int width = written.Width();
-    const int lw = level->width;
-    const int lh = level->height;
-    const std::uint8_t* cov = level->coverage.data();
-    // Each column's texel point, less half a texel as sampling between
-    // texels takes it: its texel, the two clamped texels either side and
-    // the weight between them.
-    struct Column {
-        int texel;
-        int x0;
-        int x1;
-        std::uint32_t wx;
-    };
-    thread_local std::vector<Column> columns;
+    const int lw = q.level->width;
     columns.resize(static_cast<std::size_t>(width));
     for (int i = 0; i < width; ++i) {
         const std::int32_t fu = q.ColumnPoint(written.x0 + i);
@@ -349,13 +381,10 @@ template <class Sink> void EachRectRow(const RasterRect& q, PixelRect written, S
         c.wx = static_cast<std::uint32_t>((fu >> 8) & 255);
     }
     const Column* cols = columns.data();
-    // For the runs of a made copy: the first column whose texel is at
-    // least t, for every t the columns reach (their texels grow from left
-    // to right), so that a row finds where its runs begin and end by looking.
-    const int texelLo = cols[0].texel;
-    const int texelHi = cols[width - 1].texel;
-    thread_local std::vector<int> firstColumn;
-    if (!level->opaqueRuns.empty()) {
+    texelLo = cols[0].texel;
+    texelHi = cols[width - 1].texel;
+    firstColumn.clear();
+    if (!q.level->opaqueRuns.empty()) {
         firstColumn.resize(static_cast<std::size_t>(texelHi - texelLo) + 1);
         int i = 0;
         for (int t = texelLo; t <= texelHi; ++t) {
@@ -365,20 +394,9 @@ template <class Sink> void EachRectRow(const RasterRect& q, PixelRect written, S
             firstColumn[static_cast<std::size_t>(t - texelLo)] = i;
         }
     }
-    auto columnOf = [&](int texel) {
-        return texel <= texelLo  ? 0
-               : texel > texelHi ? width
-                                 : firstColumn[static_cast<std::size_t>(texel - texelLo)];
-    };
-    // A text's columns mostly pick texels one after another. [direct,
-    // directEnd) is the run of columns around the middle where column i
-    // picks texel i + shift: there a row's coverage is the texture's own
-    // bytes, handed on where they lie. Columns outside it (a texel clamped
-    // at an edge, or passed over where the scale is not quite one) are
-    // picked one by one.
-    int direct = 0;
-    int directEnd = 0;
-    int shift = 0;
+    direct = 0;
+    directEnd = 0;
+    shift = 0;
     if (q.exact) {
         const int mid = width / 2;
         shift = cols[mid].x0 - mid;
@@ -391,6 +409,56 @@ template <class Sink> void EachRectRow(const RasterRect& q, PixelRect written, S
             ++directEnd;
         }
     }
+}
+
+// The columns of `q` over `written`, from those this thread made last where
+// they are the same; valid until the thread's next call.
+const RectColumns& ColumnsOf(const RasterRect& q, PixelRect written) {
+    const RectColumns::Key key{q.level,
+                               q.level->width,
+                               written.x0,
+                               written.x1,
+                               q.exact ? 1 : 0,
+                               q.level->opaqueRuns.empty() ? 0 : 1,
+                               std::bit_cast<std::uint32_t>(q.left),
+                               std::bit_cast<std::uint32_t>(q.u0),
+                               std::bit_cast<std::uint32_t>(q.du)};
+    // Enough for the rectangles a band crosses side by side (a row of
+    // texts and buttons); the oldest goes first.
+    constexpr std::size_t kKept = 16;
+    thread_local std::array<RectColumns, kKept> kept;
+    thread_local std::size_t next = 0;
+    for (RectColumns& c : kept) {
+        if (!c.columns.empty() && c.key == key) {
+            return c;
+        }
+    }
+    RectColumns& made = kept[next];
+    next = (next + 1) % kKept;
+    made.key = key;
+    made.Make(q, written);
+    return made;
+}
+
+template <class Sink> void EachRectRow(const RasterRect& q, PixelRect written, Sink& sink) {
+    const RasterTexture::Level* level = q.level;
+    const int width = written.Width();
+    const int lw = level->width;
+    const int lh = level->height;
+    const std::uint8_t* cov = level->coverage.data();
+    const RectColumns& made = ColumnsOf(q, written);
+    const Column* cols = made.columns.data();
+    const int texelLo = made.texelLo;
+    const int texelHi = made.texelHi;
+    const std::vector<int>& firstColumn = made.firstColumn;
+    auto columnOf = [&](int texel) {
+        return texel <= texelLo  ? 0
+               : texel > texelHi ? width
+                                 : firstColumn[static_cast<std::size_t>(texel - texelLo)];
+    };
+    const int direct = made.direct;
+    const int directEnd = made.directEnd;
+    const int shift = made.shift;
     for (int y = written.y0; y < written.y1; ++y) {
         sink.Row(y);
         const std::int32_t fv = q.RowPoint(y);

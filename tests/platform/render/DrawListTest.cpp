@@ -13,6 +13,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace platform {
@@ -661,6 +662,62 @@ TEST(DrawListTest, AFrameLargerThanTheCachesIsClearedPastThemWithTheSamePixels) 
     const std::vector<std::uint32_t> got(
         raster.Pixels(), raster.Pixels() + static_cast<std::size_t>(width) * height);
     ASSERT_EQ(Difference(got, ClearedAndFilled(list), width), "");
+}
+
+TEST(DrawListTest, RectanglesAlikeButForOneMeasureAreEachFilledAsIfAlone) {
+    // A thread takes up again the columns it worked out for a rectangle
+    // where another is placed and scaled alike across. Rectangles that
+    // differ from the one before by a hair in one measure, drawn one after
+    // another on one thread and in bands, must each hold the pixels they
+    // hold drawn first on a thread of their own.
+    RasterTexture rounded = RasterTexture::CoverageLevels(
+        256, [](int side) { return MakeShapeCoverage(Shape::Rounded, side); });
+    RasterTexture text = RasterTexture::Coverage(64, 24);
+    std::mt19937 random(5);
+    for (auto& c : text.Top().coverage) {
+        c = static_cast<std::uint8_t>(random());
+    }
+    struct Case {
+        const char* what;
+        RasterTexture* texture;
+        PixelRect clip;
+        float x0, x1, u0, u1;
+    };
+    const PixelRect all{0, 0, 121, 97};
+    const Case cases[] = {
+        {"a tile", &rounded, all, 10.3f, 70.9f, 0.0f, 1.0f},
+        {"moved within its pixels", &rounded, all, 10.5f, 71.1f, 0.0f, 1.0f},
+        {"a hair wider", &rounded, all, 10.5f, 71.11f, 0.0f, 1.0f},
+        {"its texture moved", &rounded, all, 10.5f, 71.11f, 0.01f, 1.01f},
+        {"cut on the left", &rounded, {20, 0, 121, 97}, 10.5f, 71.11f, 0.01f, 1.01f},
+        {"cut on the right", &rounded, {20, 0, 60, 97}, 10.5f, 71.11f, 0.01f, 1.01f},
+        {"twice as wide, another copy", &rounded, {20, 0, 60, 97}, 10.5f, 115.0f, 0.01f, 1.01f},
+        {"a text", &text, all, 10.3f, 74.3f, 0.0f, 1.0f},
+        {"a text a pixel on", &text, all, 11.3f, 75.3f, 0.0f, 1.0f},
+        {"a text cut", &text, {20, 0, 60, 97}, 11.3f, 75.3f, 0.0f, 1.0f},
+    };
+    auto draw = [&](const Case& c) {
+        DrawList list;
+        list.Reset(121, 97);
+        const RasterVertex v[4] = {{c.x0, 8.6f, c.u0, 0},
+                                   {c.x1, 8.6f, c.u1, 0},
+                                   {c.x1, 32.6f, c.u1, 1},
+                                   {c.x0, 32.6f, c.u0, 1}};
+        const int i[6] = {0, 1, 2, 0, 2, 3};
+        list.Add(c.texture, {200, 80, 60, 255}, c.clip, v, i, 6);
+        EXPECT_GE(list.Commands()[0].rect, 0) << c.what << ": filled as a rectangle";
+        Raster raster;
+        raster.Resize(121, 97);
+        for (const PixelRect& part : Tiles(121, 97, 121, 9)) {
+            list.Rasterise(raster, part);
+        }
+        return std::vector<std::uint32_t>(raster.Pixels(), raster.Pixels() + 121 * 97);
+    };
+    for (const Case& c : cases) {
+        std::vector<std::uint32_t> alone;
+        std::thread([&] { alone = draw(c); }).join();
+        EXPECT_EQ(Difference(draw(c), alone, 121), "") << c.what;
+    }
 }
 
 TEST(DrawListTest, TurnedOrMirroredRectanglesAreFilledAsTriangles) {
