@@ -628,16 +628,20 @@ void Raster::Fill(const RasterRect& q, Rgba8 colour, PixelRect clip, PixelRect p
             const int firstPlain = spans[1] + cx;
             const int endPlain = spans[2] + cx;
             const int trail = spans[3] + cx;
-            // The edges are blended four pixels at a time: an edge's last
-            // four reach into the plain middle rather than leave a pixel or
-            // three to blend one by one. The middle's coverage is full, and
-            // blending at full coverage gives the plain colour's very bits.
+            // The edges are blended eight pixels at a time, as the widest
+            // steps but one take them: an edge's last eight reach into the
+            // plain middle rather than leave a few pixels to blend in
+            // narrower steps. The middle's coverage is full, and blending at
+            // full coverage gives the plain colour's very bits.
+            constexpr int kStep = 8;
             int in = firstPlain;
             int end = endPlain;
-            if (const int over = (4 - (in - lead) % 4) % 4; in > lead && end - in >= over) {
+            if (const int over = (kStep - (in - lead) % kStep) % kStep;
+                in > lead && end - in >= over) {
                 in += over;
             }
-            if (const int over = (4 - (trail - end) % 4) % 4; trail > end && end - in >= over) {
+            if (const int over = (kStep - (trail - end) % kStep) % kStep;
+                trail > end && end - in >= over) {
                 end -= over;
             }
             auto covered = [&](int a, int b) {
