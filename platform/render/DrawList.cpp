@@ -368,6 +368,10 @@ void DrawList::Rasterise(Raster& raster, PixelRect part) const {
             continue;
         }
         const RasterTriangle* t = triangles_.data() + c.first;
+        if (c.count == 2 && !c.texture) {
+            raster.Fill(t[0], t[1], c.colour, c.clip, part);
+            continue;
+        }
         for (std::uint32_t k = 0; k < c.count; ++k) {
             raster.Fill(t[k], c.colour, c.clip, part);
         }

@@ -316,6 +316,68 @@ void Raster::Fill(const RasterTriangle& t, Rgba8 colour, PixelRect clip, PixelRe
     }
 }
 
+void Raster::Fill(const RasterTriangle& a, const RasterTriangle& b, Rgba8 colour, PixelRect clip,
+                  PixelRect part) {
+    if (a.level || b.level) {
+        Fill(a, colour, clip, part);
+        Fill(b, colour, clip, part);
+        return;
+    }
+    clip = clip.Intersect(Whole());
+    const PixelRect written = clip.Intersect(part);
+    const int yBegin = std::max(written.y0, std::min(a.rowBegin, b.rowBegin));
+    const int yEnd = std::min(written.y1, std::max(a.rowEnd, b.rowEnd));
+    if (yBegin >= yEnd || written.x0 >= written.x1) {
+        return;
+    }
+    const std::uint32_t opaque = Pack({colour.r, colour.g, colour.b, 255});
+    const std::uint32_t alpha = colour.a;
+    constexpr int kRows = 32;
+    int firstsA[kRows];
+    int endsA[kRows];
+    int firstsB[kRows];
+    int endsB[kRows];
+    for (int y0 = yBegin; y0 < yEnd; y0 += kRows) {
+        const int n = std::min(kRows, yEnd - y0);
+        // A row's run does not depend on the rows set up with it, so both
+        // triangles' rows are set up over the rows either reaches.
+        raster::RowSpans(a, y0, n, clip.x0, written.x1, firstsA, endsA);
+        raster::RowSpans(b, y0, n, clip.x0, written.x1, firstsB, endsB);
+        for (int r = 0; r < n; ++r) {
+            const int y = y0 + r;
+            int fromA = std::max(written.x0, firstsA[r]);
+            int toA = endsA[r];
+            if (y < a.rowBegin || y >= a.rowEnd || fromA >= toA) {
+                fromA = toA = 0;
+            }
+            int fromB = std::max(written.x0, firstsB[r]);
+            int toB = endsB[r];
+            if (y < b.rowBegin || y >= b.rowEnd || fromB >= toB) {
+                fromB = toB = 0;
+            }
+            // Where the two runs meet (the triangles share a side), one run.
+            if (fromA == toA) {
+                fromA = fromB;
+                toA = toB;
+                fromB = toB = 0;
+            } else if (toA == fromB) {
+                toA = toB;
+                fromB = toB = 0;
+            } else if (toB == fromA && fromB != toB) {
+                fromA = fromB;
+                fromB = toB = 0;
+            }
+            std::uint32_t* out = Row(y);
+            if (fromA < toA) {
+                PlainSpan(out + fromA, toA - fromA, opaque, alpha);
+            }
+            if (fromB < toB) {
+                PlainSpan(out + fromB, toB - fromB, opaque, alpha);
+            }
+        }
+    }
+}
+
 namespace {
 
 // The rows of an upright rectangle covered by a made copy or a text, as

@@ -71,6 +71,11 @@ public:
     // Draws a triangle clipped to `clip` (which decides its pixels, as the
     // clip of Triangles does), writing only those inside `part`.
     void Fill(const RasterTriangle& triangle, Rgba8 colour, PixelRect clip, PixelRect part);
+    // Draws two triangles of one plain colour likewise, with the pixels
+    // drawing one after the other gives: where their runs of a row meet
+    // (the two halves of a quad, a line's), as one run.
+    void Fill(const RasterTriangle& a, const RasterTriangle& b, Rgba8 colour, PixelRect clip,
+              PixelRect part);
     // Draws an upright rectangle likewise: the pixels its two triangles
     // would hold, with less work a pixel.
     void Fill(const RasterRect& rect, Rgba8 colour, PixelRect clip, PixelRect part);

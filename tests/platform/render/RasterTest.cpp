@@ -104,6 +104,56 @@ TEST(RasterTest, TrianglesOfOneShapeBlendEachPixelOnceAndLeaveNoneOut) {
     }
 }
 
+TEST(RasterTest, TwoPlainTrianglesFilledAsAPairHoldWhatFillingEachGives) {
+    // Each row of a pair is one run where the two triangles' runs meet:
+    // the two halves of a turned quad and of a thin slanted line, and pairs
+    // that meet nowhere (one over the other, apart, overlapping, one left of
+    // the other on every row), opaque and blended, whole and cut by a clip
+    // and by a part, over pixels of every kind.
+    struct Case {
+        const char* what;
+        RasterVertex a[3];
+        RasterVertex b[3];
+    };
+    const Case cases[] = {
+        {"a turned quad", {{30, 5}, {70, 30}, {45, 70}}, {{30, 5}, {45, 70}, {5, 45}}},
+        {"a slanted line", {{10, 20}, {90, 57}, {88.5f, 61}}, {{10, 20}, {88.5f, 61}, {8.5f, 24}}},
+        {"one over the other", {{10, 5}, {60, 5}, {30, 30}}, {{20, 40}, {70, 60}, {15, 70}}},
+        {"apart on each row", {{5, 10}, {30, 10}, {5, 60}}, {{60, 10}, {90, 10}, {90, 60}}},
+        {"overlapping", {{10, 10}, {80, 20}, {20, 70}}, {{30, 5}, {90, 60}, {5, 50}}},
+        {"b left of a", {{50, 10}, {90, 40}, {50, 70}}, {{50, 10}, {50, 70}, {10, 40}}},
+    };
+    const PixelRect clips[] = {{0, 0, 97, 83}, {12, 8, 61, 50}};
+    const PixelRect parts[] = {{0, 0, 97, 83}, {0, 13, 97, 40}, {33, 0, 70, 83}};
+    for (const Case& c : cases) {
+        RasterTriangle a;
+        RasterTriangle b;
+        ASSERT_TRUE(RasterTriangle::Make(c.a[0], c.a[1], c.a[2], nullptr, a)) << c.what;
+        ASSERT_TRUE(RasterTriangle::Make(c.b[0], c.b[1], c.b[2], nullptr, b)) << c.what;
+        for (const Rgba8 colour : {Rgba8{200, 80, 60, 255}, Rgba8{60, 200, 80, 120}}) {
+            for (const PixelRect& clip : clips) {
+                for (const PixelRect& part : parts) {
+                    Raster pair;
+                    Raster each;
+                    pair.Resize(97, 83);
+                    each.Resize(97, 83);
+                    for (int i = 0; i < 97 * 83; ++i) {
+                        const auto noise = static_cast<std::uint32_t>(i) * 2654435761u;
+                        pair.Pixels()[i] = noise;
+                        each.Pixels()[i] = noise;
+                    }
+                    pair.Fill(a, b, colour, clip, part);
+                    each.Fill(a, colour, clip, part);
+                    each.Fill(b, colour, clip, part);
+                    ASSERT_TRUE(std::equal(pair.Pixels(), pair.Pixels() + 97 * 83, each.Pixels()))
+                        << c.what << ", alpha " << int{colour.a} << ", clip " << clip.x0
+                        << ", part " << part.x0 << "," << part.y0;
+                }
+            }
+        }
+    }
+}
+
 TEST(RasterTest, AFrameThatShrinksGivesItsMemoryBack) {
     Raster raster;
     raster.Resize(4000, 4000);
