@@ -485,18 +485,23 @@ const RectColumns& ColumnsOf(const RasterRect& q, PixelRect written) {
                                std::bit_cast<std::uint32_t>(q.left),
                                std::bit_cast<std::uint32_t>(q.u0),
                                std::bit_cast<std::uint32_t>(q.du)};
-    // Enough for the rectangles a band crosses side by side (a row of
-    // texts and buttons); the oldest goes first.
-    constexpr std::size_t kKept = 16;
+    // Each kept in the place its key hashes to: enough places for the
+    // rectangles of a frame drawn at once (its texts and buttons), looked
+    // up in one.
+    constexpr std::size_t kKept = 32;
     thread_local std::array<RectColumns, kKept> kept;
-    thread_local std::size_t next = 0;
-    for (RectColumns& c : kept) {
-        if (!c.columns.empty() && c.key == key) {
-            return c;
-        }
+    std::uint32_t words[sizeof(RectColumns::Key) / 4];
+    static_assert(sizeof(RectColumns::Key) % 4 == 0);
+    std::memcpy(words, &key, sizeof(key));
+    std::uint32_t hash = 0x9E3779B9u;
+    for (const std::uint32_t w : words) {
+        hash = (hash ^ w) * 0x85EBCA6Bu;
+        hash ^= hash >> 15;
     }
-    RectColumns& made = kept[next];
-    next = (next + 1) % kKept;
+    RectColumns& made = kept[hash % kKept];
+    if (!made.columns.empty() && made.key == key) {
+        return made;
+    }
     made.key = key;
     made.Make(q, written);
     return made;
