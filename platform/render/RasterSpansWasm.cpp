@@ -91,12 +91,69 @@ void BlendSpanSimd128(std::uint32_t* out, int count, std::uint32_t opaque, std::
     }
 }
 
+// Pixels 4g .. 4g + 3 of a sixteen-pixel step blended at their alphas:
+// `a` holds the eight alphas of pixels 0..7 (g 0 and 1) or 8..15 (g 2 and 3),
+// and `second` picks the latter four of them.
+template <bool second>
+inline v128_t BlendGroup(v128_t dst, v128_t src16, v128_t a) {
+    if constexpr (second) {
+        return Blend4(dst, src16, wasm_i16x8_shuffle(a, a, 4, 4, 4, 4, 5, 5, 5, 5),
+                      wasm_i16x8_shuffle(a, a, 6, 6, 6, 6, 7, 7, 7, 7));
+    } else {
+        return Blend4(dst, src16, wasm_i16x8_shuffle(a, a, 0, 0, 0, 0, 1, 1, 1, 1),
+                      wasm_i16x8_shuffle(a, a, 2, 2, 2, 2, 3, 3, 3, 3));
+    }
+}
+
+// cover · alpha / 255 rounded, in 16-bit lanes.
+inline v128_t ScaleCover(v128_t c, v128_t alpha16) {
+    const v128_t a = wasm_i16x8_add(wasm_i16x8_mul(c, alpha16), wasm_i16x8_splat(128));
+    return wasm_u16x8_shr(wasm_i16x8_add(a, wasm_u16x8_shr(a, 8)), 8);
+}
+
 void CoverSpanSimd128(std::uint32_t* out, int count, const std::uint8_t* cover,
                       std::uint32_t opaque, std::uint32_t alpha) {
     const v128_t src16 = Colour16(opaque);
     const v128_t alpha16 = wasm_i16x8_splat(static_cast<short>(alpha));
-    const v128_t half = wasm_i16x8_splat(128);
+    const v128_t plainColour = wasm_i32x4_splat(static_cast<int>(opaque));
+    // At full alpha a pixel's alpha is its cover, and a fully covered one
+    // is the plain colour (which blending it would give too, bit for bit).
+    const bool plain = alpha == 255;
     int k = 0;
+    // Sixteen pixels a step: a step (or four pixels of it) that nothing
+    // covers is passed over, and at full alpha one covered wholly is filled.
+    for (; k + 16 <= count; k += 16) {
+        const v128_t c = wasm_v128_load(cover + k);
+        if (!wasm_v128_any_true(c)) {
+            continue;
+        }
+        std::uint32_t* p = out + k;
+        if (plain && wasm_i8x16_all_true(wasm_i8x16_eq(c, wasm_i8x16_splat(-1)))) {
+            wasm_v128_store(p, plainColour);
+            wasm_v128_store(p + 4, plainColour);
+            wasm_v128_store(p + 8, plainColour);
+            wasm_v128_store(p + 12, plainColour);
+            continue;
+        }
+        v128_t lo = wasm_u16x8_extend_low_u8x16(c);
+        v128_t hi = wasm_u16x8_extend_high_u8x16(c);
+        if (!plain) {
+            lo = ScaleCover(lo, alpha16);
+            hi = ScaleCover(hi, alpha16);
+        }
+        if (wasm_i32x4_extract_lane(c, 0) != 0) {
+            wasm_v128_store(p, BlendGroup<false>(wasm_v128_load(p), src16, lo));
+        }
+        if (wasm_i32x4_extract_lane(c, 1) != 0) {
+            wasm_v128_store(p + 4, BlendGroup<true>(wasm_v128_load(p + 4), src16, lo));
+        }
+        if (wasm_i32x4_extract_lane(c, 2) != 0) {
+            wasm_v128_store(p + 8, BlendGroup<false>(wasm_v128_load(p + 8), src16, hi));
+        }
+        if (wasm_i32x4_extract_lane(c, 3) != 0) {
+            wasm_v128_store(p + 12, BlendGroup<true>(wasm_v128_load(p + 12), src16, hi));
+        }
+    }
     for (; k + 4 <= count; k += 4) {
         std::uint32_t four = 0;
         std::memcpy(&four, cover + k, 4);
@@ -105,11 +162,10 @@ void CoverSpanSimd128(std::uint32_t* out, int count, const std::uint8_t* cover,
         }
         // The pixels' alphas: cover · alpha / 255, rounded, in lanes 0..3.
         v128_t a = wasm_u16x8_extend_low_u8x16(wasm_i32x4_make(static_cast<int>(four), 0, 0, 0));
-        a = wasm_i16x8_add(wasm_i16x8_mul(a, alpha16), half);
-        a = wasm_u16x8_shr(wasm_i16x8_add(a, wasm_u16x8_shr(a, 8)), 8);
-        const v128_t aLo = wasm_i16x8_shuffle(a, a, 0, 0, 0, 0, 1, 1, 1, 1);
-        const v128_t aHi = wasm_i16x8_shuffle(a, a, 2, 2, 2, 2, 3, 3, 3, 3);
-        wasm_v128_store(out + k, Blend4(wasm_v128_load(out + k), src16, aLo, aHi));
+        if (!plain) {
+            a = ScaleCover(a, alpha16);
+        }
+        wasm_v128_store(out + k, BlendGroup<false>(wasm_v128_load(out + k), src16, a));
     }
     CoverSpanScalar(out + k, count - k, cover + k, opaque, alpha);
 }
