@@ -110,7 +110,8 @@ TEST(RasterSpansTest, BlendingByCoverageGivesTheScalarBits) {
     }
     for (const SpanForms* form : VectorForms()) {
         for (std::uint32_t alpha : {0u, 1u, 127u, 128u, 200u, 254u, 255u}) {
-            for (int count : {0, 1, 3, 4, 5, 7, 8, 9, 12, 15, 999, 1000}) {
+            // Every remainder of the four-, eight- and sixteen-pixel steps.
+            for (int count : {0, 1, 3, 4, 5, 7, 8, 9, 12, 15, 16, 17, 20, 31, 33, 999, 1000}) {
                 // From every start within an eight-pixel step.
                 for (int from : {0, 1, 3, 5}) {
                     std::vector<std::uint32_t> vector = under;
