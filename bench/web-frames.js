@@ -5,20 +5,26 @@
 // served by tileback-ranking from this machine's loopback. The game draws
 // the canvas with the screen's own pixels (MainLoopBrowser.cpp), so at 3 it
 // draws 1620 x 2880:
-//   - a frame: the time of the main loop's callback (one App frame: input,
-//     logic, drawing, the copy to the canvas), timed by performance.now()
-//     around it through the runtime's preMainLoop and postMainLoop hooks:
-//     the median, and the mean (the browser's clock counts in steps of a
-//     tenth of a millisecond: the mean of hundreds of frames tells builds
-//     apart that the median rounds alike);
+//   - a frame: the time of the main loop's callback (one App frame: the
+//     canvas's layout, input, logic, drawing, the copy of the changed parts
+//     to the canvas), timed by performance.now() around it through the
+//     runtime's preMainLoop and postMainLoop hooks. The page is served
+//     cross-origin isolated (the headers added on the way), where the
+//     browser's clock counts in steps of 5 us rather than 100 us, so that a
+//     frame of half a millisecond is not rounded to the clock's step. Each
+//     load plays for some seconds: its median, mean and 95th percentile
+//     frame over hundreds of frames;
 //   - frames a second while playing (the built-in player on scene "Main");
 //   - the first frame: performance.now() at the end of the first frame, which
 //     counts from the navigation's start.
-// Each of RUNS page loads gives a median; the lines give the median of those.
+// Each of RUNS rounds loads every page once; the lines give the median of
+// the rounds' figures.
 // Where the browser build without WebAssembly SIMD is there too (configured
 // with -DTILEBACK_WASM_SIMD=OFF into build/web-scalar, or the build that
-// TILEBACK_WEB_SCALAR_BUILD names), its frames are measured in the same run
-// and the play frame's ratio is given.
+// TILEBACK_WEB_SCALAR_BUILD names), its pages are loaded in the same rounds,
+// each round alternating which build goes first (a machine whose load
+// drifts weighs on both alike), and the play frame's ratio is given: the
+// median of the rounds' scalar / simd128 ratios of the mean frame.
 // Usage: bench/web-frames.js [RUNS] (default 5). Needs the web build and what
 // scripts/setup-web installs; exits 77 saying what is missing otherwise.
 'use strict';
@@ -62,8 +68,28 @@ function timeFrames() {
     };
 }
 
+// The page served cross-origin isolated: the answers as the server gave
+// them with the two headers that isolate it added (every file is the page's
+// own origin's). The service worker is kept out: it would answer past them.
 async function load(browser, origin, args, scale) {
-    const context = await web.phone(browser, { ...phoneSize, scale });
+    const context = await browser.newContext({
+        viewport: phoneSize,
+        hasTouch: true,
+        isMobile: true,
+        deviceScaleFactor: scale,
+        serviceWorkers: 'block',
+    });
+    await context.route('**/*', async (route) => {
+        const response = await route.fetch();
+        await route.fulfill({
+            response,
+            headers: {
+                ...response.headers(),
+                'cross-origin-opener-policy': 'same-origin',
+                'cross-origin-embedder-policy': 'require-corp',
+            },
+        });
+    });
     await context.addInitScript(timeFrames);
     const page = await context.newPage();
     await page.goto(web.pageUrl(origin, args));
@@ -81,6 +107,7 @@ async function measure(browser, origin, scene, scale) {
     } else {
         await page.waitForTimeout(1500);
     }
+    const isolated = await page.evaluate(() => self.crossOriginIsolated);
     const from = await page.evaluate(() => performance.now());
     await page.waitForTimeout(seconds * 1000);
     const frames = await page.evaluate(() => window.tilebackFrames);
@@ -89,7 +116,9 @@ async function measure(browser, origin, scene, scale) {
     const span = (played[played.length - 1][0] - played[0][0]) / 1000;
     await context.close();
     return {
+        isolated,
         first,
+        frames: played.length,
         frameMs: median(played.map(([, ms]) => ms)),
         meanMs: played.reduce((sum, [, ms]) => sum + ms, 0) / played.length,
         p95Ms: percentile(played.map(([, ms]) => ms), 0.95),
@@ -112,36 +141,56 @@ async function measure(browser, origin, scene, scale) {
     }
     const servers = [];
     try {
-        const play = {};
+        const origins = {};
         for (const [name, root] of builds) {
             const server = await web.rankingServer({ webRoot: root });
             servers.push(server);
+            origins[name] = server.origin;
+        }
+        // results[`${build} ${scene} ${scale}`]: one entry a round.
+        const results = {};
+        let isolated = true;
+        for (let i = 0; i < runs; ++i) {
+            const order = i % 2 ? [...builds].reverse() : builds;
             for (const scale of [1, 3]) {
                 for (const scene of ['Title', 'Main']) {
-                    const results = [];
-                    for (let i = 0; i < runs; ++i) {
-                        results.push(await measure(browser, server.origin, scene, scale));
+                    for (const [name] of order) {
+                        const r = await measure(browser, origins[name], scene, scale);
+                        isolated = isolated && r.isolated;
+                        (results[`${name} ${scene} ${scale}`] ??= []).push(r);
                     }
-                    const m = (key) => median(results.map((r) => r[key]));
-                    if (scene === 'Main') {
-                        play[`${name} ${scale}`] = m('meanMs');
-                    }
+                }
+            }
+        }
+        if (!isolated) {
+            console.log('web-frames: a page was not cross-origin isolated: its clock counted in steps of 100 us');
+        }
+        for (const [name] of builds) {
+            for (const scale of [1, 3]) {
+                for (const scene of ['Title', 'Main']) {
+                    const rounds = results[`${name} ${scene} ${scale}`];
+                    const m = (key) => median(rounds.map((r) => r[key]));
                     console.log(
                         `web ${name.padEnd(7)} ${scene.padEnd(5)} 540x960 at ${scale} device ` +
                             `px/CSS px (${phoneSize.width * scale}x${phoneSize.height * scale} ` +
-                            `drawn): frame ${m('frameMs').toFixed(2)} ms (mean ` +
+                            `drawn): frame ${m('frameMs').toFixed(3)} ms (mean ` +
                             `${m('meanMs').toFixed(3)} ms, p95 ` +
-                            `${m('p95Ms').toFixed(2)} ms), ${m('fps').toFixed(1)} frames/s, ` +
+                            `${m('p95Ms').toFixed(2)} ms, ${m('frames').toFixed(0)} frames a load), ` +
+                            `${m('fps').toFixed(1)} frames/s, ` +
                             `first frame ${m('first').toFixed(0)} ms after navigation ` +
                             `(medians of ${runs} loads)`);
                 }
             }
         }
-        for (const scale of [1, 3]) {
-            if (play[`scalar ${scale}`] !== undefined) {
+        if (results['scalar Main 1']) {
+            for (const scale of [1, 3]) {
+                const simd = results[`simd128 Main ${scale}`];
+                const scalar = results[`scalar Main ${scale}`];
+                const ratios = scalar.map((r, i) => r.meanMs / simd[i].meanMs);
                 console.log(
-                    `web play frame (mean) at ${scale} device px/CSS px: scalar / simd128 = ` +
-                        `${(play[`scalar ${scale}`] / play[`simd128 ${scale}`]).toFixed(2)}`);
+                    `web play frame at ${scale} device px/CSS px: scalar / simd128 = ` +
+                        `${median(ratios).toFixed(2)} (median of ${runs} rounds' ratios of the ` +
+                        `mean frame; rounds ${ratios.map((x) => x.toFixed(2)).join(' ')})`);
             }
         }
     } finally {
