@@ -18,6 +18,15 @@
     const message = document.getElementById('message');
     const textBox = document.getElementById('text-entry');
 
+    // Every pixel the game draws is opaque, so the canvas is made opaque
+    // before the game asks for it (it then gets this one): the browser then
+    // takes each frame's changed parts without working out their alpha,
+    // which halves what showing a frame costs. An opaque canvas is black
+    // until drawn, so it stays hidden until the game's first frame is on it
+    // (the page's own colour, the same, shows meanwhile).
+    canvas.getContext('2d', { alpha: false });
+    canvas.style.visibility = 'hidden';
+
     // ?arg=--scene&arg=Main&arg=--autoplay: the game's options, in order.
     const args = new URLSearchParams(location.search).getAll('arg');
 
@@ -67,6 +76,7 @@
             }
         },
         onFirstFrame: () => {
+            canvas.style.visibility = '';
             loading.hidden = true;
         },
         // The game takes text (a text field has the focus) or no longer does.
