@@ -5,7 +5,6 @@
 #include "platform/devices/PageBridge.h"
 
 #include <emscripten.h>
-#include <emscripten/html5.h>
 
 #include <cmath>
 #include <cstdio>
@@ -86,6 +85,51 @@ EM_JS(int, platform_page_show_frame, (const void* pixels, int width, int height,
     }
     return 1;
 });
+// The canvas's size in CSS pixels and the screen's pixels a CSS pixel, into
+// out[0..2]; 0 where the page has no canvas. Reading a layout makes the
+// browser lay the page out first, which costs a frame more than drawing a
+// few tiles does; so the size is read again only once the page has told of
+// a change: the window resized (told before the frame that follows), or the
+// canvas itself (a change of the page's style, told after the frame it came
+// in). The pixel ratio costs nothing to read: a zoom or another screen is
+// seen at once, whether or not the window's size changed with it.
+EM_JS(int, platform_page_canvas_layout, (double* out), {
+    const canvas = Module['canvas'] || document.querySelector('#canvas');
+    if (!canvas) {
+        return 0;
+    }
+    let layout = Module['tilebackLayout'];
+    if (!layout || layout.canvas !== canvas) {
+        if (layout) {
+            layout.forget();
+        }
+        layout = Module['tilebackLayout'] = { canvas: canvas, stale: true };
+        const stale = () => { layout.stale = true; };
+        window.addEventListener('resize', stale);
+        const observer = typeof ResizeObserver === 'function' ? new ResizeObserver(stale) : null;
+        if (observer) {
+            observer.observe(canvas);
+        }
+        layout.forget = () => {
+            window.removeEventListener('resize', stale);
+            if (observer) {
+                observer.disconnect();
+            }
+        };
+    }
+    const ratio = window.devicePixelRatio || 1;
+    if (layout.stale || layout.ratio !== ratio) {
+        const box = canvas.getBoundingClientRect();
+        layout.width = box.width;
+        layout.height = box.height;
+        layout.ratio = ratio;
+        layout.stale = false;
+    }
+    HEAPF64[out >> 3] = layout.width;
+    HEAPF64[(out >> 3) + 1] = layout.height;
+    HEAPF64[(out >> 3) + 2] = layout.ratio;
+    return 1;
+});
 // clang-format on
 
 } // namespace
@@ -117,12 +161,11 @@ void PageBridge::TellBackground(Color color) {
 
 PageBridge::CanvasLayout PageBridge::Canvas() {
     CanvasLayout layout;
-    double w = 0.0;
-    double h = 0.0;
-    if (emscripten_get_element_css_size("#canvas", &w, &h) == EMSCRIPTEN_RESULT_SUCCESS) {
-        layout.cssSize = {static_cast<float>(w), static_cast<float>(h)};
+    double told[3] = {0.0, 0.0, 1.0};
+    if (platform_page_canvas_layout(told) != 0) {
+        layout.cssSize = {static_cast<float>(told[0]), static_cast<float>(told[1])};
+        layout.devicePixelRatio = told[2];
     }
-    layout.devicePixelRatio = emscripten_get_device_pixel_ratio();
     return layout;
 }
 

@@ -234,6 +234,61 @@ test('the game fills the page upright or on its side, drawn with the screen\'s p
     await context.close();
 });
 
+// The canvas's pixel at the centre of a tile, as the page shows it.
+async function tileShade(page, tile) {
+    const at = await web.tileCentre(page, tile);
+    return page.evaluate(([x, y]) => {
+        const c = document.getElementById('canvas');
+        const r = c.getBoundingClientRect();
+        const px = ((x - r.x) * c.width) / r.width;
+        const py = ((y - r.y) * c.height) / r.height;
+        return Array.from(c.getContext('2d').getImageData(px, py, 1, 1).data);
+    }, [at.x, at.y]);
+}
+
+test('a phone turned on its side, and a page zoomed, while the game runs: the canvas follows at once, drawn whole with the screen\'s pixels', async () => {
+    const context = await web.phone(browser, { width: 540, height: 960, scale: 1 });
+    const page = await context.newPage();
+    // Before its first frame (held back with the data file) the canvas is
+    // out of sight: the page's own colour shows.
+    let release;
+    const held = new Promise((r) => (release = r));
+    await page.route('**/tileback.data', async (route) => {
+        await held;
+        await route.continue();
+    });
+    await page.goto(web.pageUrl(server.origin, [...trace, '--scene', 'Main']), { waitUntil: 'domcontentloaded' });
+    assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById('canvas')).visibility), 'hidden');
+    release();
+    await web.waitForEvent(page, (e) => e.type === 'state' && e.state === 'Start');
+    assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById('canvas')).visibility), 'visible');
+    const cdp = await context.newCDPSession(page);
+    // Turned on its side; another pixel ratio alone (a zoom, another
+    // screen); turned back; another phone's size and ratio at once.
+    for (const [width, height, scale] of [[960, 540, 1], [960, 540, 2], [540, 960, 2], [390, 844, 3]]) {
+        await cdp.send('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: scale, mobile: true });
+        const ratio = Math.max(1, Math.min(scale, 3, Math.sqrt((1620 * 2880) / (width * height))));
+        const want = [Math.round(width * ratio), Math.round(height * ratio)];
+        await page.waitForFunction(([w, h]) => {
+            const c = document.getElementById('canvas');
+            return Math.abs(c.width - w) <= 1 && Math.abs(c.height - h) <= 1;
+        }, want);
+        const box = await web.canvasBox(page);
+        assert.ok(Math.abs(box.width - width) < 1 && Math.abs(box.height - height) < 1,
+            `${width}x${height}@${scale}: ${JSON.stringify(box)}`);
+        for (const tile of [0, 3, 16, 19]) {
+            const shade = await tileShade(page, tile);
+            assert.ok(shade[0] > 30 && shade[1] > 30 && shade[2] > 30 && shade[3] === 255,
+                `${width}x${height}@${scale}: tile ${tile} is drawn where it belongs: ${shade}`);
+        }
+        // Through the same session: the page's own screenshot would put the
+        // context's size back.
+        const shot = await cdp.send('Page.captureScreenshot', { format: 'png' });
+        fs.writeFileSync(path.join(shots, `turned-${width}x${height}@${scale}.png`), Buffer.from(shot.data, 'base64'));
+    }
+    await context.close();
+});
+
 test('a loading indicator shows while the data file downloads', async () => {
     const context = await web.phone(browser);
     const page = await context.newPage();
