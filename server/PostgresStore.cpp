@@ -12,6 +12,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <exception>
+#include <functional>
+#include <tuple>
 #include <memory>
 
 namespace tileback::server {
@@ -104,11 +107,16 @@ std::string EdgeOf(const std::string& visible) {
            " ORDER BY score DESC, reached OFFSET 99 LIMIT 1), -1)";
 }
 
-// The one statement of a registration: the player must exist; the row is
-// inserted, or updated only when the new one beats it (a replayed round
-// beats one that was not, then the higher score). Answers (player found, row
-// written, others told). The player's best of the week that began at $6
-// is kept beside it when the score beats it. A write tells the other processes by NOTIFY only
+// The one statement of a registration, in one snapshot, so that it is atomic
+// by itself and many can share a transaction: the player must exist; a
+// replayed round's id ($7, empty for none) is marked used, and a used one
+// writes nothing; the row is inserted, or updated only when the new one
+// beats it (a replayed round beats one that was not, then the higher score).
+// Answers (player found, round id free, row written, others told). The
+// player's best of the week that began at $6 is kept beside it when the
+// score beats it. A replayed round's ($11) best is kept with its record
+// ($10), or drops the record of the best it replaces when it has none.
+// A write tells the other processes by NOTIFY only
 // when it can change the rows shown: a row the public sees that beats the
 // score of the last row shown (or fewer rows are shown), or a flagged one,
 // which may take the place of one it saw. A transaction that notifies holds
@@ -131,7 +139,13 @@ std::string RegisterSql(const std::string& visible, bool hides) {
                     edge + ")"
               : written + " AND w.score > " + edge;
     return R"sql(
-WITH p AS (SELECT id FROM players WHERE id = $1),
+WITH known AS (SELECT id FROM players WHERE id = $1),
+used AS (
+    INSERT INTO used_rounds (round_id, issued)
+    SELECT $7::text, $8::bigint FROM known WHERE $7::text <> ''
+    ON CONFLICT (round_id) DO NOTHING
+    RETURNING 1),
+p AS (SELECT id FROM known WHERE $7::text = '' OR EXISTS (SELECT 1 FROM used)),
 old AS (SELECT score, verified, flagged FROM bests WHERE player_id = $1 AND chain_n = $2),
 weekly AS (
     INSERT INTO week_bests AS w (week, chain_n, player_id, score, reached, verified, flagged)
@@ -151,27 +165,29 @@ written AS (
         WHERE b.verified < EXCLUDED.verified
            OR (b.verified = EXCLUDED.verified AND b.score < EXCLUDED.score)
     RETURNING b.score, b.verified, b.flagged),
+kept AS (
+    INSERT INTO round_records (player_id, chain_n, public_id, record)
+    SELECT $1, $2, $9::text, $10::bytea FROM written
+    WHERE $11::integer = 1 AND length($10::bytea) > 0
+    ON CONFLICT (player_id, chain_n) DO UPDATE
+        SET public_id = EXCLUDED.public_id, record = EXCLUDED.record),
+dropped AS (
+    DELETE FROM round_records
+    WHERE player_id = $1 AND chain_n = $2 AND $11::integer = 1 AND length($10::bytea) = 0
+      AND EXISTS (SELECT 1 FROM written)),
 told AS (
     SELECT pg_notify('tileback_ranking', '') FROM written AS w
     WHERE w.flagged = 1 OR ()sql" +
            tells + R"sql())
-SELECT (SELECT count(*) FROM p), (SELECT count(*) FROM written), (SELECT count(*) FROM told)
+SELECT (SELECT count(*) FROM known), (SELECT count(*) FROM p), (SELECT count(*) FROM written),
+       (SELECT count(*) FROM told)
 )sql";
 }
+// The parameters of the registration statement, in order; the record ($10) is bytes.
+constexpr int kRegisterParams = 11;
+constexpr int kRecordParam = 9;
+using RegisterParams = std::array<std::string, kRegisterParams>;
 
-// The parts of a replayed round's registration, in the transaction of its
-// row's: its round id marked used (none written when it was), and its
-// record kept for the row it made, or the record of the row replaced dropped.
-constexpr const char* kUseRound =
-    "INSERT INTO used_rounds (round_id, issued) VALUES ($1, $2::bigint) "
-    "ON CONFLICT (round_id) DO NOTHING";
-constexpr const char* kKeepRecord = R"sql(
-INSERT INTO round_records (player_id, chain_n, public_id, record) VALUES ($1, $2, $3, $4::bytea)
-ON CONFLICT (player_id, chain_n) DO UPDATE
-    SET public_id = EXCLUDED.public_id, record = EXCLUDED.record
-)sql";
-constexpr const char* kDropRecord =
-    "DELETE FROM round_records WHERE player_id = $1 AND chain_n = $2";
 // A rename tells the others only when the player has a row shown (or may have:
 // one tied with the last row shown), or, where the public does not see some
 // rows (`hides`), one of those that the player would see among them.
@@ -241,7 +257,7 @@ Result Check(PGconn* c, PGresult* raw, const char* what) {
 // answer's columns as bytes too.
 Result Exec(PGconn* c, const char* name, std::initializer_list<std::string_view> params,
             std::initializer_list<std::size_t> binary = {}, bool binaryResult = false) {
-    constexpr std::size_t kMost = 8;
+    constexpr std::size_t kMost = 12;
     std::array<std::string, kMost> copies;
     std::array<const char*, kMost> values{};
     std::array<int, kMost> lengths{};
@@ -273,12 +289,32 @@ public:
     Lease(PostgresStore& store, PGconn* c) : store_(store), c_(c) {}
     Lease(const Lease&) = delete;
     Lease& operator=(const Lease&) = delete;
-    ~Lease() { store_.GiveBack(c_, PQstatus(c_) != CONNECTION_OK); }
+    ~Lease() { store_.GiveBack(c_, broken_ || PQstatus(c_) != CONNECTION_OK); }
     PGconn* get() const { return c_; }
+    // Closes the connection instead of giving it back: it was left in a
+    // state the next operation cannot start from.
+    void Discard() { broken_ = true; }
 
 private:
     PostgresStore& store_;
     PGconn* c_;
+    bool broken_ = false;
+};
+
+// A registration, while it waits for a connection or for the batch it was
+// taken into.
+struct PostgresStore::Pending {
+    RegisterParams params;
+    std::uint64_t ticket = 0;
+    std::condition_variable wake;
+    // Handed to it (or leave to open one): it runs a batch.
+    pg_conn* conn = nullptr;
+    bool mayOpen = false;
+    // Its batch is over: `result`, or `error` when it failed.
+    bool done = false;
+    Registration result = Registration::UnknownPlayer;
+    bool told = false;
+    std::exception_ptr error;
 };
 
 PostgresStore::PostgresStore(std::string url, std::size_t connections, std::string password,
@@ -367,9 +403,6 @@ void PostgresStore::Prepare(pg_conn* c) const {
     Check(c, PQprepare(c, "register", RegisterSql(visible, hides).c_str(), 0, nullptr),
           "prepare");
     Check(c, PQprepare(c, "rename", RenameSql(visible, hides).c_str(), 0, nullptr), "prepare");
-    Check(c, PQprepare(c, "use_round", kUseRound, 0, nullptr), "prepare");
-    Check(c, PQprepare(c, "keep_record", kKeepRecord, 0, nullptr), "prepare");
-    Check(c, PQprepare(c, "drop_record", kDropRecord, 0, nullptr), "prepare");
     Check(c, PQprepare(c, "read_record", kReadRecord, 0, nullptr), "prepare");
     Check(c, PQprepare(c, "forget_rounds", kForgetRounds, 0, nullptr), "prepare");
     Check(c, PQprepare(c, "add_player", kAddPlayer, 0, nullptr), "prepare");
@@ -383,13 +416,15 @@ void PostgresStore::Prepare(pg_conn* c) const {
 
 PostgresStore::Lease PostgresStore::Acquire() {
     std::unique_lock lock(poolMutex_);
-    if (waiters_.empty() && !idle_.empty()) {
+    const bool queued = !waiters_.empty() || !registrations_.empty();
+    if (!queued && !idle_.empty()) {
         PGconn* c = idle_.back();
         idle_.pop_back();
         return Lease(*this, c);
     }
-    if (!waiters_.empty() || open_ >= maxConnections_) {
+    if (queued || open_ >= maxConnections_) {
         Waiter me;
+        me.ticket = ++tickets_;
         waiters_.push_back(&me);
         me.wake.wait(lock, [&] { return me.conn != nullptr || me.mayOpen; });
         if (me.conn) {
@@ -419,21 +454,35 @@ void PostgresStore::GiveBack(pg_conn* c, bool broken) {
     if (broken) {
         --open_;
     }
-    if (waiters_.empty()) {
+    if (waiters_.empty() && registrations_.empty()) {
         if (!broken) {
             idle_.push_back(c);
         }
         return;
     }
-    Waiter* next = waiters_.front();
-    waiters_.pop_front();
-    if (broken) {
-        // The longest waiter opens a connection in place of the broken one.
-        next->mayOpen = true;
+    // The longest waiter takes it, or opens a connection in place of the
+    // broken one; a registration takes the others waiting with it.
+    const auto hand = [&](auto& queue) {
+        auto* next = queue.front();
+        queue.pop_front();
+        if (broken) {
+            next->mayOpen = true;
+        } else {
+            next->conn = c;
+        }
+        next->wake.notify_one();
+    };
+    if (registrations_.empty() ||
+        (!waiters_.empty() && waiters_.front()->ticket < registrations_.front()->ticket)) {
+        hand(waiters_);
     } else {
-        next->conn = c;
+        hand(registrations_);
     }
-    next->wake.notify_one();
+}
+
+std::size_t PostgresStore::WaitingRegistrations() {
+    std::lock_guard lock(poolMutex_);
+    return registrations_.size();
 }
 
 void PostgresStore::Listen() {
@@ -507,62 +556,282 @@ bool PostgresStore::PlayerExists(std::string_view id) {
     return PQntuples(r.get()) == 1;
 }
 
-Registration PostgresStore::RegisterIfNewRecord(std::string_view id, std::string_view chainAndN,
-                                                int score, const RoundCheck& check) {
-    Lease c = Acquire();
-    const std::string scoreText = std::to_string(score);
-    const std::string weekText = std::to_string(WeekStart(Now()));
-    const auto value = [](const Result& r, int column) {
-        return std::string_view(PQgetvalue(r.get(), 0, column));
-    };
-    // A replayed round's parts go in one transaction with its row's write:
-    // rolled back whole when its round id was used already, or on failure.
-    const bool replayed = !check.roundId.empty() || check.verified;
-    struct Transaction {
-        PGconn* c = nullptr;
-        bool open = false;
-        ~Transaction() {
-            if (open) {
-                PQclear(PQexec(c, "ROLLBACK"));
-            }
-        }
-    } txn{c.get()};
-    if (replayed) {
-        Check(c.get(), PQexec(c.get(), "BEGIN"), "register");
-        txn.open = true;
-    }
-    const Result r = Exec(c.get(), "register",
-                          {id, chainAndN, scoreText, check.verified ? "1" : "0",
-                           check.flagged ? "1" : "0", weekText});
-    if (PQntuples(r.get()) != 1 || value(r, 0) == "0") {
+namespace {
+
+// Reads a registration's answer (see RegisterSql).
+Registration Answer(const PGresult* r, bool& told) {
+    const auto value = [&](int column) { return std::string_view(PQgetvalue(r, 0, column)); };
+    if (PQntuples(r) != 1 || value(0) == "0") {
         return Registration::UnknownPlayer;
     }
-    if (!check.roundId.empty()) {
-        const Result used =
-            Exec(c.get(), "use_round", {check.roundId, std::to_string(check.issuedMs)});
-        if (std::string_view(PQcmdTuples(used.get())) != "1") {
-            return Registration::UsedRound;
-        }
+    if (value(1) == "0") {
+        return Registration::UsedRound;
     }
-    const bool written = value(r, 1) != "0";
-    if (written && replayed) {
-        if (!check.record.empty()) {
-            Exec(c.get(), "keep_record", {id, chainAndN, check.publicId, check.record}, {3});
-        } else {
-            Exec(c.get(), "drop_record", {id, chainAndN});
-        }
-    }
-    if (replayed) {
-        txn.open = false;
-        Check(c.get(), PQexec(c.get(), "COMMIT"), "register");
-    }
-    if (!written) {
+    if (value(2) == "0") {
         return Registration::NotNewRecord;
     }
-    if (value(r, 2) != "0") {
+    told = value(3) != "0";
+    return Registration::NewRecord;
+}
+
+struct RegisterValues {
+    std::array<const char*, kRegisterParams> values{};
+    std::array<int, kRegisterParams> lengths{};
+    std::array<int, kRegisterParams> formats{};
+    explicit RegisterValues(const RegisterParams& params) {
+        for (std::size_t i = 0; i < params.size(); ++i) {
+            values[i] = params[i].c_str();
+            lengths[i] = static_cast<int>(params[i].size());
+        }
+        formats[kRecordParam] = 1;
+    }
+};
+
+// One statement of a batch failed, so its transaction was rolled back and
+// none of the batch is kept; the connection is fine.
+struct StatementFailed {};
+
+StoreError Lost(PGconn* c) {
+    return StoreError("postgresql: register: " + FirstLine(PQerrorMessage(c)));
+}
+
+// The next result of a pipeline: each command's is followed by a null one,
+// read here too; the synchronisation point's is not.
+Result NextResult(PGconn* c) {
+    Result r(PQgetResult(c), &PQclear);
+    if (!r) {
+        throw Lost(c);
+    }
+    if (PQresultStatus(r.get()) != PGRES_PIPELINE_SYNC) {
+        while (PGresult* extra = PQgetResult(c)) {
+            PQclear(extra);
+        }
+    }
+    return r;
+}
+
+// Sends what libpq holds for the server, reading what the server answers
+// meanwhile so that neither side waits for the other with full buffers.
+void FlushAll(PGconn* c) {
+    while (true) {
+        const int left = PQflush(c);
+        if (left == 0) {
+            return;
+        }
+        if (left < 0) {
+            throw Lost(c);
+        }
+        pollfd p{PQsocket(c), POLLIN | POLLOUT, 0};
+        if (::poll(&p, 1, -1) < 0) {
+            continue;
+        }
+        if ((p.revents & POLLIN) != 0 && PQconsumeInput(c) == 0) {
+            throw Lost(c);
+        }
+    }
+}
+
+// Runs the registrations in one transaction, sent all at once: BEGIN, each
+// one's statement, COMMIT. Throws StatementFailed when one statement
+// failed (nothing kept), StoreError when the connection or the commit did
+// (nothing known to be kept).
+void RunPipelined(PGconn* c, const std::vector<const RegisterParams*>& batch,
+                  const std::function<void(std::size_t, const PGresult*)>& answer) {
+    if (PQenterPipelineMode(c) != 1 || PQsetnonblocking(c, 1) != 0) {
+        throw Lost(c);
+    }
+    const auto send = [&](int sent) {
+        if (sent != 1) {
+            throw Lost(c);
+        }
+    };
+    send(PQsendQueryParams(c, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0));
+    for (const RegisterParams* params : batch) {
+        const RegisterValues v(*params);
+        send(PQsendQueryPrepared(c, "register", kRegisterParams, v.values.data(),
+                                 v.lengths.data(), v.formats.data(), 0));
+    }
+    send(PQsendQueryParams(c, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0));
+    send(PQpipelineSync(c));
+    FlushAll(c);
+    if (PQsetnonblocking(c, 0) != 0) {
+        throw Lost(c);
+    }
+    std::string failure;
+    const auto fails = [&](const Result& r) {
+        const auto status = PQresultStatus(r.get());
+        if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
+            return false;
+        }
+        if (failure.empty() && status != PGRES_PIPELINE_ABORTED) {
+            failure = FirstLine(PQresultErrorMessage(r.get()));
+        }
+        return true;
+    };
+    bool failed = fails(NextResult(c));
+    std::vector<Result> answers;
+    answers.reserve(batch.size());
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        answers.push_back(NextResult(c));
+        failed = fails(answers.back()) || failed;
+    }
+    const bool statementFailed = failed;
+    failed = fails(NextResult(c)) || failed;
+    if (PQresultStatus(NextResult(c).get()) != PGRES_PIPELINE_SYNC || PQexitPipelineMode(c) != 1) {
+        throw Lost(c);
+    }
+    if (PQstatus(c) != CONNECTION_OK) {
+        throw Lost(c);
+    }
+    if (statementFailed) {
+        if (PQtransactionStatus(c) != PQTRANS_IDLE) {
+            Check(c, PQexec(c, "ROLLBACK"), "register");
+        }
+        throw StatementFailed{};
+    }
+    if (failed) {
+        throw StoreError("postgresql: register: " + failure);
+    }
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        answer(i, answers[i].get());
+    }
+}
+
+} // namespace
+
+void PostgresStore::RunBatch(pg_conn* c, std::vector<Pending*>& batch) {
+    const auto alone = [&](Pending& p) {
+        const RegisterValues v(p.params);
+        const Result r = Check(c,
+                               PQexecPrepared(c, "register", kRegisterParams, v.values.data(),
+                                              v.lengths.data(), v.formats.data(), 0),
+                               "register");
+        p.result = Answer(r.get(), p.told);
+    };
+    if (batch.size() == 1) {
+        alone(*batch.front());
+        return;
+    }
+    // Rows locked in one order by every batch (of every process), so that
+    // two batches never wait for each other's rows.
+    std::stable_sort(batch.begin(), batch.end(), [](const Pending* a, const Pending* b) {
+        return std::tie(a->params[0], a->params[1]) < std::tie(b->params[0], b->params[1]);
+    });
+    std::vector<const RegisterParams*> params;
+    for (const Pending* p : batch) {
+        params.push_back(&p->params);
+    }
+    try {
+        RunPipelined(c, params, [&](std::size_t i, const PGresult* r) {
+            batch[i]->result = Answer(r, batch[i]->told);
+        });
+    } catch (const StatementFailed&) {
+        // One of them failed and took the others' transaction with it:
+        // each alone, so that each gets its own answer.
+        for (Pending* p : batch) {
+            try {
+                alone(*p);
+            } catch (const StoreError&) {
+                p->error = std::current_exception();
+            }
+        }
+    }
+}
+
+Registration PostgresStore::RegisterIfNewRecord(std::string_view id, std::string_view chainAndN,
+                                                int score, const RoundCheck& check) {
+    // Enough to share a commit among many, few enough that none waits long.
+    constexpr std::size_t kBatch = 64;
+    Pending me;
+    const bool replayed = !check.roundId.empty() || check.verified;
+    me.params = {std::string(id),
+                 std::string(chainAndN),
+                 std::to_string(score),
+                 check.verified ? "1" : "0",
+                 check.flagged ? "1" : "0",
+                 std::to_string(WeekStart(Now())),
+                 check.roundId,
+                 std::to_string(check.issuedMs),
+                 check.publicId,
+                 check.record,
+                 replayed ? "1" : "0"};
+    PGconn* c = nullptr;
+    bool open = false;
+    {
+        std::unique_lock lock(poolMutex_);
+        const bool queued = !waiters_.empty() || !registrations_.empty();
+        if (!queued && !idle_.empty()) {
+            c = idle_.back();
+            idle_.pop_back();
+        } else if (!queued && open_ < maxConnections_) {
+            ++open_;
+            open = true;
+        } else {
+            me.ticket = ++tickets_;
+            registrations_.push_back(&me);
+            me.wake.wait(lock, [&] { return me.done || me.conn != nullptr || me.mayOpen; });
+            if (me.done) {
+                if (me.error) {
+                    std::rethrow_exception(me.error);
+                }
+                return me.result;
+            }
+            c = me.conn;
+            if (me.mayOpen) {
+                ++open_;
+                open = true;
+            }
+        }
+    }
+    if (open) {
+        try {
+            c = Connect();
+            Prepare(c);
+        } catch (...) {
+            PQfinish(c);
+            GiveBack(nullptr, true);
+            throw;
+        }
+    }
+    Lease lease(*this, c);
+    // This one runs a batch: itself and those waiting behind it.
+    std::vector<Pending*> batch{&me};
+    {
+        std::lock_guard lock(poolMutex_);
+        while (!registrations_.empty() && batch.size() < kBatch) {
+            batch.push_back(registrations_.front());
+            registrations_.pop_front();
+        }
+    }
+    try {
+        RunBatch(c, batch);
+    } catch (const StoreError&) {
+        for (Pending* p : batch) {
+            p->error = std::current_exception();
+        }
+    }
+    if (PQpipelineStatus(c) != PQ_PIPELINE_OFF || PQtransactionStatus(c) != PQTRANS_IDLE) {
+        lease.Discard();
+    }
+    // Told before any of them is answered: a ranking read after the answer
+    // is read afresh.
+    if (std::any_of(batch.begin(), batch.end(),
+                    [](const Pending* p) { return p->told && !p->error; })) {
         ++generation_;
     }
-    return Registration::NewRecord;
+    {
+        std::lock_guard lock(poolMutex_);
+        for (Pending* p : batch) {
+            if (p != &me) {
+                p->done = true;
+                p->wake.notify_one();
+            }
+        }
+    }
+    if (me.error) {
+        std::rethrow_exception(me.error);
+    }
+    return me.result;
 }
 
 std::optional<std::string> PostgresStore::RoundRecord(std::string_view publicId,

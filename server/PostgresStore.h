@@ -6,6 +6,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -21,7 +22,11 @@ namespace tileback::server {
 // it, and it is the only state they share. Each operation is one statement
 // on a pooled connection; concurrent registrations for the same row are
 // settled by the database's row lock (INSERT ... ON CONFLICT DO UPDATE ...
-// WHERE the new score is higher). A write that can change the rows shown
+// WHERE the new score is higher). Registrations that find every connection
+// busy wait together: the first connection given back takes all of them
+// (up to a batch) in one transaction, sent in one go (libpq's pipeline
+// mode), so that a burst of them shares one commit instead of queueing for
+// one commit each; each is answered once that commit is done. A write that can change the rows shown
 // sends NOTIFY; a listening connection turns those into the change stamp,
 // so a process's cached ranking follows the writes of all the others within
 // moments, and its own at once. While that connection is down the stamp
@@ -67,9 +72,12 @@ public:
     static std::string Redacted(const std::string& url);
     // Whether the change listener is connected now.
     bool Listening() const { return listening_.load(); }
+    // How many registrations are waiting for a connection now.
+    std::size_t WaitingRegistrations();
 
 private:
     class Lease;
+    struct Pending;
     Lease Acquire();
     pg_conn* Connect() const;
     void MakeTables(pg_conn* c) const;
@@ -79,16 +87,23 @@ private:
     // a row changed, and answers whether one did.
     bool ReviewChange(const char* sql, std::string_view id, std::string_view chainAndN);
     void Listen();
+    // Runs the registrations of `batch` (sorted in place) on `c`, setting each
+    // one's answer or error; throws StoreError when none of them is known
+    // to be kept.
+    void RunBatch(pg_conn* c, std::vector<Pending*>& batch);
 
     std::string url_;
     std::string password_;
     std::size_t maxConnections_;
     // Waiting requests are served first come, first served: a connection
     // given back goes straight to the longest waiter.
+    // Registrations wait in a queue of their own beside the other waiters,
+    // and the tickets say who came first.
     struct Waiter {
         std::condition_variable wake;
         pg_conn* conn = nullptr;
         bool mayOpen = false;
+        std::uint64_t ticket = 0;
     };
     void GiveBack(pg_conn* c, bool broken);
 
@@ -96,6 +111,8 @@ private:
     std::condition_variable listenerStarted_;
     std::vector<pg_conn*> idle_;
     std::deque<Waiter*> waiters_;
+    std::deque<Pending*> registrations_;
+    std::uint64_t tickets_ = 0;
     std::size_t open_ = 0;
 
     std::atomic<std::uint64_t> generation_{1};
