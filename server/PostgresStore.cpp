@@ -793,25 +793,29 @@ Registration PostgresStore::RegisterIfNewRecord(std::string_view id, std::string
             throw;
         }
     }
-    Lease lease(*this, c);
-    // This one runs a batch: itself and those waiting behind it.
+    // This one runs a batch: itself and those waiting behind it. The
+    // connection goes on to the next waiter before these are answered.
     std::vector<Pending*> batch{&me};
     {
-        std::lock_guard lock(poolMutex_);
-        while (!registrations_.empty() && batch.size() < kBatch) {
-            batch.push_back(registrations_.front());
-            registrations_.pop_front();
+        Lease lease(*this, c);
+        {
+            std::lock_guard lock(poolMutex_);
+            while (!registrations_.empty() && batch.size() < kBatch) {
+                batch.push_back(registrations_.front());
+                registrations_.pop_front();
+            }
         }
-    }
-    try {
-        RunBatch(c, batch);
-    } catch (const StoreError&) {
-        for (Pending* p : batch) {
-            p->error = std::current_exception();
+        try {
+            RunBatch(c, batch);
+        } catch (...) {
+            // Each of them waits for an answer: the failure is theirs too.
+            for (Pending* p : batch) {
+                p->error = std::current_exception();
+            }
         }
-    }
-    if (PQpipelineStatus(c) != PQ_PIPELINE_OFF || PQtransactionStatus(c) != PQTRANS_IDLE) {
-        lease.Discard();
+        if (PQpipelineStatus(c) != PQ_PIPELINE_OFF || PQtransactionStatus(c) != PQTRANS_IDLE) {
+            lease.Discard();
+        }
     }
     // Told before any of them is answered: a ranking read after the answer
     // is read afresh.
