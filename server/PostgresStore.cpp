@@ -286,10 +286,11 @@ void IgnoreNotice(void*, const char*) {}
 // instead of going back.
 class PostgresStore::Lease {
 public:
-    Lease(PostgresStore& store, PGconn* c) : store_(store), c_(c) {}
+    Lease(PostgresStore& store, PGconn* c, bool batch = false)
+        : store_(store), c_(c), batch_(batch) {}
     Lease(const Lease&) = delete;
     Lease& operator=(const Lease&) = delete;
-    ~Lease() { store_.GiveBack(c_, broken_ || PQstatus(c_) != CONNECTION_OK); }
+    ~Lease() { store_.GiveBack(c_, broken_ || PQstatus(c_) != CONNECTION_OK, batch_); }
     PGconn* get() const { return c_; }
     // Closes the connection instead of giving it back: it was left in a
     // state the next operation cannot start from.
@@ -298,6 +299,7 @@ public:
 private:
     PostgresStore& store_;
     PGconn* c_;
+    bool batch_;
     bool broken_ = false;
 };
 
@@ -416,7 +418,10 @@ void PostgresStore::Prepare(pg_conn* c) const {
 
 PostgresStore::Lease PostgresStore::Acquire() {
     std::unique_lock lock(poolMutex_);
-    const bool queued = !waiters_.empty() || !registrations_.empty();
+    // Registrations held back only by the batches running leave the idle
+    // connections to the others.
+    const bool queued =
+        !waiters_.empty() || (!registrations_.empty() && batches_ < kBatchesAtOnce);
     if (!queued && !idle_.empty()) {
         PGconn* c = idle_.back();
         idle_.pop_back();
@@ -446,7 +451,7 @@ PostgresStore::Lease PostgresStore::Acquire() {
     }
 }
 
-void PostgresStore::GiveBack(pg_conn* c, bool broken) {
+void PostgresStore::GiveBack(pg_conn* c, bool broken, bool endsBatch) {
     if (broken) {
         PQfinish(c);
     }
@@ -454,7 +459,12 @@ void PostgresStore::GiveBack(pg_conn* c, bool broken) {
     if (broken) {
         --open_;
     }
-    if (waiters_.empty() && registrations_.empty()) {
+    if (endsBatch) {
+        --batches_;
+    }
+    // Registrations wait while enough batches run.
+    const bool batchMayStart = !registrations_.empty() && batches_ < kBatchesAtOnce;
+    if (waiters_.empty() && !batchMayStart) {
         if (!broken) {
             idle_.push_back(c);
         }
@@ -472,10 +482,11 @@ void PostgresStore::GiveBack(pg_conn* c, bool broken) {
         }
         next->wake.notify_one();
     };
-    if (registrations_.empty() ||
+    if (!batchMayStart ||
         (!waiters_.empty() && waiters_.front()->ticket < registrations_.front()->ticket)) {
         hand(waiters_);
     } else {
+        ++batches_;
         hand(registrations_);
     }
 }
@@ -759,12 +770,15 @@ Registration PostgresStore::RegisterIfNewRecord(std::string_view id, std::string
     bool open = false;
     {
         std::unique_lock lock(poolMutex_);
-        const bool queued = !waiters_.empty() || !registrations_.empty();
+        const bool queued =
+            !waiters_.empty() || !registrations_.empty() || batches_ >= kBatchesAtOnce;
         if (!queued && !idle_.empty()) {
             c = idle_.back();
             idle_.pop_back();
+            ++batches_;
         } else if (!queued && open_ < maxConnections_) {
             ++open_;
+            ++batches_;
             open = true;
         } else {
             me.ticket = ++tickets_;
@@ -789,7 +803,7 @@ Registration PostgresStore::RegisterIfNewRecord(std::string_view id, std::string
             Prepare(c);
         } catch (...) {
             PQfinish(c);
-            GiveBack(nullptr, true);
+            GiveBack(nullptr, true, true);
             throw;
         }
     }
@@ -797,7 +811,7 @@ Registration PostgresStore::RegisterIfNewRecord(std::string_view id, std::string
     // connection goes on to the next waiter before these are answered.
     std::vector<Pending*> batch{&me};
     {
-        Lease lease(*this, c);
+        Lease lease(*this, c, true);
         {
             std::lock_guard lock(poolMutex_);
             while (!registrations_.empty() && batch.size() < kBatch) {

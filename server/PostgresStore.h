@@ -105,7 +105,8 @@ private:
         bool mayOpen = false;
         std::uint64_t ticket = 0;
     };
-    void GiveBack(pg_conn* c, bool broken);
+    // `endsBatch`: it comes from a batch of registrations, which is over.
+    void GiveBack(pg_conn* c, bool broken, bool endsBatch = false);
 
     std::mutex poolMutex_;
     std::condition_variable listenerStarted_;
@@ -113,6 +114,12 @@ private:
     std::deque<Waiter*> waiters_;
     std::deque<Pending*> registrations_;
     std::uint64_t tickets_ = 0;
+    // Batches of registrations running now. A few at a time: fewer, larger
+    // transactions commit more registrations a second than one a
+    // connection, which contend in the database; the other connections
+    // stay free for reads.
+    static constexpr std::size_t kBatchesAtOnce = 4;
+    std::size_t batches_ = 0;
     std::size_t open_ = 0;
 
     std::atomic<std::uint64_t> generation_{1};

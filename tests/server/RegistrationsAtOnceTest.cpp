@@ -302,6 +302,39 @@ TEST_P(PostgresBatches, ARefusedStatementFailsItAloneAndAFailedCommitFailsTheWho
     }
 }
 
+// Only a few batches run at once, so registrations can wait while connections
+// are free; those are left to the reads, which never queue behind them.
+TEST_P(PostgresBatches, ReadsTakeTheConnectionsRegistrationsWaitingForABatchLeave) {
+    auto store = std::make_unique<PostgresStore>(Place().Db(), 16, "", Unverified::Accept);
+    Admin("BEGIN");
+    // New rows of these players wait for this lock; reads go on.
+    Admin(std::string("SELECT 1 FROM players WHERE id IN ('") + kA + "', '" + kB +
+          "') FOR UPDATE");
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 24; ++i) {
+        threads.emplace_back(
+            [&, i] { store->RegisterIfNewRecord(i % 2 == 0 ? kA : kB, "6-4", i); });
+    }
+    EXPECT_TRUE(WaitUntil([&] { return store->WaitingRegistrations() > 0; }));
+    std::atomic<bool> read{false};
+    std::thread reader([&] {
+        store->Ranking();
+        store->PlayerExists(kC);
+        read = true;
+    });
+    EXPECT_TRUE(WaitUntil([&] { return read.load(); }));
+    Admin("COMMIT");
+    reader.join();
+    for (auto& t : threads) {
+        t.join();
+    }
+    std::map<std::string, int> best;
+    for (const RankingRow& row : store->Ranking().rows) {
+        best[row.id] = row.score;
+    }
+    EXPECT_EQ(best, (std::map<std::string, int>{{kA, 22}, {kB, 23}}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Postgres, PostgresBatches, ::testing::Values(StoreKind::Postgres),
                          StoreKindName);
 
