@@ -23,10 +23,11 @@ namespace tileback::server {
 // on a pooled connection; concurrent registrations for the same row are
 // settled by the database's row lock (INSERT ... ON CONFLICT DO UPDATE ...
 // WHERE the new score is higher). Registrations that find every connection
-// busy wait together: the first connection given back takes all of them
-// (up to a batch) in one transaction, sent in one go (libpq's pipeline
-// mode), so that a burst of them shares one commit instead of queueing for
-// one commit each; each is answered once that commit is done. A write that can change the rows shown
+// busy (or a few batches of them running) wait together: the next
+// connection free takes all of them (up to a batch) in one transaction,
+// sent in one go (libpq's pipeline mode), so that a burst of them shares a
+// commit instead of queueing for one commit each; each is answered once
+// that commit is done. A write that can change the rows shown
 // sends NOTIFY; a listening connection turns those into the change stamp,
 // so a process's cached ranking follows the writes of all the others within
 // moments, and its own at once. While that connection is down the stamp
