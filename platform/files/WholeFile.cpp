@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -110,10 +111,20 @@ FileContent WholeFile::Read(const std::string& path, std::size_t maxBytes) {
         content.reason = tooLarge;
         return content;
     }
-    // One byte more than allowed tells a file that grew since fstat.
-    std::string bytes(maxBytes + 1, '\0');
+    // Room for the size fstat gave and a byte more, which tells a file that
+    // grew since; one that did is read on, up to one byte more than allowed.
+    // (Room for the most allowed, made up front, would cost every small read
+    // a write of megabytes.)
+    const std::size_t limit = maxBytes + 1;
+    std::string bytes(std::min(limit, static_cast<std::size_t>(info.st_size) + 1), '\0');
     std::size_t total = 0;
-    while (total < bytes.size()) {
+    for (;;) {
+        if (total == bytes.size()) {
+            if (bytes.size() == limit) {
+                break;
+            }
+            bytes.resize(std::min(limit, bytes.size() * 2));
+        }
         ssize_t n = ::read(fd.Get(), bytes.data() + total, bytes.size() - total);
         if (n < 0) {
             if (errno == EINTR) {

@@ -71,6 +71,20 @@ TEST(WholeFileRead, TellsMissingFromUnreadableAndNeverReadsPastTheCap) {
     }
 }
 
+// A file may hold more than its size says (the kernel's own files say 0),
+// or grow between the size and the read: it is read to its end all the
+// same, and still refused once past the cap.
+TEST(WholeFileRead, ReadsPastTheSizeItWasToldUpToTheCap) {
+    const FileContent whole = WholeFile::Read("/proc/self/status", 1u << 20);
+    ASSERT_EQ(whole.status, FileContent::Status::Read) << whole.reason;
+    EXPECT_NE(whole.bytes.find("Name:"), std::string::npos);
+    EXPECT_GT(whole.bytes.size(), 200u);
+    EXPECT_EQ(whole.bytes.back(), '\n') << "read to its end";
+    const FileContent capped = WholeFile::Read("/proc/self/status", 100);
+    EXPECT_EQ(capped.status, FileContent::Status::Unreadable);
+    EXPECT_EQ(capped.reason, "it is larger than 100 bytes");
+}
+
 TEST(WholeFileReplace, ReplacesTheWholeFileAndLeavesNoTemporaryFile) {
     TempDirectory dir;
     const std::string path = dir / "data";
