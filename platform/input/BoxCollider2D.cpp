@@ -8,7 +8,12 @@
 namespace platform {
 
 bool BoxCollider2D::ContainsWorldPoint(Vec2 world) const {
-    const Vec3 local = Object().transform.InverseTransformPoint({world.x, world.y, Object().transform.Position().z});
+    // The area is flat: where the point lies in it does not depend on its depth.
+    const Vec3 local = Object().transform.InverseTransformPoint({world.x, world.y, 0.0f});
+    return ContainsLocalPoint({local.x, local.y});
+}
+
+bool BoxCollider2D::ContainsLocalPoint(Vec2 local) const {
     return std::abs(local.x - offset.x) <= size.x * 0.5f && std::abs(local.y - offset.y) <= size.y * 0.5f;
 }
 

@@ -18,6 +18,8 @@ public:
 
     // True if the scene point `world` lies inside the area.
     bool ContainsWorldPoint(Vec2 world) const;
+    // True if the point `local`, in the object's own coordinates, lies inside the area.
+    bool ContainsLocalPoint(Vec2 local) const;
 };
 
 } // namespace platform

@@ -19,10 +19,30 @@ GameObject* PointerDispatch::HitObject(Vec2 world) const {
     // for loaded scenes; a later one wins a tie, as it is drawn on top.
     GameObject* best = nullptr;
     float bestZ = 0.0f;
+    // The board's tiles share a parent: the point is taken into each
+    // parent's coordinates once, by the same steps each collider would take
+    // up its own chain. Depth plays no part in where a point lies in a flat
+    // area, so only the hit areas that hold the point ask for theirs.
+    const Vec3 point{world.x, world.y, 0.0f};
+    parentPoints_.clear();
     for (Component* c : engine_.scenes.ComponentsOfExactType<BoxCollider2D>()) {
         auto* box = static_cast<BoxCollider2D*>(c);
-        if (box->IsActiveAndEnabled() && box->ContainsWorldPoint(world)) {
-            GameObject& object = box->Object();
+        if (!box->IsActiveAndEnabled()) {
+            continue;
+        }
+        GameObject& object = box->Object();
+        Vec3 inParent = point;
+        if (const GameObject* parent = object.Parent()) {
+            auto it = std::find_if(parentPoints_.begin(), parentPoints_.end(),
+                                   [parent](const auto& p) { return p.first == parent; });
+            if (it == parentPoints_.end()) {
+                parentPoints_.emplace_back(parent, parent->transform.InverseTransformPoint(point));
+                it = parentPoints_.end() - 1;
+            }
+            inParent = it->second;
+        }
+        const Vec3 local = object.transform.InverseFromParent(inParent);
+        if (box->ContainsLocalPoint({local.x, local.y})) {
             const float z = object.transform.Position().z;
             if (!best || z <= bestZ) {
                 best = &object;
@@ -46,8 +66,8 @@ void PointerDispatch::Dispatch() {
         t.seen = false;
     }
     // Work on a copy: an enter handler may change the input it reads.
-    const std::vector<Input::Pointer> pointers = engine_.input.Pointers();
-    for (const Input::Pointer& p : pointers) {
+    pointers_ = engine_.input.Pointers();
+    for (const Input::Pointer& p : pointers_) {
         const bool ended = p.phase == Input::Phase::Ended || p.phase == Input::Phase::Canceled;
         // The mouse plays only while its primary button is held, as a finger
         // does from its press: a mouse merely hovering on its way to a button
@@ -77,11 +97,11 @@ void PointerDispatch::Dispatch() {
             continue;
         }
         std::weak_ptr<const bool> alive = hit->AliveToken();
-        std::vector<Component*> components;
+        components_.clear();
         for (const auto& c : hit->Components()) {
-            components.push_back(c.get());
+            components_.push_back(c.get());
         }
-        for (Component* c : components) {
+        for (Component* c : components_) {
             if (alive.expired() || hit->IsDestroyed()) {
                 break;
             }

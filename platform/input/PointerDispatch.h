@@ -9,10 +9,13 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace platform {
 
 class Engine;
+class Component;
 class GameObject;
 
 // Sends pointer-enter to world hit areas (BoxCollider2D). Once a frame, after
@@ -57,6 +60,11 @@ private:
     ScreenToWorld screenToWorld_;
     Blocked blocked_;
     std::unordered_map<std::int64_t, Tracked> tracked_;
+    // Dispatch's copies of the frame's pointers and of a hit object's components.
+    std::vector<Input::Pointer> pointers_;
+    std::vector<Component*> components_;
+    // HitObject's point in the coordinates of each parent of a hit area.
+    mutable std::vector<std::pair<const GameObject*, Vec3>> parentPoints_;
 };
 
 } // namespace platform

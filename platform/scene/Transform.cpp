@@ -50,6 +50,10 @@ Vec3 Transform::InverseTransformPoint(Vec3 world) const {
     if (GameObject* parent = owner_.Parent()) {
         inParent = parent->transform.InverseTransformPoint(world);
     }
+    return InverseFromParent(inParent);
+}
+
+Vec3 Transform::InverseFromParent(Vec3 inParent) const {
     Vec3 p = RotateZ(inParent - localPosition, -localEulerAngles.z);
     auto div = [](float v, float s) { return s == 0.0f ? 0.0f : v / s; };
     return {div(p.x, localScale.x), div(p.y, localScale.y), div(p.z, localScale.z)};

@@ -36,6 +36,10 @@ public:
     void TransformPoints(Vec3* points, std::size_t count) const;
     // Maps a scene point into this object's coordinates.
     Vec3 InverseTransformPoint(Vec3 world) const;
+    // Maps a point of the parent's coordinates (the scene's for a root) into
+    // this object's: the last step of InverseTransformPoint, bit for bit, so
+    // that siblings can share the steps above them.
+    Vec3 InverseFromParent(Vec3 inParent) const;
 
 private:
     GameObject& owner_;

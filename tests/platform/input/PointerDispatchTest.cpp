@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,57 @@ TEST_F(PointerDispatchTest, HitAreaFollowsOffsetSizeAndScale) {
     box->offset = {1.0f, 0.0f};  // covers x 11..13 in the scene
     EXPECT_EQ(dispatch.HitObject({12.9f, 0.9f}), &big);
     EXPECT_EQ(dispatch.HitObject({10.5f, 0.0f}), nullptr);
+}
+
+// Hit areas under turned, scaled and moved parents, two boards of them side
+// by side and one loose: at every point of a fine grid over them the hit is
+// the one each area's own test and depth give (the nearest, then the later).
+TEST_F(PointerDispatchTest, AreasSharingAParentHitAsEachOnItsOwnWould) {
+    std::vector<GameObject*> areas;
+    for (int b = 0; b < 2; ++b) {
+        GameObject& board = engine.scenes.CreateObject("Board " + std::to_string(b));
+        board.transform.localPosition = {-5.0f + 3.3f * static_cast<float>(b), 7.0f, 0.5f};
+        board.transform.localScale = {1.7f, b == 0 ? 0.6f : -1.1f, 1.0f};
+        board.transform.localEulerAngles = {0.0f, 0.0f, b == 0 ? 33.0f : -71.0f};
+        for (int i = 0; i < 6; ++i) {
+            GameObject& tile = engine.scenes.CreateObject("Cell " + std::to_string(i), &board);
+            tile.transform.localPosition = {0.9f * static_cast<float>(i % 3),
+                                            0.8f * static_cast<float>(i / 3),
+                                            -0.1f * static_cast<float>(i % 2)};
+            tile.transform.localEulerAngles = {0.0f, 0.0f, 12.0f * static_cast<float>(i)};
+            tile.transform.localScale = {1.0f + 0.1f * static_cast<float>(i), 0.9f, 1.0f};
+            tile.AddComponent<BoxCollider2D>()->size = {1.1f, 0.9f};
+            areas.push_back(&tile);
+        }
+    }
+    GameObject& loose = engine.scenes.CreateObject("Loose");
+    loose.transform.localPosition = {-3.0f, 7.5f, 0.2f};
+    loose.transform.localEulerAngles = {0.0f, 0.0f, 5.0f};
+    loose.AddComponent<BoxCollider2D>()->size = {2.0f, 2.0f};
+    areas.push_back(&loose);
+
+    int hits = 0;
+    for (float y = 4.0f; y <= 10.0f; y += 0.0625f) {
+        for (float x = -8.0f; x <= 2.0f; x += 0.0625f) {
+            GameObject* expected = nullptr;
+            float nearest = 0.0f;
+            for (GameObject* area : areas) {
+                // The point at the area's own depth, up its own chain.
+                const float z = area->transform.Position().z;
+                const Vec3 local = area->transform.InverseTransformPoint({x, y, z});
+                const Vec2 size = area->GetComponent<BoxCollider2D>()->size;
+                const bool inside = std::abs(local.x) <= size.x * 0.5f &&
+                                    std::abs(local.y) <= size.y * 0.5f;
+                if (inside && (!expected || z <= nearest)) {
+                    expected = area;
+                    nearest = z;
+                }
+            }
+            hits += expected != nullptr;
+            ASSERT_EQ(dispatch.HitObject({x, y}), expected) << x << ", " << y;
+        }
+    }
+    EXPECT_GT(hits, 2000) << "the grid crosses the areas";
 }
 
 TEST(InputQueueTest, PressAndReleaseInOneFrameArriveInTwo) {
