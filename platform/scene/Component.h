@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 
 namespace platform {
@@ -76,6 +77,8 @@ private:
     // in the part of it that gets Start() and Update().
     std::size_t orderSlot_ = static_cast<std::size_t>(-1);
     std::size_t frameSlot_ = static_cast<std::size_t>(-1);
+    // The scene manager's canonical type_info of its class, once awake.
+    const std::type_info* exactType_ = nullptr;
     // False only for a class known to have no Start() or Update() of its own.
     bool frameHooks_ = true;
     bool awoken_ = false;

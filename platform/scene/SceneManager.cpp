@@ -99,6 +99,7 @@ bool SceneManager::InScene(const GameObject& object) const {
 }
 
 void SceneManager::Woke(Component& component) {
+    component.exactType_ = CanonicalType(typeid(component));
     Enlist(order_, &Component::orderSlot_, component);
     if (component.frameHooks_) {
         Enlist(frameOrder_, &Component::frameSlot_, component);
@@ -106,18 +107,42 @@ void SceneManager::Woke(Component& component) {
     ++version_;
 }
 
-const std::vector<Component*>& SceneManager::ComponentsOf(const std::type_info& type) {
-    TypeCache& cache = typeCache_[std::type_index(type)];
-    if (cache.version != version_) {
-        cache.components.clear();
-        for (Component* c : order_) {
-            if (c && typeid(*c) == type) {
-                cache.components.push_back(c);
+const std::type_info* SceneManager::CanonicalType(const std::type_info& type) {
+    auto [it, added] = canonicalTypes_.try_emplace(&type, &type);
+    if (added) {
+        for (const auto& [seen, canonical] : canonicalTypes_) {
+            if (canonical != &type && *canonical == type) {
+                it->second = canonical;
+                break;
             }
         }
-        cache.version = version_;
     }
-    return cache.components;
+    return it->second;
+}
+
+const std::vector<Component*>& SceneManager::ComponentsOf(const std::type_info& type) {
+    TypeCache* cache = nullptr;
+    for (TypeCache& c : typeCache_) {
+        if (c.asked == &type) {
+            cache = &c;
+            break;
+        }
+    }
+    if (!cache) {
+        cache = &typeCache_.emplace_back();
+        cache->asked = &type;
+        cache->type = CanonicalType(type);
+    }
+    if (cache->version != version_) {
+        cache->components.clear();
+        for (Component* c : order_) {
+            if (c && c->exactType_ == cache->type) {
+                cache->components.push_back(c);
+            }
+        }
+        cache->version = version_;
+    }
+    return cache->components;
 }
 
 void SceneManager::MoveToLasting(GameObject& object) {
@@ -259,6 +284,7 @@ void SceneManager::Teardown(GameObject& object) {
     object.Teardown();
     // Forget its components so the update order holds no dangling pointers.
     std::function<void(GameObject&)> forget = [&](GameObject& o) {
+        ++treeVersion_;
         for (TreeWatcher* w : watchers_) {
             w->Freeing(o);
         }

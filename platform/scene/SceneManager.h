@@ -6,11 +6,11 @@
 #include "platform/scene/TreeWatcher.h"
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <typeindex>
 #include <typeinfo>
 #include <unordered_map>
 #include <vector>
@@ -87,6 +87,12 @@ public:
     // Visits every object, active or not, depth first, roots in order.
     void ForEachObject(const std::function<void(GameObject&)>& visit) const;
 
+    // Changes whenever a tree may have changed as a TreeWatcher hears it
+    // (an object came, moved, was shown or hidden, was given a component,
+    // was marked destroyed or freed): what was derived from a walk of the
+    // trees holds while it stays the same.
+    std::uint64_t TreeVersion() const { return treeVersion_; }
+
     // Tells `watcher` of every change to the trees from now on; `watcher`
     // must be removed before it ends.
     void AddWatcher(TreeWatcher& watcher);
@@ -103,6 +109,7 @@ public:
     void MoveToLasting(GameObject& object);
     bool InScene(const GameObject& object) const;
     void SubtreeChanged(GameObject& object) {
+        ++treeVersion_;
         for (TreeWatcher* w : watchers_) {
             w->SubtreeChanged(object);
         }
@@ -125,13 +132,23 @@ private:
     // The components of order_ whose class has a Start() or an Update(), in
     // the same order: what the frame's update phase walks.
     std::vector<Component*> frameOrder_;
+    // The one type_info the manager keys a class by: a class may have more
+    // than one (from different shared objects), which compare equal only by
+    // their names. Each is worked out once; from then on a pointer compares.
+    const std::type_info* CanonicalType(const std::type_info& type);
     struct TypeCache {
+        // The type as asked for, and its canonical one.
+        const std::type_info* asked = nullptr;
+        const std::type_info* type = nullptr;
         std::vector<Component*> components;
         std::uint64_t version = 0;
     };
-    std::unordered_map<std::type_index, TypeCache> typeCache_;
+    // A deque, so that a list handed out stays where it is as others are added.
+    std::deque<TypeCache> typeCache_;
+    std::unordered_map<const std::type_info*, const std::type_info*> canonicalTypes_;
     // Bumped whenever the set of awake components changes.
     std::uint64_t version_ = 1;
+    std::uint64_t treeVersion_ = 1;
     std::vector<GameObject*> pendingDestroy_;
     bool orderHasHoles_ = false;
     std::vector<TreeWatcher*> watchers_;
