@@ -11,24 +11,17 @@
 
 namespace platform {
 
-namespace {
-void LayoutChildren(GameObject& parent, Vec2 size, Vec2 pivot, bool landscape) {
-    if (auto* layout = parent.GetComponent<VerticalLayout>()) {
-        layout->Arrange();
-    }
-    for (const auto& child : parent.Children()) {
-        if (auto* rect = child->GetComponent<RectTransform>()) {
-            if (auto* turn = child->GetComponent<LandscapeRect>()) {
-                turn->Apply(*rect, landscape);
-            }
-            rect->Layout(size, pivot);
-            LayoutChildren(*child, rect->Size(), rect->pivot, landscape);
-        } else {
-            LayoutChildren(*child, {0.0f, 0.0f}, {0.5f, 0.5f}, landscape);
-        }
+void Canvas::GatherNodes(GameObject& object, std::size_t parent) {
+    for (const auto& child : object.Children()) {
+        Node node;
+        node.rect = child->GetComponent<RectTransform>();
+        node.landscape = node.rect ? child->GetComponent<LandscapeRect>() : nullptr;
+        node.arrange = child->GetComponent<VerticalLayout>();
+        node.parent = parent;
+        nodes_.push_back(node);
+        GatherNodes(*child, nodes_.size() - 1);
     }
 }
-} // namespace
 
 void Canvas::Layout(Vec2 screenSize) {
     const bool landscape = IsLandscape(screenSize);
@@ -44,7 +37,37 @@ void Canvas::Layout(Vec2 screenSize) {
     t.localPosition = {screenSize.x * 0.5f, screenSize.y * 0.5f, 0.0f};
     t.localScale = {scale_, -scale_, 1.0f};
     t.localEulerAngles = {};
-    LayoutChildren(Object(), size_, {0.5f, 0.5f}, landscape);
+    if (const std::uint64_t version = GetEngine().scenes.TreeVersion(); version != nodesVersion_) {
+        nodes_.clear();
+        rootArrange_ = Object().GetComponent<VerticalLayout>();
+        GatherNodes(Object(), kRoot);
+        nodesVersion_ = version;
+    }
+    // Each object against its parent's rectangle as laid out just before:
+    // a parent's layout arranges its children, then each child and its own
+    // children follow in order.
+    if (rootArrange_) {
+        rootArrange_->Arrange();
+    }
+    for (Node& node : nodes_) {
+        const bool top = node.parent == kRoot;
+        const Vec2 size = top ? size_ : nodes_[node.parent].childSize;
+        const Vec2 pivot = top ? Vec2{0.5f, 0.5f} : nodes_[node.parent].childPivot;
+        if (node.rect) {
+            if (node.landscape) {
+                node.landscape->Apply(*node.rect, landscape);
+            }
+            node.rect->Layout(size, pivot);
+            node.childSize = node.rect->Size();
+            node.childPivot = node.rect->pivot;
+        } else {
+            node.childSize = {0.0f, 0.0f};
+            node.childPivot = {0.5f, 0.5f};
+        }
+        if (node.arrange) {
+            node.arrange->Arrange();
+        }
+    }
 }
 
 std::vector<Canvas*> CanvasesInDrawOrder(Engine& engine) {

@@ -5,11 +5,17 @@
 #include "platform/visual/LayerRoot.h"
 #include "platform/scene/Component.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace platform {
 
 class Engine;
+class GameObject;
+class LandscapeRect;
+class RectTransform;
+class VerticalLayout;
 
 // The root of a screen-space UI layer. Its objects are laid out in canvas
 // units (y up) on a reference resolution of 1080 × 1920, scaled to the screen
@@ -46,8 +52,29 @@ public:
     void Layout(Vec2 screenSize);
 
 private:
+    // The canvas's tree in the order the layout visits it (each object
+    // before its children, children in order), with the parts of each
+    // object the layout uses: walked and looked up again only when the
+    // scene's trees have changed, not every frame.
+    struct Node {
+        RectTransform* rect = nullptr;
+        LandscapeRect* landscape = nullptr;
+        VerticalLayout* arrange = nullptr;
+        // The node of the object's parent, or kRoot for the canvas object.
+        std::size_t parent = 0;
+        // What the object's children are laid out against, this layout.
+        Vec2 childSize;
+        Vec2 childPivot;
+    };
+    static constexpr std::size_t kRoot = static_cast<std::size_t>(-1);
+    void GatherNodes(GameObject& object, std::size_t parent);
+
     float scale_ = 1.0f;
     Vec2 size_{1080.0f, 1920.0f};
+    std::vector<Node> nodes_;
+    VerticalLayout* rootArrange_ = nullptr;
+    // The scenes' tree version nodes_ was gathered at; 0: never.
+    std::uint64_t nodesVersion_ = 0;
 };
 
 // The active canvases at the roots of the loaded scenes, in drawing order.

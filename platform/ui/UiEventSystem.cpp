@@ -112,10 +112,11 @@ void UiEventSystem::CollectTargets(GameObject& object, std::vector<RectTransform
         CollectTargets(**it, clips, out);
     }
     if (rect) {
-        // A clear graphic is kept: a handler may show it by its colour alone.
-        Graphic* g = object.GetComponent<Graphic>();
-        if (g && g->raycastTarget) {
-            out.push_back({g, rect, clips});
+        // A clear graphic is kept: a handler may show it by its colour alone;
+        // and so is one that takes no pointers, to be armed in a later frame
+        // should it take them then.
+        if (Graphic* g = object.GetComponent<Graphic>()) {
+            out.push_back({g, rect, clips, g->raycastTarget});
         }
     }
     if (clipping) {
@@ -148,6 +149,21 @@ void UiEventSystem::GatherTargets() {
     targetsStale_ = false;
     watching_ = true;
     handlersRan_ = false;
+}
+
+void UiEventSystem::BeginFrameTargets() {
+    watching_ = false;
+    if (targetsStale_ || engine_.scenes.TreeVersion() != targetsVersion_) {
+        targetsStale_ = true;
+        return;
+    }
+    for (Target& t : targets_) {
+        t.armed = t.graphic->raycastTarget;
+    }
+    changed_.clear();
+    watching_ = true;
+    // A canvas's sorting order may have changed: UpdateTargets sorts again.
+    handlersRan_ = true;
 }
 
 bool UiEventSystem::RaycastsFirst(const GameObject& a, const GameObject& b) const {
@@ -264,7 +280,7 @@ Graphic* UiEventSystem::RaycastTargets(Vec2 pixel) {
         UpdateTargets();
     }
     for (const Target& t : targets_) {
-        if (!t.graphic->raycastTarget || !(t.graphic->color.a > 0.0f)) {
+        if (!t.armed || !t.graphic->raycastTarget || !(t.graphic->color.a > 0.0f)) {
             continue;
         }
         bool inside = t.rect->ContainsScreenPoint(pixel);
@@ -299,17 +315,24 @@ UiEventSystem::PointerState& UiEventSystem::StateOf(std::int64_t id) {
 
 void UiEventSystem::Process() {
     LayoutCanvases(engine_);
-    targetsStale_ = true;
-    watching_ = false;
+    BeginFrameTargets();
     for (auto& [id, s] : states_) {
         s.seen = false;
     }
-    const std::vector<Input::Pointer> pointers = engine_.input.Pointers();
-    for (const Input::Pointer& p : pointers) {
+    pointers_ = engine_.input.Pointers();
+    for (const Input::Pointer& p : pointers_) {
         HandlePointer(p);
     }
     // A finger gone without an Ended event (a scene load dropped it) lets go.
     std::erase_if(states_, [](const auto& entry) { return !entry.second.seen; });
+    // The targets are brought up to date with what the handlers changed,
+    // while the notes of it are whole, to serve the next frame too.
+    if (!targetsStale_ && watching_) {
+        if (!changed_.empty()) {
+            UpdateTargets();
+        }
+        targetsVersion_ = engine_.scenes.TreeVersion();
+    }
     watching_ = false;
     changed_.clear();
     HandleWheel();

@@ -34,13 +34,14 @@ class RectTransform;
 // pointer over a raycast-target image or text, or one dragging a widget.
 //
 // A frame's pointers are hit-tested against the canvases' raycast targets,
-// gathered once a frame however many pointers and objects it has; what a
-// handler changes in the tree (objects made, shown, hidden, moved, given a
-// component, marked destroyed) is gathered again for that part of the tree
-// only, so each pointer finds the UI as it stands after the pointers before
-// it. Colours, positions and a canvas's sorting order are read as they are
-// at each raycast; a graphic whose `raycastTarget` is switched on by a
-// handler, with no change to its tree, catches pointers from the next frame.
+// gathered once however many pointers and objects a frame has, and kept
+// from frame to frame while no tree changes; what a handler changes in the
+// tree (objects made, shown, hidden, moved, given a component, marked
+// destroyed) is gathered again for that part of the tree only, so each
+// pointer finds the UI as it stands after the pointers before it. Colours,
+// positions and a canvas's sorting order are read as they are at each
+// raycast; a graphic whose `raycastTarget` is switched on by a handler,
+// with no change to its tree, catches pointers from the next frame.
 class UiEventSystem : private TreeWatcher {
 public:
     explicit UiEventSystem(Engine& engine);
@@ -78,6 +79,9 @@ private:
         Graphic* graphic = nullptr;
         RectTransform* rect = nullptr;
         std::vector<RectTransform*> clips;
+        // Whether it catches pointers this frame: its raycastTarget as the
+        // frame began, or as it was gathered again during the frame.
+        bool armed = false;
     };
     PointerState& StateOf(std::int64_t id);
     // Adds the raycast targets of `object`'s subtree to `out`, in raycast order.
@@ -90,6 +94,10 @@ private:
     // Walks every canvas for its targets; from now until the end of the
     // frame's events, changes to the tree are taken note of.
     void GatherTargets();
+    // At the start of a frame: keeps the targets of the frames before when
+    // no tree has changed since, armed as their graphics now say, and
+    // takes note of changes from now on; else they are gathered afresh.
+    void BeginFrameTargets();
     // Brings the targets up to date with the changes noted since.
     void UpdateTargets();
     // Replaces what the targets hold of `object`'s subtree with what it holds now.
@@ -115,9 +123,13 @@ private:
     Ref<InputField> focused_;
     Ref<Button> keyFocus_;
     std::vector<Target> targets_;
+    // The frame's pointers, copied: a handler may change the input.
+    std::vector<Input::Pointer> pointers_;
     // The canvases' roots the targets were gathered or last sorted with.
     std::vector<GameObject*> canvasRoots_;
     bool targetsStale_ = true;
+    // The scenes' tree version the targets were last brought up to date at.
+    std::uint64_t targetsVersion_ = 0;
     // Between the frame's gathering and the end of its events.
     bool watching_ = false;
     // A pointer's events may have run code since the targets were updated.

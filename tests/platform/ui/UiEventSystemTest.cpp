@@ -420,3 +420,141 @@ TEST(UiEventSystemTest, EachPressOfAFrameOfChangesGoesToWhatAWalkOfTheTreeFinds)
 
 } // namespace
 } // namespace platform
+
+namespace platform {
+namespace {
+
+// What the game changes between frames (showing, hiding, moving, making and
+// ending objects, switching whether graphics take pointers, raising a
+// canvas, or nothing at all for some frames) shows in the next frame: every
+// press goes to what a walk of the tree finds under it.
+TEST(UiEventSystemTest, PressesAfterChangesBetweenFramesGoToWhatAWalkOfTheTreeFinds) {
+    UiFrame t;
+    Random random(11);
+    auto point = [&random] {
+        return Vec2{static_cast<float>(180 * random.Range(1, 3)) + random.Value() * 30.0f,
+                    static_cast<float>(320 * random.Range(1, 3)) + random.Value() * 30.0f};
+    };
+    GameObject& other = t.engine.scenes.CreateObject("Other");
+    Canvas* otherCanvas = other.AddComponent<Canvas>();
+    otherCanvas->sortingOrder = -1;
+    other.AddComponent<RectTransform>();
+    LayoutCanvases(t.engine);
+    GameObject& ground = t.Target("Ground", t.canvas);
+    ground.GetComponent<RectTransform>()->sizeDelta = {1080.0f, 1920.0f};
+    ground.transform.SetPosition({UiFrame::kCentre.x, UiFrame::kCentre.y, 0.0f});
+
+    std::vector<GameObject*> objects{&t.canvas, &other};
+    auto make = [&](GameObject& parent) {
+        GameObject& o = t.Target("O" + std::to_string(objects.size()), parent, point());
+        objects.push_back(&o);
+    };
+    for (int i = 0; i < 30; ++i) {
+        make(*objects[static_cast<std::size_t>(random.Range(0, static_cast<int>(objects.size())))]);
+    }
+    // Between frames: none to three changes.
+    auto change = [&] {
+        const int count = random.Range(0, 4);
+        for (int i = 0; i < count; ++i) {
+            auto pick = [&](int from) -> GameObject& {
+                return *objects[static_cast<std::size_t>(
+                    random.Range(from, static_cast<int>(objects.size())))];
+            };
+            GameObject& o = pick(2);
+            GameObject& p = pick(0);
+            switch (random.Range(0, 8)) {
+            case 0:
+                o.SetActive(!o.ActiveSelf());
+                break;
+            case 1:
+                o.SetSiblingIndex(random.Range(0, 4));
+                break;
+            case 2: {
+                bool inside = false;
+                for (const GameObject* q = &p; q; q = q->Parent()) {
+                    inside = inside || q == &o;
+                }
+                if (!inside) {
+                    o.SetParent(&p);
+                }
+                break;
+            }
+            case 3:
+                make(p);
+                break;
+            case 4: {
+                const Vec2 at = point();
+                o.transform.SetPosition({at.x, at.y, 0.0f});
+                break;
+            }
+            case 5:
+                if (auto* image = o.GetComponent<Image>()) {
+                    image->raycastTarget = !image->raycastTarget;
+                }
+                break;
+            case 6:
+                otherCanvas->sortingOrder = -otherCanvas->sortingOrder;
+                break;
+            case 7:
+                // Ended with its subtree at the end of the frame.
+                t.engine.scenes.Destroy(o);
+                std::erase_if(objects, [](GameObject* g) { return g->IsDestroyed(); });
+                t.engine.scenes.FinishFrame();
+                break;
+            }
+        }
+    };
+    int checked = 0;
+    t.onEveryPress = [&](GameObject& pressed, Vec2 at) {
+        Graphic* walked = t.ui.Raycast(at);
+        EXPECT_EQ(walked ? &walked->Object() : nullptr, &pressed)
+            << "press at " << at.x << ", " << at.y;
+        ++checked;
+    };
+    constexpr int kFrames = 60;
+    constexpr int kFingers = 12;
+    int finger = 0;
+    for (int frame = 0; frame < kFrames; ++frame) {
+        change();
+        t.engine.input.BeginFrame();
+        for (int i = 0; i < kFingers; ++i) {
+            t.engine.input.FingerDown(finger + i, point());
+        }
+        t.ui.Process();
+        change();
+        t.engine.input.BeginFrame();
+        for (int i = 0; i < kFingers; ++i) {
+            t.engine.input.FingerUp(finger + i, {0.0f, 0.0f});
+        }
+        t.ui.Process();
+        finger += kFingers;
+    }
+    EXPECT_EQ(checked, kFrames * kFingers);
+}
+
+// A graphic switched to take pointers by a press takes them from the next
+// frame, however the frame before kept its targets.
+TEST(UiEventSystemTest, AGraphicSwitchedOnByAPressTakesPointersFromTheNextFrame) {
+    UiFrame t;
+    t.Target("Back", t.canvas);
+    auto* front = t.Target("Front", t.canvas).GetComponent<Image>();
+    front->raycastTarget = false;
+    t.Button([front] { front->raycastTarget = true; });
+    // A frame with a press elsewhere, so that the frames after keep their targets.
+    t.engine.input.BeginFrame();
+    t.engine.input.FingerDown(9, {500.0f, 900.0f});
+    t.ui.Process();
+    t.PressButtonThenCentre();
+    EXPECT_EQ(t.log, (std::vector<std::string>{"Button:1", "Back:2"}));
+    t.engine.input.BeginFrame();
+    t.engine.input.FingerUp(1, UiFrame::kButton);
+    t.engine.input.FingerUp(2, UiFrame::kCentre);
+    t.ui.Process();
+    t.engine.input.BeginFrame();
+    t.engine.input.FingerDown(3, UiFrame::kCentre);
+    t.ui.Process();
+    EXPECT_EQ(t.log, (std::vector<std::string>{"Button:1", "Back:2", "Front:3"}));
+}
+
+} // namespace
+} // namespace platform

@@ -5,9 +5,11 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/VerticalLayout.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 namespace platform {
@@ -126,6 +128,89 @@ TEST_F(WidgetTest, RectTransformAnchorsPlaceAndSizeAgainstTheParent) {
     canvas->Layout({2160.0f, 1920.0f});
     EXPECT_FLOAT_EQ(canvas->Size().x, 2160.0f);
     EXPECT_FLOAT_EQ(rect->Size().x, 2120.0f);
+}
+
+// The canvas walks its tree again only when the tree changed: each change
+// made after a first layout shows in the next, as a walk of the new tree
+// lays it out. Panels A and B are 200 and 400 units square; an item
+// stretches across the top of its parent, 10 units in from each side.
+TEST(CanvasLayoutTest, ALayoutAfterTheTreeChangedLaysOutTheNewTree) {
+    struct Case {
+        const char* what;
+        // Changes the tree after the first layout; returns the object to measure.
+        std::function<GameObject&(Engine&, GameObject& a, GameObject& b)> change;
+        float width;
+        // Its top edge in canvas units, up from the canvas centre.
+        float top;
+    };
+    const auto item = [](Engine& engine, GameObject& parent, const char* name) -> GameObject& {
+        GameObject& o = engine.scenes.CreateObject(name, &parent);
+        auto* rect = o.AddComponent<RectTransform>();
+        rect->anchorMin = {0.0f, 1.0f};
+        rect->anchorMax = {1.0f, 1.0f};
+        rect->pivot = {0.5f, 1.0f};
+        rect->sizeDelta = {-20.0f, 30.0f};
+        rect->SetAnchoredPosition({0.0f, 0.0f});
+        return o;
+    };
+    const Case cases[] = {
+        {"an object made in a panel",
+         [&](Engine& engine, GameObject& a, GameObject&) -> GameObject& {
+             return item(engine, a, "Made");
+         },
+         180.0f, 100.0f},
+        {"an object moved to the other panel",
+         [](Engine&, GameObject& a, GameObject& b) -> GameObject& {
+             GameObject& kept = *a.Child("Kept");
+             kept.SetParent(&b, false);
+             return kept;
+         },
+         380.0f, 200.0f},
+        {"an object given a rectangle after its child was laid out",
+         [](Engine&, GameObject&, GameObject& b) -> GameObject& {
+             GameObject& bare = *b.Child("Bare");
+             bare.AddComponent<RectTransform>()->sizeDelta = {60.0f, 60.0f};
+             return *bare.Child("Inner");
+         },
+         40.0f, 30.0f},
+        {"a hidden child of a column shown",
+         [](Engine&, GameObject& a, GameObject&) -> GameObject& {
+             GameObject& second = *a.Child("Column")->Child("Second");
+             second.SetActive(true);
+             return second;
+         },
+         200.0f, 70.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Engine engine;
+        engine.screenSize = {1080.0f, 1920.0f};
+        GameObject& canvasObject = engine.scenes.CreateObject("Canvas");
+        auto* canvas = canvasObject.AddComponent<Canvas>();
+        GameObject& a = engine.scenes.CreateObject("A", &canvasObject);
+        a.AddComponent<RectTransform>()->sizeDelta = {200.0f, 200.0f};
+        GameObject& b = engine.scenes.CreateObject("B", &canvasObject);
+        b.AddComponent<RectTransform>()->sizeDelta = {400.0f, 400.0f};
+        item(engine, a, "Kept");
+        item(engine, engine.scenes.CreateObject("Bare", &b), "Inner");
+        GameObject& column = engine.scenes.CreateObject("Column", &a);
+        auto* columnRect = column.AddComponent<RectTransform>();
+        columnRect->anchorMin = {0.0f, 0.0f};
+        columnRect->anchorMax = {1.0f, 1.0f};
+        columnRect->sizeDelta = {0.0f, 0.0f};
+        column.AddComponent<VerticalLayout>();
+        item(engine, column, "First");
+        item(engine, column, "Second").SetActive(false);
+        canvas->Layout(engine.screenSize);
+
+        GameObject& measured = c.change(engine, a, b);
+        canvas->Layout(engine.screenSize);
+        EXPECT_FLOAT_EQ(measured.GetComponent<RectTransform>()->Size().x, c.width);
+        // The item's origin is its top edge's middle.
+        const Vec3 top = canvasObject.transform.InverseTransformPoint(
+            measured.transform.TransformPoint({0.0f, 0.0f, 0.0f}));
+        EXPECT_NEAR(top.y, c.top, 1e-3f);
+    }
 }
 
 } // namespace
