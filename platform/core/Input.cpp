@@ -15,22 +15,21 @@ std::vector<Input::Pointer> Input::Touches() const {
     return out;
 }
 
-bool Input::KeyHeld(const std::string& key) const {
-    return std::find(held_.begin(), held_.end(), key) != held_.end();
-}
-
-bool Input::KeyPressed(const std::string& key) const {
-    return std::find(pressed_.begin(), pressed_.end(), key) != pressed_.end();
+bool Input::Holds(const std::vector<std::string>& keys, std::string_view key) {
+    return std::find(keys.begin(), keys.end(), key) != keys.end();
 }
 
 void Input::BeginFrame() {
-    std::erase_if(pointers_, [](const Pointer& p) {
+    const auto ended = std::erase_if(pointers_, [](const Pointer& p) {
         return p.phase == Phase::Ended || p.phase == Phase::Canceled;
     });
     for (Pointer& p : pointers_) {
         p.phase = Phase::Stationary;
     }
-    Reindex();
+    // The places stand while no pointer left.
+    if (ended > 0) {
+        Reindex();
+    }
     pressed_.clear();
     focusLost_ = false;
     focusGained_ = false;

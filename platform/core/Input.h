@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -47,8 +48,10 @@ public:
     bool MouseSeen() const { return mouseSeen_; }
 
     // Keys by name ("Escape", "F11", "Return", "Backspace", "Left", ...).
-    bool KeyHeld(const std::string& key) const;
-    bool KeyPressed(const std::string& key) const;
+    bool KeyHeld(std::string_view key) const { return !held_.empty() && Holds(held_, key); }
+    bool KeyPressed(std::string_view key) const {
+        return !pressed_.empty() && Holds(pressed_, key);
+    }
     // UTF-8 text typed this frame, and the IME composition in progress.
     const std::string& TextTyped() const { return text_; }
     const std::string& Composition() const { return composition_; }
@@ -85,6 +88,7 @@ public:
     }
 
 private:
+    static bool Holds(const std::vector<std::string>& keys, std::string_view key);
     Pointer* FindPointer(std::int64_t id);
     Pointer& MousePointer();
     void Reindex();

@@ -3,7 +3,6 @@
 
 #include <memory>
 #include <type_traits>
-#include <typeindex>
 #include <typeinfo>
 #include <utility>
 #include <vector>
@@ -66,15 +65,17 @@ public:
 
 private:
     struct Entry {
-        std::type_index type;
+        const std::type_info* info;
         std::shared_ptr<void> instance;
     };
 
-    const Entry* Lookup(std::type_index type) const;
-    void Put(std::type_index type, std::shared_ptr<void> instance);
+    const Entry* Lookup(const std::type_info& type) const;
+    void Put(const std::type_info& type, std::shared_ptr<void> instance);
 
     // In order of arrival; a handful, so a search is a short walk.
     std::vector<Entry> entries_;
+    // Types asked for and found missing since the last arrival.
+    mutable std::vector<const std::type_info*> missing_;
 };
 
 } // namespace platform
