@@ -4,6 +4,8 @@
 #include "platform/core/Math.h"
 #include "platform/scene/Component.h"
 
+#include <cmath>
+
 namespace platform {
 
 // A rectangular hit area in the world, in its object's own coordinates: the
@@ -19,7 +21,14 @@ public:
     // True if the scene point `world` lies inside the area.
     bool ContainsWorldPoint(Vec2 world) const;
     // True if the point `local`, in the object's own coordinates, lies inside the area.
-    bool ContainsLocalPoint(Vec2 local) const;
+    bool ContainsLocalPoint(Vec2 local) const {
+        return std::abs(local.x - offset.x) <= size.x * 0.5f &&
+               std::abs(local.y - offset.y) <= size.y * 0.5f;
+    }
+    // True if the point `inParent`, in the coordinates of the object's
+    // parent (the scene's for a root), lies inside the area: the answer of
+    // ContainsWorldPoint for the scene point it stands for.
+    bool ContainsParentPoint(Vec3 inParent) const;
 };
 
 } // namespace platform

@@ -41,8 +41,7 @@ GameObject* PointerDispatch::HitObject(Vec2 world) const {
             }
             inParent = it->second;
         }
-        const Vec3 local = object.transform.InverseFromParent(inParent);
-        if (box->ContainsLocalPoint({local.x, local.y})) {
+        if (box->ContainsParentPoint(inParent)) {
             const float z = object.transform.Position().z;
             if (!best || z <= bestZ) {
                 best = &object;

@@ -107,8 +107,9 @@ TEST_F(PointerDispatchTest, HitAreaFollowsOffsetSizeAndScale) {
 }
 
 // Hit areas under turned, scaled and moved parents, two boards of them side
-// by side and one loose: at every point of a fine grid over them the hit is
-// the one each area's own test and depth give (the nearest, then the later).
+// by side and one loose: at every point of a fine grid over them, and a
+// float's step either side of their edges, the hit is the one each area's
+// own test and depth give (the nearest, then the later).
 TEST_F(PointerDispatchTest, AreasSharingAParentHitAsEachOnItsOwnWould) {
     std::vector<GameObject*> areas;
     for (int b = 0; b < 2; ++b) {
@@ -121,9 +122,13 @@ TEST_F(PointerDispatchTest, AreasSharingAParentHitAsEachOnItsOwnWould) {
             tile.transform.localPosition = {0.9f * static_cast<float>(i % 3),
                                             0.8f * static_cast<float>(i / 3),
                                             -0.1f * static_cast<float>(i % 2)};
-            tile.transform.localEulerAngles = {0.0f, 0.0f, 12.0f * static_cast<float>(i)};
+            // Half of them unturned, as the board's tiles are.
+            tile.transform.localEulerAngles = {
+                0.0f, 0.0f, i % 2 == 0 ? 0.0f : 12.0f * static_cast<float>(i)};
             tile.transform.localScale = {1.0f + 0.1f * static_cast<float>(i), 0.9f, 1.0f};
-            tile.AddComponent<BoxCollider2D>()->size = {1.1f, 0.9f};
+            auto* box = tile.AddComponent<BoxCollider2D>();
+            box->size = {1.1f, 0.9f};
+            box->offset = {0.3f * static_cast<float>(i % 3) - 0.3f, i < 3 ? 0.2f : 0.0f};
             areas.push_back(&tile);
         }
     }
@@ -133,26 +138,47 @@ TEST_F(PointerDispatchTest, AreasSharingAParentHitAsEachOnItsOwnWould) {
     loose.AddComponent<BoxCollider2D>()->size = {2.0f, 2.0f};
     areas.push_back(&loose);
 
-    int hits = 0;
+    // A grid, and the points a float's step either side of each area's
+    // corners and edge middles.
+    std::vector<Vec2> points;
     for (float y = 4.0f; y <= 10.0f; y += 0.0625f) {
         for (float x = -8.0f; x <= 2.0f; x += 0.0625f) {
-            GameObject* expected = nullptr;
-            float nearest = 0.0f;
-            for (GameObject* area : areas) {
-                // The point at the area's own depth, up its own chain.
-                const float z = area->transform.Position().z;
-                const Vec3 local = area->transform.InverseTransformPoint({x, y, z});
-                const Vec2 size = area->GetComponent<BoxCollider2D>()->size;
-                const bool inside = std::abs(local.x) <= size.x * 0.5f &&
-                                    std::abs(local.y) <= size.y * 0.5f;
-                if (inside && (!expected || z <= nearest)) {
-                    expected = area;
-                    nearest = z;
+            points.push_back({x, y});
+        }
+    }
+    for (GameObject* area : areas) {
+        const auto* box = area->GetComponent<BoxCollider2D>();
+        const Vec2 half = box->size * 0.5f;
+        for (const Vec2 at : {Vec2{half.x, half.y}, Vec2{-half.x, half.y}, Vec2{half.x, 0.0f},
+                              Vec2{0.0f, -half.y}}) {
+            const Vec3 edge = area->transform.TransformPoint(
+                {box->offset.x + at.x, box->offset.y + at.y, 0.0f});
+            for (const float dx : {-1.0f, 0.0f, 1.0f}) {
+                for (const float dy : {-1.0f, 0.0f, 1.0f}) {
+                    points.push_back({std::nextafter(edge.x, edge.x + dx),
+                                      std::nextafter(edge.y, edge.y + dy)});
                 }
             }
-            hits += expected != nullptr;
-            ASSERT_EQ(dispatch.HitObject({x, y}), expected) << x << ", " << y;
         }
+    }
+    int hits = 0;
+    for (const Vec2 p : points) {
+        GameObject* expected = nullptr;
+        float nearest = 0.0f;
+        for (GameObject* area : areas) {
+            // The point at the area's own depth, up its own chain.
+            const float z = area->transform.Position().z;
+            const Vec3 local = area->transform.InverseTransformPoint({p.x, p.y, z});
+            const auto* box = area->GetComponent<BoxCollider2D>();
+            const bool inside = std::abs(local.x - box->offset.x) <= box->size.x * 0.5f &&
+                                std::abs(local.y - box->offset.y) <= box->size.y * 0.5f;
+            if (inside && (!expected || z <= nearest)) {
+                expected = area;
+                nearest = z;
+            }
+        }
+        hits += expected != nullptr;
+        ASSERT_EQ(dispatch.HitObject(p), expected) << p.x << ", " << p.y;
     }
     EXPECT_GT(hits, 2000) << "the grid crosses the areas";
 }
