@@ -70,8 +70,8 @@ void Canvas::Layout(Vec2 screenSize) {
     }
 }
 
-std::vector<Canvas*> CanvasesInDrawOrder(Engine& engine) {
-    std::vector<Canvas*> out;
+void CanvasesInDrawOrder(Engine& engine, std::vector<Canvas*>& out) {
+    out.clear();
     auto collect = [&out](const Scene& scene) {
         for (const auto& root : scene.Roots()) {
             if (!root->ActiveInHierarchy()) {
@@ -86,15 +86,34 @@ std::vector<Canvas*> CanvasesInDrawOrder(Engine& engine) {
         collect(*current);
     }
     collect(engine.scenes.Lasting());
-    std::stable_sort(out.begin(), out.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    if (out.size() > 1) {
+        std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
+            return a->sortingOrder < b->sortingOrder;
+        });
+    }
+}
+
+std::vector<Canvas*> CanvasesInDrawOrder(Engine& engine) {
+    std::vector<Canvas*> out;
+    CanvasesInDrawOrder(engine, out);
     return out;
 }
 
 void LayoutCanvases(Engine& engine) {
-    for (Canvas* canvas : CanvasesInDrawOrder(engine)) {
-        canvas->Layout(engine.screenSize);
+    // Each canvas lays out its own tree alone, so their order does not matter.
+    auto layOut = [&engine](const Scene& scene) {
+        for (const auto& root : scene.Roots()) {
+            if (root->ActiveInHierarchy()) {
+                if (auto* canvas = root->GetComponent<Canvas>()) {
+                    canvas->Layout(engine.screenSize);
+                }
+            }
+        }
+    };
+    if (Scene* current = engine.scenes.Current()) {
+        layOut(*current);
     }
+    layOut(engine.scenes.Lasting());
 }
 
 Canvas* CanvasOf(const GameObject& object) {

@@ -79,6 +79,8 @@ private:
 
 // The active canvases at the roots of the loaded scenes, in drawing order.
 std::vector<Canvas*> CanvasesInDrawOrder(Engine& engine);
+// The same, into `out` (emptied first), for a caller that asks every frame.
+void CanvasesInDrawOrder(Engine& engine, std::vector<Canvas*>& out);
 // Lays out every active canvas for the engine's screen size.
 void LayoutCanvases(Engine& engine);
 // The canvas an object is drawn on (its root's), or null for a world object.

@@ -124,13 +124,12 @@ void UiEventSystem::CollectTargets(GameObject& object, std::vector<RectTransform
     }
 }
 
-std::vector<GameObject*> UiEventSystem::CanvasRoots() const {
-    std::vector<GameObject*> roots;
-    const std::vector<Canvas*> canvases = CanvasesInDrawOrder(engine_);
-    for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
+void UiEventSystem::CanvasRoots(std::vector<GameObject*>& roots) const {
+    roots.clear();
+    CanvasesInDrawOrder(engine_, canvases_);
+    for (auto it = canvases_.rbegin(); it != canvases_.rend(); ++it) {
         roots.push_back(&(*it)->Object());
     }
-    return roots;
 }
 
 std::size_t UiEventSystem::CanvasRank(const GameObject& root) const {
@@ -141,7 +140,7 @@ std::size_t UiEventSystem::CanvasRank(const GameObject& root) const {
 void UiEventSystem::GatherTargets() {
     targets_.clear();
     changed_.clear();
-    canvasRoots_ = CanvasRoots();
+    CanvasRoots(canvasRoots_);
     std::vector<RectTransform*> clips;
     for (GameObject* root : canvasRoots_) {
         CollectTargets(*root, clips, targets_);
@@ -228,8 +227,9 @@ void UiEventSystem::UpdateTargets() {
     handlersRan_ = false;
     // A canvas comes, goes or changes places only by a change to its root,
     // gathered again below, or by its sorting order, which a handler may set.
-    if (std::vector<GameObject*> roots = CanvasRoots(); roots != canvasRoots_) {
-        canvasRoots_ = std::move(roots);
+    CanvasRoots(rootsNow_);
+    if (rootsNow_ != canvasRoots_) {
+        std::swap(canvasRoots_, rootsNow_);
         std::stable_sort(targets_.begin(), targets_.end(),
                          [this](const Target& a, const Target& b) {
                              return CanvasRank(RootOf(a.graphic->Object())) <

@@ -13,6 +13,7 @@
 namespace platform {
 
 class Button;
+class Canvas;
 class Component;
 class Engine;
 class GameObject;
@@ -102,8 +103,8 @@ private:
     void UpdateTargets();
     // Replaces what the targets hold of `object`'s subtree with what it holds now.
     void GatherAgain(GameObject& object);
-    // The canvases' roots, in raycast order (the top one first).
-    std::vector<GameObject*> CanvasRoots() const;
+    // The canvases' roots, in raycast order (the top one first), into `roots`.
+    void CanvasRoots(std::vector<GameObject*>& roots) const;
     // The place of `root` in canvasRoots_, or its size when it is none of them.
     std::size_t CanvasRank(const GameObject& root) const;
     // Whether a raycast tries `a` before `b`, neither inside the other's
@@ -127,6 +128,8 @@ private:
     std::vector<Input::Pointer> pointers_;
     // The canvases' roots the targets were gathered or last sorted with.
     std::vector<GameObject*> canvasRoots_;
+    // UpdateTargets' look at the roots as they stand.
+    std::vector<GameObject*> rootsNow_;
     bool targetsStale_ = true;
     // The scenes' tree version the targets were last brought up to date at.
     std::uint64_t targetsVersion_ = 0;
@@ -136,6 +139,8 @@ private:
     bool handlersRan_ = false;
     // Objects whose subtrees changed since, to be gathered again.
     std::vector<GameObject*> changed_;
+    // CanvasRoots' list of the canvases, kept for its room.
+    mutable std::vector<Canvas*> canvases_;
     // Paths from the root, used by RaycastsFirst.
     mutable std::vector<const GameObject*> pathA_;
     mutable std::vector<const GameObject*> pathB_;
