@@ -7,6 +7,7 @@
 #include "records/RoundArchive.h"
 #include "replay/RoundMeasures.h"
 #include "replay/RoundReplay.h"
+#include "replay/RoundScenes.h"
 
 #include <benchmark/benchmark.h>
 
@@ -61,17 +62,19 @@ void BM_VerifyRound(benchmark::State& state) {
 // Skill 1.0: sure and fast; 0.7: with mistakes and hints.
 BENCHMARK(BM_VerifyRound)->Arg(10)->Arg(7)->Unit(benchmark::kMillisecond);
 
-// The ranking server's replay of a registered round: read, replayed and
-// measured for what a hand cannot do (replay/RoundMeasures.h).
+// The ranking server's replay of a registered round: replayed on the scene
+// data the server read at start, and measured for what a hand cannot do
+// (replay/RoundMeasures.h).
 void BM_MeasureRound(benchmark::State& state) {
     const std::string bytes = RecordARound(static_cast<float>(state.range(0)) / 10.0f, 3);
     const auto record = tileback::protocol::RoundRecord::Decode(bytes).record;
-    if (!record) {
-        state.SkipWithError("the record cannot be read");
+    const auto scenes = tileback::RoundScenes::Read(kScenes);
+    if (!record || !scenes) {
+        state.SkipWithError("the record or the scene data cannot be read");
         return;
     }
     for (auto _ : state) {
-        const std::optional<tileback::RoundMeasures> m = tileback::MeasureRound(*record, kScenes);
+        const std::optional<tileback::RoundMeasures> m = tileback::MeasureRound(*record, *scenes);
         if (!m || m->score != record->claimedScore) {
             state.SkipWithError("the record does not replay to its score");
             break;

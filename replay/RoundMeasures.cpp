@@ -87,10 +87,9 @@ template <class T> T* First(platform::Engine& engine) {
     return all.empty() ? nullptr : static_cast<T*>(all.front());
 }
 
-} // namespace
-
-std::optional<RoundMeasures> MeasureRound(const Record& record, const std::string& scenesDir,
-                                          HumanLimits limits) {
+// Measures while `replay` plays the record, handing it the watcher.
+template <class Replay>
+std::optional<RoundMeasures> Measure(const Record& record, HumanLimits limits, Replay&& replay) {
     RoundMeasures m;
     std::vector<GridPoint> centres;
     // When the pattern to trace became so, and whether its first tile is traced.
@@ -141,7 +140,7 @@ std::optional<RoundMeasures> MeasureRound(const Record& record, const std::strin
             m.quickStarts += quick() ? 1 : 0;
         }
     };
-    const std::optional<int> score = ReplayScore(record, scenesDir, watch);
+    const std::optional<int> score = replay(watch);
     if (!score) {
         return std::nullopt;
     }
@@ -168,6 +167,20 @@ std::optional<RoundMeasures> MeasureRound(const Record& record, const std::strin
         }
     }
     return m;
+}
+
+} // namespace
+
+std::optional<RoundMeasures> MeasureRound(const Record& record, const std::string& scenesDir,
+                                          HumanLimits limits) {
+    return Measure(record, limits,
+                   [&](const ReplayWatcher& watch) { return ReplayScore(record, scenesDir, watch); });
+}
+
+std::optional<RoundMeasures> MeasureRound(const Record& record, const RoundScenes& scenes,
+                                          HumanLimits limits) {
+    return Measure(record, limits,
+                   [&](const ReplayWatcher& watch) { return ReplayScore(record, scenes, watch); });
 }
 
 } // namespace tileback

@@ -8,6 +8,8 @@
 
 namespace tileback {
 
+class RoundScenes;
+
 // How quick and how precise a round's player was, measured while its record
 // is replayed: what a replay cannot refuse but a ranking may want to look
 // at, since a program that reads the board plays faster and more exactly
@@ -41,5 +43,8 @@ struct HumanLimits {
 // it; nothing when its round does not end within its steps.
 std::optional<RoundMeasures> MeasureRound(const protocol::RoundRecord& record,
                                           const std::string& scenesDir, HumanLimits limits = {});
+// The same on scene data read ahead: nothing is read or parsed.
+std::optional<RoundMeasures> MeasureRound(const protocol::RoundRecord& record,
+                                          const RoundScenes& scenes, HumanLimits limits = {});
 
 } // namespace tileback

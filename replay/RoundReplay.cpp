@@ -7,7 +7,7 @@
 #include "play/GameController.h"
 #include "play/PlayComponents.h"
 #include "play/TimeKeeper.h"
-#include "replay/RoundSceneHash.h"
+#include "replay/RoundScenes.h"
 #include "rules/GameSettings.h"
 #include "store/Storage.h"
 
@@ -93,20 +93,26 @@ void RoundReplayer::Feed(std::uint32_t step) {
     }
 }
 
-std::optional<int> ReplayScore(const protocol::RoundRecord& record, const std::string& scenesDir,
-                               const ReplayWatcher& watch) {
+namespace {
+
+// Replays on the scene data of `scenesDir`, taken from `files` when given.
+std::optional<int> Replay(const protocol::RoundRecord& record, const std::string& scenesDir,
+                          const std::shared_ptr<const platform::SceneFiles>& files,
+                          const ReplayWatcher& watch) {
     platform::Simulation sim(record.seed, scenesDir,
                              {static_cast<float>(std::max<int>(record.screenWidth, 1)),
                               static_cast<float>(std::max<int>(record.screenHeight, 1))});
     platform::Engine& engine = sim.GetEngine();
+    engine.loader.UseFiles(files);
     RegisterRoundComponents(engine.registry);
     RoundReplayer::PrepareRound(engine, record);
     engine.scenes.LoadSceneNow("Main");
     if (TimeKeeper* keeper = engine.scenes.FindObjectOfType<TimeKeeper>()) {
         keeper->timeLimit = record.timeLimit;
     }
-    // Scenes the round leads to are not part of it (nor of this program).
-    engine.scenes.onLoadError = [](const std::string&) {};
+    // Scenes the round leads to are not part of it (nor of this program):
+    // nothing is read or built for them.
+    engine.scenes.admitLoad = [](const std::string&) { return false; };
     RoundReplayer replayer(sim, record);
     bool ended = false;
     platform::Disposable listen;
@@ -127,7 +133,32 @@ std::optional<int> ReplayScore(const protocol::RoundRecord& record, const std::s
     return StoredInt(engine, GameSettings::kScoreKey, 0);
 }
 
+} // namespace
+
+std::optional<int> ReplayScore(const protocol::RoundRecord& record, const std::string& scenesDir,
+                               const ReplayWatcher& watch) {
+    return Replay(record, scenesDir, nullptr, watch);
+}
+
+std::optional<int> ReplayScore(const protocol::RoundRecord& record, const RoundScenes& scenes,
+                               const ReplayWatcher& watch) {
+    return Replay(record, scenes.Dir(), scenes.Files(), watch);
+}
+
 RoundVerdict VerifyRound(std::string_view bytes, const std::string& scenesDir) {
+    RoundVerdict verdict;
+    std::string why;
+    const std::shared_ptr<const RoundScenes> scenes = RoundScenes::Read(scenesDir, &why);
+    if (!scenes) {
+        // A record that cannot be read says so first, as it always has.
+        protocol::RoundRecordRead read = Record::Decode(bytes);
+        verdict.error = read.record ? why : read.error;
+        return verdict;
+    }
+    return VerifyRound(bytes, *scenes);
+}
+
+RoundVerdict VerifyRound(std::string_view bytes, const RoundScenes& scenes) {
     RoundVerdict verdict;
     protocol::RoundRecordRead read = Record::Decode(bytes);
     if (!read.record) {
@@ -135,15 +166,10 @@ RoundVerdict VerifyRound(std::string_view bytes, const std::string& scenesDir) {
         return verdict;
     }
     const Record& record = *read.record;
-    std::string why;
-    const std::optional<std::uint64_t> hash = RoundSceneHash(scenesDir, &why);
-    if (!hash) {
-        verdict.error = why;
-        return verdict;
-    }
-    if (*hash != record.sceneHash) {
+    const std::uint64_t hash = scenes.Hash();
+    if (hash != record.sceneHash) {
         verdict.error = "made on scene data " + Hex(record.sceneHash) +
-                        ", which is not the installed scene data " + Hex(*hash);
+                        ", which is not the installed scene data " + Hex(hash);
         return verdict;
     }
     if (!GameSettings::kPlayableChain.Contains(record.chain) ||
@@ -152,7 +178,7 @@ RoundVerdict VerifyRound(std::string_view bytes, const std::string& scenesDir) {
                         std::to_string(record.backNum) + " no game is played with";
         return verdict;
     }
-    const std::optional<int> score = ReplayScore(record, scenesDir);
+    const std::optional<int> score = ReplayScore(record, scenes);
     if (!score) {
         verdict.error = "its round does not end within its " + std::to_string(record.steps) +
                         " steps";

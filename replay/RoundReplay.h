@@ -17,6 +17,8 @@ class Engine;
 
 namespace tileback {
 
+class RoundScenes;
+
 // Plays a recorded round's input into a Simulation: each step, the events
 // recorded for it, at their scene points (and at the screen pixels the
 // current camera shows those at, for the UI), with the world blind to the
@@ -62,6 +64,8 @@ struct RoundVerdict {
 // cannot be read, was made on other scene data, or names settings no game
 // is played with is Malformed.
 RoundVerdict VerifyRound(std::string_view bytes, const std::string& scenesDir);
+// The same on scene data read ahead.
+RoundVerdict VerifyRound(std::string_view bytes, const RoundScenes& scenes);
 
 // Called after each step of a replay with the engine and the step (from 1).
 using ReplayWatcher = std::function<void(platform::Engine& engine, std::uint32_t step)>;
@@ -70,6 +74,9 @@ using ReplayWatcher = std::function<void(platform::Engine& engine, std::uint32_t
 // round does not end within its steps. The record must be well formed.
 // `watch`, when given, sees the round after every step.
 std::optional<int> ReplayScore(const protocol::RoundRecord& record, const std::string& scenesDir,
+                               const ReplayWatcher& watch = {});
+// The same on scene data read ahead: nothing is read or parsed.
+std::optional<int> ReplayScore(const protocol::RoundRecord& record, const RoundScenes& scenes,
                                const ReplayWatcher& watch = {});
 
 // The pointer id a record's pointer number is replayed as.

@@ -27,7 +27,8 @@ struct Fnv1a {
 
 } // namespace
 
-std::optional<std::uint64_t> RoundSceneHash(const std::string& scenesDir, std::string* error) {
+std::optional<RoundSceneFiles> ReadRoundSceneFiles(const std::string& scenesDir,
+                                                   std::string* error) {
     namespace fs = std::filesystem;
     std::vector<std::string> names{"Main.json"};
     std::error_code ec;
@@ -40,7 +41,7 @@ std::optional<std::uint64_t> RoundSceneHash(const std::string& scenesDir, std::s
     }
     std::sort(found.begin(), found.end());
     names.insert(names.end(), found.begin(), found.end());
-    Fnv1a hash;
+    RoundSceneFiles files;
     for (const std::string& name : names) {
         std::ifstream in(fs::path(scenesDir) / name, std::ios::binary);
         if (!in) {
@@ -49,11 +50,27 @@ std::optional<std::uint64_t> RoundSceneHash(const std::string& scenesDir, std::s
             }
             return std::nullopt;
         }
-        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        files.emplace_back(name, std::string{std::istreambuf_iterator<char>(in),
+                                             std::istreambuf_iterator<char>()});
+    }
+    return files;
+}
+
+std::uint64_t RoundSceneHash(const RoundSceneFiles& files) {
+    Fnv1a hash;
+    for (const auto& [name, bytes] : files) {
         hash.Add(name);
         hash.Add(bytes);
     }
     return hash.value;
+}
+
+std::optional<std::uint64_t> RoundSceneHash(const std::string& scenesDir, std::string* error) {
+    const std::optional<RoundSceneFiles> files = ReadRoundSceneFiles(scenesDir, error);
+    if (!files) {
+        return std::nullopt;
+    }
+    return RoundSceneHash(*files);
 }
 
 } // namespace tileback

@@ -6,7 +6,7 @@
 #include "protocol/Fields.h"
 #include "protocol/PlayerName.h"
 #include "protocol/RoundRecord.h"
-#include "replay/RoundSceneHash.h"
+#include "replay/RoundScenes.h"
 #include "rules/ScoreRules.h"
 #include "server/FormFields.h"
 #include "server/RankingJson.h"
@@ -34,7 +34,11 @@ RankingService::RankingService(RankingStore& store, PlayerHandles handles, Round
     if (rounds_.scenesDir.empty()) {
         replayProblem_ = "no scene data to replay rounds on";
     } else {
-        sceneHash_ = RoundSceneHash(rounds_.scenesDir, &replayProblem_);
+        // Read and parsed once: every replay builds its round on these.
+        scenes_ = RoundScenes::Read(rounds_.scenesDir, &replayProblem_);
+        if (scenes_) {
+            sceneHash_ = scenes_->Hash();
+        }
     }
     if (rounds_.key.empty()) {
         // Ids signed with no secret could be made by anyone; a key of this
@@ -277,7 +281,7 @@ RankingService::Checked RankingService::CheckRound(const std::string& id, GameSe
     HumanLimits human;
     human.quickStartSeconds = rounds_.flags.quickStartSeconds;
     human.jumpTiles = rounds_.flags.jumpTiles;
-    const std::optional<RoundMeasures> measured = MeasureRound(record, rounds_.scenesDir, human);
+    const std::optional<RoundMeasures> measured = MeasureRound(record, *scenes_, human);
     if (!measured) {
         return refuse(400, "record: its round does not end within its " +
                                std::to_string(record.steps) + " steps");

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "replay/RoundMeasures.h"
+#include "replay/RoundScenes.h"
 #include "rules/GameSettings.h"
 #include "rules/ScoreRules.h"
 #include "server/PlayerHandles.h"
@@ -165,6 +166,9 @@ private:
     PlayerHandles handles_;
     RoundRules rounds_;
     RoundTickets tickets_;
+    // The scene data rounds are replayed on, and its hash; none when it
+    // cannot be read (replayProblem_ says why).
+    std::shared_ptr<const RoundScenes> scenes_;
     std::optional<std::uint64_t> sceneHash_;
     std::string replayProblem_;
     std::atomic<std::int64_t> lastForget_{0};

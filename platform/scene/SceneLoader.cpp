@@ -167,8 +167,8 @@ public:
                     Fail(p.object->Path(),
                          "component " + p.typeName + ": unknown field \"" + key + "\"");
                 }
-                location_ = file_ + ": " + p.object->Path() + ": component " + p.typeName +
-                            ": field \"" + key + "\"";
+                assigning_ = &p;
+                assigningField_ = &key;
                 try {
                     field->assign(*p.component, value, *this);
                 } catch (const SceneDataError&) {
@@ -184,6 +184,7 @@ public:
                 }
             }
         }
+        assigning_ = nullptr;
     }
 
     void SetRoots(const std::vector<GameObject*>& roots) { roots_ = roots; }
@@ -258,7 +259,13 @@ public:
         return *found;
     }
 
-    std::string Location() const override { return location_; }
+    std::string Location() const override {
+        if (!assigning_) {
+            return file_;
+        }
+        return file_ + ": " + assigning_->object->Path() + ": component " + assigning_->typeName +
+               ": field \"" + *assigningField_ + "\"";
+    }
 
     std::string TypeNameOf(const std::type_info& type) override {
         std::string name = engine_.registry.NameOf(type);
@@ -344,7 +351,9 @@ private:
     std::map<std::string, const nlohmann::json*> nodes_;
     std::vector<PendingComponent> pending_;
     GameObject* current_ = nullptr;
-    std::string location_;
+    // The component and the field being assigned, which Location() names.
+    const PendingComponent* assigning_ = nullptr;
+    const std::string* assigningField_ = nullptr;
 };
 
 } // namespace
@@ -427,7 +436,16 @@ std::unique_ptr<Scene> SceneLoader::LoadScene(const std::string& name) {
         throw SceneDataError("scene name \"" + name + "\" is not a plain name");
     }
     const std::string file = dataDir_ + "/" + name + ".json";
-    return BuildScene(name, ReadJsonFile(file), file);
+    return BuildScene(name, *ReadFile(file), file);
+}
+
+std::shared_ptr<const nlohmann::json> SceneLoader::ReadFile(const std::string& path) const {
+    if (files_ && files_->DataDir() == dataDir_) {
+        if (std::shared_ptr<const nlohmann::json> held = files_->Find(path)) {
+            return held;
+        }
+    }
+    return std::make_shared<const nlohmann::json>(ReadJsonFile(path));
 }
 
 std::unique_ptr<Scene> SceneLoader::BuildScene(const std::string& name, const nlohmann::json& doc,
@@ -478,13 +496,11 @@ Template SceneLoader::LoadTemplateFile(const std::string& name) const {
         throw FieldError("template name \"" + name + "\" is not a plain name");
     }
     const std::string file = dataDir_ + "/templates/" + name + ".json";
-    nlohmann::json doc;
     try {
-        doc = ReadJsonFile(file);
+        return Template{ReadFile(file), file};
     } catch (const SceneDataError& e) {
         throw FieldError(e.what());
     }
-    return Template{std::make_shared<const nlohmann::json>(std::move(doc)), file};
 }
 
 } // namespace platform

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/scene/Scene.h"
+#include "platform/scene/SceneFiles.h"
 #include "platform/scene/Template.h"
 
 #include <nlohmann/json.hpp>
@@ -64,14 +65,22 @@ public:
 
     const std::string& DataDir() const { return dataDir_; }
 
+    // Takes the files `files` holds from it rather than from the disk, when
+    // it is of this loader's directory; null: every file from the disk.
+    void UseFiles(std::shared_ptr<const SceneFiles> files) { files_ = std::move(files); }
+
     // Every object name the scene files and templates of the data directory
     // give, and those their components make at run time; files that cannot
     // be read are passed over (loading them reports the fault).
     std::set<std::string> KnownObjectNames() const;
 
 private:
+    // The file at `path`, from the files in use or else from the disk.
+    std::shared_ptr<const nlohmann::json> ReadFile(const std::string& path) const;
+
     Engine& engine_;
     std::string dataDir_;
+    std::shared_ptr<const SceneFiles> files_;
 };
 
 // The largest scene or template file read, and how deep its arrays and

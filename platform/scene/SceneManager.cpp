@@ -367,6 +367,9 @@ void SceneManager::FinishFrame() {
     if (pendingLoad_) {
         std::string name = std::move(*pendingLoad_);
         pendingLoad_.reset();
+        if (admitLoad && !admitLoad(name)) {
+            return;
+        }
         try {
             LoadSceneNow(name);
             lastError_.reset();

@@ -46,6 +46,10 @@ public:
     // Reports a fault of scene data found while the scene runs, such as a
     // binding that calls itself: kept in LastError() and passed to onLoadError.
     void ReportError(const std::string& message);
+    // Consulted as a requested load (LoadScene) is carried out: a load it
+    // refuses is dropped, nothing is read for it, and the current scene
+    // stays. Empty: every load goes ahead.
+    std::function<bool(const std::string& name)> admitLoad;
     // Called after each scene load, once its objects are awake.
     std::function<void(Scene& scene)> onSceneLoaded;
     // Called at each scene load once its objects are built, before any of

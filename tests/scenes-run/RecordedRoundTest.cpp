@@ -7,6 +7,9 @@
 #include "protocol/RoundRecord.h"
 #include "records/RoundArchive.h"
 #include "replay/RoundReplay.h"
+#include "replay/RoundSceneHash.h"
+#include "replay/RoundScenes.h"
+#include "support/TempDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -63,6 +66,36 @@ TEST(RecordedRound, AFinishedRoundIsKeptAndReplaysToItsScore) {
     const RoundVerdict other = VerifyRound(elsewhere.Encode(), kScenes);
     EXPECT_EQ(other.kind, RoundVerdict::Kind::Malformed);
     EXPECT_NE(other.error.find("not the installed scene data"), std::string::npos) << other.error;
+}
+
+// Scene data read ahead, as the ranking server reads it at start, replays
+// a record as the files on the disk do, and goes on doing so whatever
+// becomes of the files after it was read.
+TEST(RecordedRound, ScenesReadAheadReplayAsTheFilesDoAndNeedThemNoMore) {
+    GameRun run({.timeLimit = 5.0, .seed = 13, .autoplay = 0.8f});
+    ASSERT_TRUE(run.RunUntil([&] { return run.Engine().scenes.Current()->Name() == "Result"; }, 40.0));
+    run.Frames(1);
+    const int score = std::stoi(*Storage::Get(run.Engine(), "Score"));
+    const std::optional<std::string> bytes = RoundArchive(run.DataDir().Path().string()).Latest();
+    ASSERT_TRUE(bytes);
+    const protocol::RoundRecord record = *protocol::RoundRecord::Decode(*bytes).record;
+
+    const platform::testing::TempDirectory copy;
+    std::filesystem::copy(kScenes, copy.Path(), std::filesystem::copy_options::recursive);
+    std::string why;
+    const auto scenes = RoundScenes::Read(copy.Path().string(), &why);
+    ASSERT_NE(scenes, nullptr) << why;
+    EXPECT_EQ(scenes->Hash(), RoundSceneHash(kScenes));
+    std::filesystem::remove(copy / "Main.json");
+    std::filesystem::remove_all(copy / "templates");
+
+    EXPECT_EQ(ReplayScore(record, *scenes), score);
+    const RoundVerdict verdict = VerifyRound(*bytes, *scenes);
+    EXPECT_EQ(verdict.kind, RoundVerdict::Kind::Matches) << verdict.error;
+    EXPECT_EQ(verdict.score, score);
+    EXPECT_EQ(ReplayScore(record, kScenes), score);
+    EXPECT_EQ(VerifyRound(*bytes, copy.Path().string()).kind, RoundVerdict::Kind::Malformed)
+        << "the files themselves are gone";
 }
 
 // A round reached from the title plays from a seed drawn as it begins, and

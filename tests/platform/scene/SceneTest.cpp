@@ -233,19 +233,63 @@ TEST_F(SceneFixture, BadSceneDataFailsWithFileObjectAndFieldAndKeepsTheCurrentSc
     E().scenes.LoadSceneNow("Good");
     for (const Case& c : cases) {
         Write("Bad.json", c.doc);
-        log_.clear();
-        try {
-            E().scenes.LoadSceneNow("Bad");
-            ADD_FAILURE() << "loaded: " << c.doc;
-        } catch (const SceneDataError& e) {
-            std::string message = e.what();
-            EXPECT_NE(message.find("Bad.json"), std::string::npos) << message;
-            EXPECT_NE(message.find(c.expected), std::string::npos) << message;
+        // Read from the disk, then from the same bytes parsed ahead: the
+        // same fault in the same words.
+        std::string fromDisk;
+        for (const bool held : {false, true}) {
+            auto files = std::make_shared<SceneFiles>(dir_.string());
+            files->Add("Bad.json", c.doc);
+            E().loader.UseFiles(held ? files : nullptr);
+            log_.clear();
+            try {
+                E().scenes.LoadSceneNow("Bad");
+                ADD_FAILURE() << "loaded: " << c.doc;
+            } catch (const SceneDataError& e) {
+                std::string message = e.what();
+                EXPECT_NE(message.find("Bad.json"), std::string::npos) << message;
+                EXPECT_NE(message.find(c.expected), std::string::npos) << message;
+                if (held) {
+                    EXPECT_EQ(message, fromDisk);
+                } else {
+                    fromDisk = message;
+                }
+            }
+            EXPECT_TRUE(log_.empty()) << "a bad scene must not wake anything";
+            EXPECT_EQ(E().scenes.Current()->Name(), "Good");
+            EXPECT_NE(E().scenes.Find("A"), nullptr);
         }
-        EXPECT_TRUE(log_.empty()) << "a bad scene must not wake anything";
-        EXPECT_EQ(E().scenes.Current()->Name(), "Good");
-        EXPECT_NE(E().scenes.Find("A"), nullptr);
+        E().loader.UseFiles(nullptr);
     }
+}
+
+// Files parsed ahead are built from as they were given, whatever the disk
+// holds since; a file they do not hold is read from the disk, and files of
+// another directory are not used at all.
+TEST_F(SceneFixture, HeldFilesAreBuiltFromAndOthersReadFromTheDisk) {
+    const char* scene = R"({"objects": [
+      {"name": "A", "components": [{"type": "Probe", "label": "held", "prefab": "templates/T"}]}]})";
+    const char* tmpl = R"({"name": "Copy", "components": [{"type": "Probe", "label": "held copy"}]})";
+    auto files = std::make_shared<SceneFiles>(dir_.string());
+    files->Add("Held.json", scene);
+    files->Add("templates/T.json", tmpl);
+    // The disk says otherwise, or nothing.
+    Write("Held.json", R"({"objects": [{"name": "Disk"}]})");
+    Write("Other.json", R"({"objects": [{"name": "FromDisk"}]})");
+    E().loader.UseFiles(files);
+
+    E().scenes.LoadSceneNow("Held");
+    GameObject* a = E().scenes.Find("A");
+    ASSERT_NE(a, nullptr);
+    auto* probe = a->GetComponent<Probe>();
+    EXPECT_EQ(probe->label, "held");
+    GameObject& copy = E().scenes.Instantiate(probe->prefab);
+    EXPECT_EQ(copy.GetComponent<Probe>()->label, "held copy") << "the template held is copied";
+    E().scenes.LoadSceneNow("Other");
+    EXPECT_NE(E().scenes.Find("FromDisk"), nullptr);
+
+    E().loader.UseFiles(std::make_shared<SceneFiles>((dir_ / "templates").string()));
+    E().scenes.LoadSceneNow("Held");
+    EXPECT_NE(E().scenes.Find("Disk"), nullptr) << "files of another directory are passed over";
 }
 
 TEST_F(SceneFixture, ARequestedLoadOfABadSceneReportsAndKeepsPlaying) {
@@ -258,6 +302,24 @@ TEST_F(SceneFixture, ARequestedLoadOfABadSceneReportsAndKeepsPlaying) {
     EXPECT_NE(reported.find("Missing.json: cannot be read"), std::string::npos) << reported;
     EXPECT_EQ(E().scenes.Current()->Name(), "Good");
     EXPECT_THROW(E().scenes.LoadSceneNow("../etc/passwd"), SceneDataError);
+
+    // A load refused before it is carried out reads nothing and reports nothing.
+    reported.clear();
+    std::vector<std::string> asked;
+    E().scenes.admitLoad = [&](const std::string& name) {
+        asked.push_back(name);
+        return name == "Good";
+    };
+    E().scenes.LoadScene("Missing");
+    Frame();
+    EXPECT_EQ(reported, "");
+    EXPECT_EQ(E().scenes.Current()->Name(), "Good");
+    EXPECT_EQ(E().scenes.PendingLoad(), std::nullopt);
+    Write("Good.json", R"({"objects": [{"name": "Again"}]})");
+    E().scenes.LoadScene("Good");
+    Frame();
+    EXPECT_NE(E().scenes.Find("Again"), nullptr) << "an admitted load goes ahead";
+    EXPECT_EQ(asked, (std::vector<std::string>{"Missing", "Good"}));
 }
 
 TEST_F(SceneFixture, TemplatesAreCopiedWithTheirOwnReferences) {
