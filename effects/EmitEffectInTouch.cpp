@@ -42,6 +42,11 @@ void EmitEffectInTouch::Awake() {
 }
 
 void EmitEffectInTouch::Update() {
+    // A burst is only seen: it takes no touch, draws no random number and
+    // moves nothing else.
+    if (GetEngine().unseen) {
+        return;
+    }
     const platform::Input& input = GetEngine().input;
     for (const platform::Input::Pointer& touch : input.Pointers()) {
         if (!touch.isMouse() && touch.phase == platform::Input::Phase::Began) {

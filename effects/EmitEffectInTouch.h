@@ -14,7 +14,8 @@ namespace tileback {
 // primary mouse button pressed this frame, each get a copy of `effect` (a
 // TouchEffect) under this object, centred on the touch and placed at child
 // index `siblingIndex`, which decides what it is drawn over and under.
-// Pointers that move, rest or lift, and buttons held down, make nothing.
+// Pointers that move, rest or lift, and buttons held down, make nothing; nor
+// does anything in an engine nobody sees (Engine::unseen).
 class EmitEffectInTouch : public platform::Component {
 public:
     static void Register(platform::ComponentRegistry& registry);

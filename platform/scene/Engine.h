@@ -35,6 +35,11 @@ public:
 
     // Screen size in pixels (the window's drawable size, or the headless size).
     Vec2 screenSize{540.0f, 960.0f};
+    // Nothing of this engine is ever seen: no frame of it is drawn and no
+    // trace of it written (a recorded round replayed to learn its score).
+    // What only shows on the screen, and changes nothing else, may then be
+    // left out.
+    bool unseen = false;
 
     FrameClock clock;
     Scheduler scheduler{clock};

@@ -163,3 +163,23 @@ TEST(EmitEffectInTouch, RefusesAnEffectItCouldNotPlayWhenItWakes) {
 
 } // namespace
 } // namespace tileback
+
+namespace tileback {
+namespace {
+
+// Where nobody sees the engine (a round replayed for its score), touches
+// leave no burst: a burst is only ever seen.
+TEST(EmitEffectInTouch, AnUnseenEngineGetsNoBurst) {
+    TouchScene scene(kOneRing, 99);
+    scene.engine.unseen = true;
+    scene.Activate();
+    scene.Frame([](Input& input) {
+        input.FingerDown(1, {100, 200});
+        input.MouseDown({300, 300});
+    });
+    EXPECT_TRUE(scene.Effects().empty());
+    EXPECT_TRUE(scene.Bursts().empty());
+}
+
+} // namespace
+} // namespace tileback
