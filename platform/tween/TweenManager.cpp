@@ -309,19 +309,33 @@ void TweenManager::KillLinked(const void* target) {
     }
 }
 
+namespace {
+
+// Drops the ended records of `list` once they are at least as many as the
+// playing ones, and numbers the rest anew. Until then they stay where they
+// are, passed over by every walk: each tween that ends then costs no move of
+// every record after it, only its share of an occasional compaction.
+template <class Record> void Compact(std::vector<Record>& list) {
+    const auto ended = static_cast<std::size_t>(
+        std::count_if(list.begin(), list.end(), [](const Record& r) { return !r.live; }));
+    if (ended == 0 || ended * 2 < list.size()) {
+        return;
+    }
+    std::erase_if(list, [](const Record& r) { return !r.live; });
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        list[i].status->slot = static_cast<std::uint32_t>(i);
+    }
+}
+
+} // namespace
+
 void TweenManager::Settle() {
     if (dirty_) {
         dirty_ = false;
-        std::erase_if(tweens_, [](const TweenRecord& r) { return !r.live; });
+        Compact(tweens_);
+        Compact(sequences_);
         std::erase_if(pendingTweens_, [](const TweenRecord& r) { return !r.live; });
-        std::erase_if(sequences_, [](const SequenceRecord& s) { return !s.live; });
         std::erase_if(pendingSequences_, [](const SequenceRecord& s) { return !s.live; });
-        for (std::size_t i = 0; i < tweens_.size(); ++i) {
-            tweens_[i].status->slot = static_cast<std::uint32_t>(i);
-        }
-        for (std::size_t i = 0; i < sequences_.size(); ++i) {
-            sequences_[i].status->slot = static_cast<std::uint32_t>(i);
-        }
     }
     for (TweenRecord& record : pendingTweens_) {
         record.status->pending = false;

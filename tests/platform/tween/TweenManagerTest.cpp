@@ -294,6 +294,57 @@ TEST(TweenManager, HandlesOutliveTheirTweensAndTheManager) {
 
 #ifndef NDEBUG
 // An Update run from a setter would add to the lists the outer Update walks.
+// Tweens ending one after another among others still playing, some killed
+// by id, some made as the others end: every frame the playing ones step in
+// the order they were made, and each handle still reaches its own tween
+// (its id, its ease, its completion) however many have ended before it.
+TEST(TweenManager, ManyEndingAmongThePlayingLeaveEachHandleItsOwnTween) {
+    Frames f;
+    std::vector<std::string> stepped;
+    std::vector<Tween> handles;
+    std::vector<std::string> names;
+    const auto make = [&](const std::string& name, int frames) {
+        names.push_back(name);
+        handles.push_back(f.tweens
+                              .FromTo<float>([&stepped, name](float) { stepped.push_back(name); },
+                                             0.0f, 1.0f, static_cast<float>(frames) * Frame)
+                              .OnComplete(f.Note(name)));
+    };
+    // a..h end at frames 1..8; z plays on.
+    for (int i = 0; i < 8; ++i) {
+        make(std::string(1, static_cast<char>('a' + i)), i + 1);
+    }
+    make("z", 100);
+    int id = 0;
+    handles[6].SetId(&id);  // g, killed before it ends
+    f.Run(2);
+    make("y", 100);  // made after a and b ended
+    handles.back().SetEase(Ease::Linear);
+    f.tweens.KillById(&id);
+    stepped.clear();
+    f.Run(1);
+    EXPECT_EQ(stepped, (std::vector<std::string>{"c", "d", "e", "f", "h", "z", "y"}));
+    EXPECT_EQ(f.log, (std::vector<std::string>{"1:a", "2:b", "3:c"}));
+    f.Run(5);
+    EXPECT_EQ(f.log, (std::vector<std::string>{"1:a", "2:b", "3:c", "4:d", "5:e", "6:f", "8:h"}))
+        << "g was killed";
+    for (std::size_t i = 0; i < handles.size(); ++i) {
+        EXPECT_EQ(handles[i].IsActive(), names[i] == "z" || names[i] == "y") << names[i];
+    }
+    // The handle of a tween made after the others ended still reaches it.
+    float late = 0.0f;
+    Tween last = f.tweens.FromTo(Into(late), 0.0f, 1.0f, 4.0f * Frame).SetEase(Ease::Linear);
+    handles[8].SetId(&id);
+    f.tweens.KillById(&id);
+    f.Run(2);
+    EXPECT_FLOAT_EQ(late, 0.5f);
+    EXPECT_FALSE(handles[8].IsActive()) << "z killed by its id";
+    EXPECT_TRUE(handles[9].IsActive());
+    stepped.clear();
+    f.Run(1);
+    EXPECT_EQ(stepped, (std::vector<std::string>{"y"}));
+}
+
 TEST(TweenManagerDeathTest, UpdateMustNotBeCalledFromInsideItself) {
     TweenManager tweens;
     float value = 0.0f;
