@@ -97,14 +97,19 @@ std::optional<RoundMeasures> Measure(const Record& record, HumanLimits limits, R
     bool started = false;
     int completed = 0;
     const double quickSteps = limits.quickStartSeconds / record.stepSeconds;
+    // The round's own parts, looked for until found: they last as long as
+    // the replay's scene, which no load replaces.
+    PatternTracer* tracer = nullptr;
+    GameController* controller = nullptr;
+    ScoreManager* scoring = nullptr;
     const auto watch = [&](platform::Engine& engine, std::uint32_t step) {
-        // The scene's own lookups, cached between steps: a search of the
-        // scene each step would cost more than the step.
-        auto* tracer = First<PatternTracer>(engine);
-        auto* controller = First<GameController>(engine);
-        auto* score = First<ScoreManager>(engine);
-        if (!tracer || !controller || !score) {
-            return;
+        if (!tracer || !controller || !scoring) {
+            tracer = First<PatternTracer>(engine);
+            controller = First<GameController>(engine);
+            scoring = First<ScoreManager>(engine);
+            if (!tracer || !controller || !scoring) {
+                return;
+            }
         }
         if (centres.empty()) {
             for (const Tile* tile : tracer->tiles) {
@@ -119,16 +124,16 @@ std::optional<RoundMeasures> Measure(const Record& record, HumanLimits limits, R
             return;
         }
         const auto quick = [&] { return static_cast<double>(step - *becameAt) < quickSteps; };
-        if (score->pathsCompleted > completed) {
+        if (scoring->pathsCompleted > completed) {
             // Patterns completed within one step each began too soon after the one before.
-            const int finished = score->pathsCompleted - completed;
+            const int finished = scoring->pathsCompleted - completed;
             if (!started) {
                 m.starts += 1;
                 m.quickStarts += quick() ? 1 : 0;
             }
             m.starts += finished - 1;
             m.quickStarts += finished - 1;
-            completed = score->pathsCompleted;
+            completed = scoring->pathsCompleted;
             becameAt = step;
             started = false;
         }

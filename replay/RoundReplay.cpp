@@ -11,6 +11,7 @@
 #include "rules/GameSettings.h"
 #include "store/Storage.h"
 
+#include <optional>
 #include <sstream>
 
 namespace tileback {
@@ -52,7 +53,8 @@ void RoundReplayer::PrepareRound(platform::Engine& engine, const protocol::Round
 
 void RoundReplayer::Feed(std::uint32_t step) {
     platform::Engine& engine = sim_.GetEngine();
-    platform::Camera* camera = platform::MainCamera(engine);
+    // Looked for only in the steps that have events (a search of the scene).
+    std::optional<platform::Camera*> found;
     while (next_ < record_.events.size() && record_.events[next_].step <= step) {
         const Record::Event& r = record_.events[next_++];
         platform::InputEvent e;
@@ -86,7 +88,10 @@ void RoundReplayer::Feed(std::uint32_t step) {
         e.pointer = ReplayPointerId(r.pointer);
         const platform::Vec2 world{Record::FromGrid(r.x), Record::FromGrid(r.y)};
         e.world = world;
-        if (camera) {
+        if (!found) {
+            found = platform::MainCamera(engine);
+        }
+        if (platform::Camera* camera = *found) {
             e.position = camera->WorldToScreen({world.x, world.y, 0.0f}, engine.screenSize);
         }
         sim_.Push(std::move(e));
@@ -104,6 +109,8 @@ std::optional<int> Replay(const protocol::RoundRecord& record, const std::string
                               static_cast<float>(std::max<int>(record.screenHeight, 1))});
     platform::Engine& engine = sim.GetEngine();
     engine.loader.UseFiles(files);
+    // Replayed for its score: drawn nowhere, traced nowhere.
+    engine.unseen = !engine.trace.Enabled();
     RegisterRoundComponents(engine.registry);
     RoundReplayer::PrepareRound(engine, record);
     engine.scenes.LoadSceneNow("Main");

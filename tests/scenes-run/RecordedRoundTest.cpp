@@ -6,7 +6,12 @@
 
 #include "protocol/RoundRecord.h"
 #include "records/RoundArchive.h"
+#include "platform/sim/Simulation.h"
+#include "play/PlayComponents.h"
+#include "play/TimeKeeper.h"
+#include "replay/RoundMeasures.h"
 #include "replay/RoundReplay.h"
+#include "rules/GameSettings.h"
 #include "replay/RoundSceneHash.h"
 #include "replay/RoundScenes.h"
 #include "support/TempDirectory.h"
@@ -17,6 +22,7 @@
 #include <fstream>
 #include <cmath>
 #include <iterator>
+#include <set>
 
 namespace tileback::testing {
 namespace {
@@ -96,6 +102,87 @@ TEST(RecordedRound, ScenesReadAheadReplayAsTheFilesDoAndNeedThemNoMore) {
     EXPECT_EQ(ReplayScore(record, kScenes), score);
     EXPECT_EQ(VerifyRound(*bytes, copy.Path().string()).kind, RoundVerdict::Kind::Malformed)
         << "the files themselves are gone";
+}
+
+// Replayed on the simulation core with a trace of its own, a round played
+// with mistakes and hints leaves the same trace as the game did while it
+// played it (every tile entered, pattern, score, state, effect, line, cue
+// and burst, at the same frames); replayed unseen, for its score alone, it
+// comes to the same score.
+TEST(RecordedRound, AReplayTracesTheRoundAsTheGamePlayedIt) {
+    GameRun run({.timeLimit = 8.0, .seed = 17, .autoplay = 0.6f});
+    ASSERT_TRUE(run.RunUntil([&] { return run.Engine().scenes.Current()->Name() == "Result"; }, 60.0));
+    run.Frames(1);
+    const int score = std::stoi(*Storage::Get(run.Engine(), "Score"));
+    const std::optional<std::string> bytes = RoundArchive(run.DataDir().Path().string()).Latest();
+    ASSERT_TRUE(bytes);
+    const protocol::RoundRecord record = *protocol::RoundRecord::Decode(*bytes).record;
+
+    const platform::testing::TempDirectory dir;
+    {
+        platform::Simulation sim(record.seed, kScenes,
+                                 {static_cast<float>(record.screenWidth),
+                                  static_cast<float>(record.screenHeight)});
+        platform::Engine& engine = sim.GetEngine();
+        ASSERT_EQ(engine.trace.Open(dir / "replay.jsonl"), std::nullopt);
+        RegisterRoundComponents(engine.registry);
+        RoundReplayer::PrepareRound(engine, record);
+        engine.scenes.LoadSceneNow("Main");
+        engine.scenes.FindObjectOfType<TimeKeeper>()->timeLimit = record.timeLimit;
+        engine.scenes.admitLoad = [](const std::string&) { return false; };
+        RoundReplayer replayer(sim, record);
+        for (std::uint32_t step = 1; step <= record.steps; ++step) {
+            platform::Simulation::StepHooks hooks;
+            hooks.gatherInput = [&] { replayer.Feed(step); };
+            sim.Step(record.stepSeconds, hooks);
+        }
+        EXPECT_EQ(StoredInt(engine, GameSettings::kScoreKey, -1), score);
+    }
+    // From scene Main on, the events the round itself makes.
+    const std::set<std::string> kinds{"enter", "pattern", "score", "state", "effect",
+                                      "line",  "cue",     "burst", "store"};
+    const auto roundOf = [&](const std::vector<nlohmann::json>& events, std::int64_t lastFrame) {
+        std::vector<nlohmann::json> out;
+        bool inMain = false;
+        for (const nlohmann::json& e : events) {
+            if (e["type"] == "scene") {
+                inMain = e["name"] == "Main";
+                continue;
+            }
+            if (inMain && kinds.contains(e["type"].get<std::string>()) &&
+                e["frame"].get<std::int64_t>() <= lastFrame) {
+                out.push_back(e);
+                // A record keeps where the finger was on the board's grid, so a
+                // burst stands where the grid puts it, within a pixel.
+                if (e["type"] == "burst") {
+                    out.back().erase("x");
+                    out.back().erase("y");
+                }
+            }
+        }
+        return out;
+    };
+    std::vector<nlohmann::json> replayed;
+    {
+        std::ifstream in(dir / "replay.jsonl");
+        for (std::string line; std::getline(in, line);) {
+            replayed.push_back(nlohmann::json::parse(line));
+        }
+    }
+    ASSERT_FALSE(replayed.empty());
+    const std::int64_t lastFrame = replayed.back()["frame"].get<std::int64_t>();
+    const std::vector<nlohmann::json> played = roundOf(run.Trace(), lastFrame);
+    const std::vector<nlohmann::json> again = roundOf(replayed, lastFrame);
+    EXPECT_GT(played.size(), 200u) << "a round's worth of events";
+    ASSERT_EQ(again.size(), played.size());
+    for (std::size_t i = 0; i < played.size(); ++i) {
+        ASSERT_EQ(again[i], played[i]) << "event " << i;
+    }
+
+    EXPECT_EQ(ReplayScore(record, kScenes), score);
+    const std::optional<RoundMeasures> measured = MeasureRound(record, kScenes);
+    ASSERT_TRUE(measured);
+    EXPECT_EQ(measured->score, score);
 }
 
 // A round reached from the title plays from a seed drawn as it begins, and
