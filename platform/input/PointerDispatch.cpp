@@ -27,9 +27,6 @@ GameObject* PointerDispatch::HitObject(Vec2 world) const {
     parentPoints_.clear();
     for (Component* c : engine_.scenes.ComponentsOfExactType<BoxCollider2D>()) {
         auto* box = static_cast<BoxCollider2D*>(c);
-        if (!box->IsActiveAndEnabled()) {
-            continue;
-        }
         GameObject& object = box->Object();
         Vec3 inParent = point;
         if (const GameObject* parent = object.Parent()) {
@@ -41,7 +38,9 @@ GameObject* PointerDispatch::HitObject(Vec2 world) const {
             }
             inParent = it->second;
         }
-        if (box->ContainsParentPoint(inParent)) {
+        // Where the point lies first, as it rules out most areas at least
+        // cost; then whether the area is there at all.
+        if (box->ContainsParentPoint(inParent) && box->IsActiveAndEnabled()) {
             const float z = object.transform.Position().z;
             if (!best || z <= bestZ) {
                 best = &object;
