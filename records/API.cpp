@@ -379,7 +379,49 @@ Observable<JsonModel::PlayerInfo> API::CreatePlayerId(platform::Engine& engine) 
         });
 }
 
+namespace {
+
+// Whether the ranking server of this run answered the ranking asked by POST
+// with 405, as a server older than that POST does: from then on the run asks
+// by GET, and gets the ranking everyone sees.
+struct RankingPostRefused {
+    bool refused = false;
+};
+
+// Subscribes to `first`; should it fail with 405, notes it in `refused` and
+// goes on with `instead`, whose outcome is the stream's.
+template <class R>
+Observable<R> OrAfter405(Observable<R> first, Observable<R> instead,
+                         std::shared_ptr<RankingPostRefused> refused) {
+    return Observable<R>::Create([first = std::move(first), instead = std::move(instead),
+                                  refused = std::move(refused)](Observer<R> observer) {
+        auto inner = std::make_shared<Disposable>();
+        auto second = std::make_shared<Disposable>();
+        *inner = first.Subscribe(
+            [observer](const R& value) { observer.OnNext(value); },
+            [observer, instead, refused, second](std::exception_ptr error) {
+                if (StatusOf(error) != 405) {
+                    observer.OnError(std::move(error));
+                    return;
+                }
+                refused->refused = true;
+                *second = instead.Subscribe(
+                    [observer](const R& value) { observer.OnNext(value); },
+                    [observer](std::exception_ptr e) { observer.OnError(std::move(e)); },
+                    [observer] { observer.OnCompleted(); });
+            },
+            [observer] { observer.OnCompleted(); });
+        return Disposable([inner, second] {
+            inner->Dispose();
+            second->Dispose();
+        });
+    });
+}
+
+} // namespace
+
 Observable<std::vector<JsonModel::Record>> API::FetchRanking(platform::Engine& engine) {
+    using Rows = std::vector<JsonModel::Record>;
     const auto parse = [](const std::string& body) { return ApiJson::ParseRanking(body); };
     std::optional<std::string> id;
     if (const auto context = ContextOf(engine); context && context->storedPlayerId) {
@@ -389,11 +431,14 @@ Observable<std::vector<JsonModel::Record>> API::FetchRanking(platform::Engine& e
             // Then the ranking everyone sees.
         }
     }
-    if (id && !id->empty()) {
-        return PostWithId<std::vector<JsonModel::Record>>(engine, protocol::Endpoints::kRanking,
-                                                          protocol::RankingForm::kId, {}, parse);
+    const std::shared_ptr<RankingPostRefused> refused = engine.services.Share<RankingPostRefused>();
+    Observable<Rows> get = Get<Rows>(engine, protocol::Endpoints::kRanking, parse);
+    if (!id || id->empty() || refused->refused) {
+        return get;
     }
-    return Get<std::vector<JsonModel::Record>>(engine, protocol::Endpoints::kRanking, parse);
+    return OrAfter405(PostWithId<Rows>(engine, protocol::Endpoints::kRanking,
+                                       protocol::RankingForm::kId, {}, parse),
+                      std::move(get), refused);
 }
 
 Observable<std::string> API::PlayerHandle(platform::Engine& engine) {

@@ -119,6 +119,8 @@ public:
     // The ranking: the entries, best rank first, possibly none. While a
     // player id is stored, POST home/ranking.json with it, so that the
     // player's own rows the public does not see are among them; else GET.
+    // A server that answers that POST with 405 (one older than it) is asked
+    // by GET at once, and only by GET for the rest of the run.
     static platform::rx::Observable<std::vector<JsonModel::Record>>
     FetchRanking(platform::Engine& engine);
     // POST home/player_handle.json with the stored id: the player's public

@@ -341,6 +341,53 @@ TEST_F(ApiTest, RankingRowsSayWhetherTheServerReplayedTheirRound) {
     EXPECT_TRUE(Run(API::FetchRanking(engine)).OneFailure());
 }
 
+// A server older than the ranking by POST answers it with 405: the ranking
+// is asked by GET at once and gets the public rows, and from then on the run
+// asks by GET alone. Other failures of the POST are the call's own.
+TEST_F(ApiTest, AServerThatRefusesTheRankingByPostIsAskedByGetFromThenOn) {
+    server.Answer([](const httplib::Request& request, httplib::Response& response) {
+        if (request.method == "POST") {
+            response.status = 405;
+            response.set_content("", "text/plain");
+            return;
+        }
+        response.set_content(R"([{"id":"0cc175b9c0f1b6a831c399e269772661","score":"9"}])",
+                             "application/json");
+    });
+    const auto first = Run(API::FetchRanking(engine));
+    ASSERT_TRUE(first.OneSuccess()) << first.message;
+    EXPECT_EQ(first.value->size(), 1u);
+    const auto second = Run(API::FetchRanking(engine));
+    EXPECT_TRUE(second.OneSuccess());
+    std::vector<std::string> methods;
+    for (const auto& seen : server.Requests()) {
+        EXPECT_EQ(seen.target, HttpTestServer::PathOf("home/ranking.json"));
+        methods.push_back(seen.method);
+    }
+    EXPECT_EQ(methods, (std::vector<std::string>{"POST", "GET", "GET"}));
+}
+
+TEST_F(ApiTest, ARankingPostThatFailsOtherwiseIsTheCallsFailureAndIsAskedAgain) {
+    for (const int status : {404, 500}) {
+        SCOPED_TRACE(status);
+        platform::Engine fresh;
+        auto configured = API::Configure(fresh, {&client, server.BaseUrl(), [] {
+                                                     return std::optional<std::string>("p+1/x");
+                                                 }, &trace});
+        server.Answer(status, "no");
+        const std::size_t before = server.Requests().size();
+        const auto failed = Run(API::FetchRanking(fresh));
+        EXPECT_TRUE(failed.OneFailure());
+        EXPECT_EQ(failed.status, status);
+        server.Answer(200, "[]");
+        EXPECT_TRUE(Run(API::FetchRanking(fresh)).OneSuccess());
+        const auto seen = server.Requests();
+        ASSERT_EQ(seen.size(), before + 2);
+        EXPECT_EQ(seen[before].method, "POST");
+        EXPECT_EQ(seen[before + 1].method, "POST") << "still asked by POST";
+    }
+}
+
 TEST_F(ApiTest, WithoutAStoredIdTheRegistrationAndRenameFailAtTheNextPollAndSendNothing) {
     for (const std::optional<std::string>& id :
          {std::optional<std::string>{}, std::optional<std::string>{""}}) {

@@ -249,6 +249,47 @@ TEST_F(RankingScene, AnIdWithoutAHandleAsksForItOnceAndItsRowsAreYellowByIt) {
     EXPECT_EQ(Seen(server, "home/player_handle.json").size(), 1u);
 }
 
+// A server older than the ranking by POST (and than handles) refuses the
+// POST with 405: the scene shows the rows its GET answers at once, the
+// player's own yellow by its id, and asks by GET alone from then on.
+TEST_F(RankingScene, AServerOlderThanTheRankingByPostShowsItsRowsByGet) {
+    const std::string id = "5e1f0000000000000000000000000003";
+    StoreIdentity(data.Path().string(), id, "わたし");
+    const nlohmann::json list = {Row("a0000000000000000000000000000004", "Zed", "900"),
+                                 Row(id, "わたし", "300")};
+    server.Answer([list](const httplib::Request& request, httplib::Response& response) {
+        if (request.path == HttpTestServer::PathOf("home/ranking.json")) {
+            if (request.method == "POST") {
+                response.status = 405;
+                return;
+            }
+            response.set_content(list.dump(), "application/json");
+            return;
+        }
+        response.status = 404;
+    });
+    run = std::make_unique<GameRun>(GameRun::Settings{
+        .scene = "Ranking", .dataDir = data.Path().string(), .baseUrl = server.BaseUrl()});
+    ASSERT_TRUE(run->RunPacedUntil([&] { return Gui().rankingTableContents.size() == 2; }, 10));
+    const auto& table = Gui().rankingTableContents;
+    EXPECT_EQ(table[0]->GetComponent<RankRecord>()->nameTextUI->text, "Zed");
+    EXPECT_FALSE(table[0]->GetComponent<RankRecord>()->nameTextUI->color == RankRecord::kSelfColor);
+    EXPECT_TRUE(table[1]->GetComponent<RankRecord>()->nameTextUI->color == RankRecord::kSelfColor);
+    run->Play("0 tap ShowButton\n");
+    ASSERT_TRUE(run->RunPacedUntil([&] { return Seen(server, "home/ranking.json").size() >= 3; }, 10));
+    run->PacedWait(0.2);
+    std::vector<std::string> methods;
+    for (const auto& r : Seen(server, "home/ranking.json")) {
+        methods.push_back(r.method);
+    }
+    ASSERT_GE(methods.size(), 3u);
+    EXPECT_EQ(methods[0], "POST");
+    for (std::size_t i = 1; i < methods.size(); ++i) {
+        EXPECT_EQ(methods[i], "GET") << i;
+    }
+    EXPECT_EQ(Gui().rankingTableContents.size(), 2u);
+}
+
 TEST_F(RankingScene, WithoutAnIdOneIsObtainedAndNoRowIsTheOwn) {
     rows = {Row("00000000000000000000000000000000", "Nobody", "1"), Row("e0000000000000000000000000000002", "Guest", "2")};
     Start();
