@@ -30,7 +30,7 @@ Answer Answer::Refused(int status, std::string reason) {
 
 RankingService::RankingService(RankingStore& store, PlayerHandles handles, RoundRules rounds)
     : store_(store), handles_(std::move(handles)), rounds_(std::move(rounds)),
-      tickets_(rounds_.key) {
+      tickets_(rounds_.key), replays_(rounds_.replaySlots) {
     if (rounds_.scenesDir.empty()) {
         replayProblem_ = "no scene data to replay rounds on";
     } else {
@@ -281,7 +281,11 @@ RankingService::Checked RankingService::CheckRound(const std::string& id, GameSe
     HumanLimits human;
     human.quickStartSeconds = rounds_.flags.quickStartSeconds;
     human.jumpTiles = rounds_.flags.jumpTiles;
-    const std::optional<RoundMeasures> measured = MeasureRound(record, *scenes_, human);
+    std::optional<RoundMeasures> measured;
+    {
+        const ReplayGate::Pass pass = replays_.Enter();
+        measured = MeasureRound(record, *scenes_, human);
+    }
     if (!measured) {
         return refuse(400, "record: its round does not end within its " +
                                std::to_string(record.steps) + " steps");

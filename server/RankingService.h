@@ -6,6 +6,7 @@
 #include "rules/GameSettings.h"
 #include "rules/ScoreRules.h"
 #include "server/PlayerHandles.h"
+#include "server/ReplayGate.h"
 #include "server/RankingStore.h"
 #include "server/RoundTickets.h"
 
@@ -71,6 +72,8 @@ struct RoundRules {
     // assumes (tests play shorter rounds).
     double roundSeconds = ScoreRules::kGameSeconds;
     FlagLimits flags;
+    // Replays at once (ReplayGate); 0: one a processor this process may run on.
+    std::size_t replaySlots = 0;
     // The time (ms since 1970); the system clock unless a test sets one.
     std::function<std::int64_t()> now;
 };
@@ -169,6 +172,7 @@ private:
     // The scene data rounds are replayed on, and its hash; none when it
     // cannot be read (replayProblem_ says why).
     std::shared_ptr<const RoundScenes> scenes_;
+    ReplayGate replays_;
     std::optional<std::uint64_t> sceneHash_;
     std::string replayProblem_;
     std::atomic<std::int64_t> lastForget_{0};
